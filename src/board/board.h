@@ -1,0 +1,112 @@
+// The emulated Orvane System 2 board: one record holding every chip, memory and latch.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "board/psg.h"
+#include "cpu/z80.h"
+
+struct Board;
+
+// The user value each CPU hands to the board's bus handlers.
+struct BusContext {
+  Board* board;
+  bool is_sound;
+};
+
+constexpr int kScreenLines = 224;
+constexpr int kLineWidth = 512;
+constexpr int kCyclesPerLine = 256;
+constexpr int kLinesPerFrame = 260;
+constexpr uint32_t kCyclesPerFrame = kCyclesPerLine * kLinesPerFrame;  // 66,560
+
+struct Board {
+  Z80Cpu main_cpu;
+  Z80Cpu sound_cpu;
+  BusContext main_bus;
+  BusContext sound_bus;
+  uint8_t program_rom[0x20000];
+  uint8_t sound_rom[0x10000];
+  uint8_t tile_rom[0x60000];
+  uint8_t sprite_rom[0x20000];
+  uint8_t red_prom[0x100];
+  uint8_t green_prom[0x100];
+  uint8_t blue_prom[0x100];
+  uint8_t priority_prom[0x100];
+  uint8_t work_ram[0x1000];
+  uint8_t sound_ram[0x800];
+  uint8_t sprite_ram[0x800];
+  uint8_t palette_ram[0x800];
+  uint8_t video_ram[0x4000];
+  uint8_t background_collision[64];
+  uint8_t sprite_collision[1024];
+  uint8_t background_collision_flag;
+  uint8_t sprite_collision_flag;
+  uint32_t color_lut[256];
+  uint32_t frame_buffer[kScreenLines * kLineWidth];
+  uint8_t input_p1;
+  uint8_t input_p2;
+  uint8_t input_system;
+  uint8_t dip_a;
+  uint8_t dip_b;
+  uint8_t rom_bank;
+  uint8_t video_mode;
+  uint8_t vram_select;
+  uint8_t ppi_port_a;
+  uint8_t ppi_port_b;
+  uint8_t ppi_port_c;
+  uint8_t ppi_control;
+  uint8_t sound_latch;
+  bool sound_latch_pending;
+  bool sound_nmi_line;
+  bool board_mute;
+  bool host_mute;
+  int32_t current_line;
+  int32_t last_rendered_line;
+  int32_t wait_state_phase;
+  Psg psg_a;
+  Psg psg_b;
+  std::vector<int16_t> samples;
+  uint64_t sample_phase;
+  uint64_t sample_step;
+
+  // Full initialisation: clears everything, ROMs included, then resets.
+  void power_on();
+  // The reset button: clears RAM and latches, restarts both CPUs; keeps ROMs, colours and host_mute.
+  void reset();
+  // Runs one video frame of 260 scanlines (both CPUs, interrupts, sound, rendering).
+  void run_frame();
+  // Stores the three active-low input bytes (player 1, player 2, system).
+  void set_inputs(uint8_t p1, uint8_t p2, uint8_t system);
+  // Stores the two DIP-switch bytes.
+  void set_dip_switches(uint8_t a, uint8_t b);
+  // Masked write into work RAM for cheats; false when the address is outside 0xC000-0xCFFF.
+  bool poke_work_ram(uint16_t address, uint8_t value, uint8_t mask);
+};
+
+// Bus handlers shared by both CPUs (the BusContext tells which CPU asks).
+uint8_t board_memory_read(void* user, uint16_t address);
+void board_memory_write(void* user, uint16_t address, uint8_t value);
+uint8_t board_port_read(Z80Cpu* cpu, uint8_t port);
+void board_port_write(Z80Cpu* cpu, uint8_t port, uint8_t value);
+
+// Adds the video RAM wait cycles for an access at the main CPU's current cycle count.
+void vram_access_delay(Board& board);
+
+// Produces every sample due up to the given sound CPU cycle count.
+void advance_sound(Board& board, uint32_t cycle);
+
+// Fills color_lut from the three colour PROMs.
+void build_color_lut(Board& board);
+// Renders one visible line (0-223) into the frame buffer, with sprites, layers and collisions.
+void render_line(Board& board, int line);
+// Renders every line not yet rendered up to current_line (clamped to 0-223).
+void render_to_current_line(Board& board);
+// The colour of palette entry index (masked to 0-0x7FF).
+uint32_t color_of(const Board& board, int index);
+
+// Collision window accesses of the main CPU (each catches the picture up first where required).
+uint8_t collision_read(Board& board, uint16_t address);
+void collision_write(Board& board, uint16_t address);
