@@ -5,7 +5,7 @@
 
 #include "board/board.h"
 
-int run_program(int, char**) {
+int run_program(int, char**, const FrontEndHooks*) {
   auto board = std::make_unique<Board>();
   board->power_on();
   return 0;

@@ -1,5 +1,21 @@
 // The program's entry routine: command line, ROM set choice, headless or interactive run.
 #pragma once
 
-// Runs the program with UTF-8 arguments and returns the process exit code.
-int run_program(int argc, char** argv);
+#include <filesystem>
+#include <string>
+
+struct Board;
+
+// What the entry routine needs from an interactive front end. The core and the command line do
+// not depend on any windowing library; the program's main() hands these in when it has one.
+struct FrontEndHooks {
+  // Runs the interactive session on a loaded board and returns the exit code.
+  int (*run_interactive)(Board& board, const std::filesystem::path& exe_dir,
+                         const std::filesystem::path& roms_dir, bool old_set, bool set_locked);
+  // Shows a modal error box (UTF-8 caption and text) when a display is available; may do nothing.
+  void (*show_error_dialog)(const std::string& caption, const std::string& text);
+};
+
+// Runs the program with UTF-8 arguments and returns the process exit code. hooks may be null
+// (no front end built in: only the headless mode can run).
+int run_program(int argc, char** argv, const FrontEndHooks* hooks);

@@ -1,4 +1,15 @@
-// Process entry: hands the UTF-8 command line to the entry routine.
+// Process entry: hands the UTF-8 command line to the entry routine, with the front end when built.
 #include "app/app.h"
 
-int main(int argc, char** argv) { return run_program(argc, argv); }
+#if VTRN_HAVE_FRONTEND
+#include "frontend/frontend.h"
+#endif
+
+int main(int argc, char** argv) {
+#if VTRN_HAVE_FRONTEND
+  const FrontEndHooks hooks{run_interactive, show_error_dialog};
+  return run_program(argc, argv, &hooks);
+#else
+  return run_program(argc, argv, nullptr);
+#endif
+}
