@@ -15,8 +15,3 @@ void vram_access_delay(Board&) {}
 void advance_sound(Board&, uint32_t) {}
 void Psg::write(uint8_t) {}
 float Psg::sample(double) { return 0.0f; }
-
-void render_line(Board&, int) {}
-void render_to_current_line(Board&) {}
-uint8_t collision_read(Board&, uint16_t) { return 0xFF; }
-void collision_write(Board&, uint16_t) {}
