@@ -6,11 +6,6 @@
 #include "cpu/z80.h"
 
 void Board::run_frame() {}
-bool Board::poke_work_ram(uint16_t, uint8_t, uint8_t) { return false; }
-void vram_access_delay(Board&) {}
-void advance_sound(Board&, uint32_t) {}
-void Psg::write(uint8_t) {}
-float Psg::sample(double) { return 0.0f; }
 
 void render_line(Board&, int) {}
 void render_to_current_line(Board&) {}
