@@ -5,10 +5,6 @@
 #include "board/psg.h"
 #include "cpu/z80.h"
 
-void Z80Cpu::step() {}
-void Z80Cpu::execute(uint8_t) {}
-void Z80Cpu::run_until(uint32_t) {}
-
 void Board::run_frame() {}
 
 void render_line(Board&, int) {}
