@@ -9,7 +9,6 @@ void Z80Cpu::step() {}
 void Z80Cpu::execute(uint8_t) {}
 void Z80Cpu::run_until(uint32_t) {}
 
-void Board::run_frame() {}
 
 void render_line(Board&, int) {}
 void render_to_current_line(Board&) {}
