@@ -5,11 +5,6 @@
 #include "board/psg.h"
 #include "cpu/z80.h"
 
-void Z80Cpu::step() {}
-void Z80Cpu::execute(uint8_t) {}
-void Z80Cpu::run_until(uint32_t) {}
-
-
 void render_line(Board&, int) {}
 void render_to_current_line(Board&) {}
 uint8_t collision_read(Board&, uint16_t) { return 0xFF; }
