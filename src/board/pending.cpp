@@ -1,8 +1,0 @@
-// Temporary empty definitions for units still being written, so that the program and the
-// tests link meanwhile. Each definition is deleted here when its real unit lands; this file
-// is removed once it is empty.
-#include "board/board.h"
-#include "board/psg.h"
-#include "cpu/z80.h"
-
-void Board::run_frame() {}
