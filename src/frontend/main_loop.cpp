@@ -13,7 +13,7 @@
 #include "frontend/frontend.h"
 #include "frontend/menu_hooks.h"
 #include "frontend/pacing.h"
-#include "frontend/rom_mode.h"
+#include "ui/rom_mode.h"
 #include "frontend/video.h"
 #include "ui/cheats.h"
 

@@ -1,5 +1,5 @@
-// Loading the saved ROM mode at start-up.
-#include "frontend/rom_mode.h"
+// Applying the saved ROM mode at start-up (switch_rom_mode comes with the menu commands).
+#include "ui/rom_mode.h"
 
 #include <string>
 
