@@ -12,6 +12,7 @@ u16 count_frame_reads(u16 target) __sdcccall(0);
 u16 sync_then_frame(u16 marker) __sdcccall(0);
 u16 sync_then_port(u16 marker, u8 cmd) __sdcccall(0);
 u8 port_in(u8 port) __sdcccall(0);
+u16 sum16(u16 start, u16 count) __sdcccall(0);
 
 static const char *const names[BT_CHECKS] = {
     "CPU TIMING", "WORK RAM", "SPRITE RAM", "PALETTE RAM", "ROM SUM", "ROM BANKS",
@@ -29,22 +30,17 @@ static void result(u8 check, u8 pass, u16 detail) {
   else RB(BT_FAILED)++;
 }
 
+/* Writes a pattern that differs in every 256-byte block, reads it back, then its inverse. */
 static u8 ram_test(volatile u8 *base, u16 size, u8 seed) {
   u16 i;
-  u8 ok = 1;
-  for (i = 0; i < size; i++) base[i] = (u8)(i * 7 + seed + (i >> 8));
-  for (i = 0; i < size; i++)
-    if (base[i] != (u8)(i * 7 + seed + (i >> 8))) ok = 0;
-  for (i = 0; i < size; i++) base[i] = (u8)~(u8)(i * 7 + seed + (i >> 8));
-  for (i = 0; i < size; i++)
-    if (base[i] != (u8)~(u8)(i * 7 + seed + (i >> 8))) ok = 0;
+  u8 pass, ok = 1;
+  for (pass = 0; pass < 2; pass++) {
+    u8 flip = pass ? 0xFF : 0x00;
+    for (i = 0; i < size; i++) base[i] = (u8)((u8)i ^ (u8)(i >> 8) ^ seed ^ flip);
+    for (i = 0; i < size; i++)
+      if (base[i] != (u8)((u8)i ^ (u8)(i >> 8) ^ seed ^ flip)) ok = 0;
+  }
   return ok;
-}
-
-static u16 sum16(const volatile u8 *p, u16 n) {
-  u16 s = 0;
-  while (n--) s += *p++;
-  return s;
 }
 
 static void check_memories(void) {
@@ -58,7 +54,7 @@ static void check_memories(void) {
 }
 
 static void check_roms(void) {
-  u16 s = sum16((const volatile u8 *)0, 0x7FFE);
+  u16 s = sum16(0, 0x7FFE);
   u8 bank, bad = 0;
   result(BT_ROM_SUM, s == *(const volatile u16 *)0x7FFE, s);
   for (bank = 0; bank < 4; bank++) {
@@ -67,7 +63,7 @@ static void check_roms(void) {
     set_bank(bank);
     got = ((u8(*)(void))0x8010)();   /* code in the bank returns its number */
     if (b[0] != 'B' || b[3] != 'K' || b[4] != bank || b[0x2000] != bank || got != bank ||
-        sum16(b, 0x3FFE) != *(const volatile u16 *)0xBFFE)
+        sum16(0x8000, 0x3FFE) != *(const volatile u16 *)0xBFFE)
       bad |= (u8)(1 << bank);
   }
   set_bank(0);
@@ -164,7 +160,7 @@ static void check_interrupts(void) {
   wait_frame();
   RB(MARKER) = 0;
   n = sync_then_frame(MARKER);
-  lines = (u16)((unsigned long)n * 35 / 256);
+  lines = n == 0xFFFF ? 0xFFFF : (u16)((unsigned long)n * 35 / 256);
   result(BT_MAIN_IRQ, near(lines, 160), lines);
   for (k = 1; k <= 4; k++) {
     sound((u8)(0xF0 + k));            /* the next command is read at the k-th interrupt */
@@ -172,7 +168,7 @@ static void check_interrupts(void) {
     wait_frame();
     RB(MARKER) = 0;
     n = sync_then_port(MARKER, 0x00);
-    last = (u16)((unsigned long)n * 39 / 256);
+    last = n == 0xFFFF ? 0xFFFF : (u16)((unsigned long)n * 127 / 640);   /* 50.8 cycles each */
     if (!near(last, expect[k - 1])) ok = 0;
     RB(0xC0E0 + 2 * k) = (u8)last;
     RB(0xC0E1 + 2 * k) = (u8)(last >> 8);
