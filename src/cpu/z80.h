@@ -14,17 +14,16 @@ using Z80PortInFn = uint8_t (*)(Z80Cpu* cpu, uint8_t port);
 // Port write: (calling core, low 8 bits of the port, byte).
 using Z80PortOutFn = void (*)(Z80Cpu* cpu, uint8_t port, uint8_t value);
 
-// The eight flag bits, one field each (stored as bools); pack_flags/unpack_flags convert to the F byte.
-struct Z80Flags {
-  bool s;
-  bool z;
-  bool y;
-  bool h;
-  bool x;
-  bool pv;
-  bool n;
-  bool c;
-};
+// Flag bits of the packed F byte: S Z Y H X P/V N C from bit 7 down to bit 0. Y and X copy bits 5
+// and 3 of a result.
+constexpr uint8_t kFlagS = 0x80;
+constexpr uint8_t kFlagZ = 0x40;
+constexpr uint8_t kFlagY = 0x20;
+constexpr uint8_t kFlagH = 0x10;
+constexpr uint8_t kFlagX = 0x08;
+constexpr uint8_t kFlagP = 0x04;
+constexpr uint8_t kFlagN = 0x02;
+constexpr uint8_t kFlagC = 0x01;
 
 struct Z80Status {
   bool iff1;
@@ -51,7 +50,7 @@ struct Z80Cpu {
   uint8_t f_alt;
   uint8_t i;
   uint8_t r;
-  Z80Flags f;
+  uint8_t f;  // the eight flags, kept packed as the F byte
   uint8_t ei_delay;
   uint8_t im;
   uint8_t irq_data;
@@ -72,8 +71,3 @@ struct Z80Cpu {
   // Runs one already-fetched unprefixed opcode.
   void execute(uint8_t opcode);
 };
-
-// Packs the flags into the F byte: S Z Y H X P/V N C from bit 7 down to bit 0.
-uint8_t pack_flags(Z80Flags f);
-// Unpacks an F byte into the flag fields.
-Z80Flags unpack_flags(uint8_t value);

@@ -1,0 +1,51 @@
+// The front-end state of one interactive run: board, loop flags, settings, window, renderer, audio, pads.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "ui/pad_registry.h"
+#include "ui/settings.h"
+
+struct Board;
+struct SDL_Window;
+struct SDL_Surface;
+struct MenuState;  // the menu bar and dialogs; defined and owned by the menu code
+
+// Where modal error boxes go; the menu code may install its own (for example in-window modals).
+using ErrorDialogFn = void (*)(struct App& app, const std::string& caption, const std::string& text);
+
+struct App {
+  // Main loop.
+  Board* board = nullptr;
+  bool running = false;
+  bool paused = false;
+  std::atomic<int32_t> pending_command{0};  // menu command id, 0 = none; taken with an exchange
+  int64_t screenshot_message_until = 0;     // monotonic ns; the title shows the saved notice before it
+  bool loaded_old_set = false;
+  std::filesystem::path exe_dir;
+  std::filesystem::path roms_dir;
+  Settings settings;
+
+  // Window and menu. On Linux the SDL window is the top-level window.
+  SDL_Window* sdl_window = nullptr;
+  MenuState* menu = nullptr;
+  int menu_bar_height = 0;  // pixels above the picture reserved for the menu bar in windowed mode
+
+  // Presentation.
+  bool gl_active = false;
+  void* gl_context = nullptr;  // SDL_GLContext
+  uint32_t gl_texture = 0;
+  SDL_Surface* window_surface = nullptr;
+
+  // Audio: SDL device id, 0 = no device (or shutdown has begun).
+  uint32_t audio_device = 0;
+
+  // Game pads.
+  PadRegistry pads;
+
+  // Error dialogs; null uses the platform message box.
+  ErrorDialogFn error_dialog = nullptr;
+};

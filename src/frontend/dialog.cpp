@@ -1,0 +1,24 @@
+// Error boxes through SDL's simple message box.
+#include "frontend/dialog.h"
+
+#include <SDL.h>
+
+#include "frontend/app_state.h"
+#include "frontend/frontend.h"
+
+void platform_error_box(SDL_Window* window, const std::string& caption, const std::string& text) {
+  // Fails fast (and shows nothing) when there is no display to open.
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window);
+}
+
+void show_error_dialog(App& app, const std::string& caption, const std::string& text) {
+  if (app.error_dialog != nullptr) {
+    app.error_dialog(app, caption, text);
+    return;
+  }
+  platform_error_box(app.sdl_window, caption, text);
+}
+
+void show_error_dialog(const std::string& caption, const std::string& text) {
+  platform_error_box(nullptr, caption, text);
+}

@@ -1,0 +1,13 @@
+// The interactive front end as the program's entry routine sees it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+struct Board;
+
+// Runs the interactive session on a loaded board; 0 after a normal quit, 1 when SDL or the window failed.
+int run_interactive(Board& board, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
+                    bool old_set, bool set_locked);
+// Shows a modal error box (UTF-8 caption and text); returns at once when no display is available.
+void show_error_dialog(const std::string& caption, const std::string& text);

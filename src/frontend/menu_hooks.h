@@ -1,0 +1,25 @@
+// What the main loop and the video code ask of the menu bar and its command dispatcher.
+// The menu code defines these; src/frontend/menu_placeholder.cpp holds inert versions until it lands.
+#pragma once
+
+#include <cstdint>
+
+struct App;
+union SDL_Event;
+
+// Builds the menu bar once at start-up (App::menu); false when it cannot be built.
+bool build_menu_bar(App& app);
+// Destroys the menu bar at shutdown when it still exists.
+void destroy_menu_bar(App& app);
+// Re-reads every check mark from the settings and the loop state.
+void refresh_menu_checks(App& app);
+// Carries out one menu command id (other ids do nothing), then refreshes the check marks.
+void dispatch_command(App& app, int32_t id);
+// Sees every SDL event first; true when the menu consumed it (the loop then ignores it).
+bool menu_process_event(App& app, const SDL_Event& event);
+// Called after init_video has created a window and one presentation path (GL context current when gl_active).
+void menu_video_created(App& app);
+// Called by teardown_video before the renderer objects and the window are released.
+void menu_video_releasing(App& app);
+// Draws the menu bar and any open dialog over the presented picture, before the buffer is shown.
+void draw_menu(App& app);

@@ -1,0 +1,36 @@
+// Frame pacing.
+#include "frontend/pacing.h"
+
+#include <cerrno>
+#include <ctime>
+
+int64_t monotonic_now_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+void sleep_for_ns(int64_t duration) {
+  if (duration <= 0) return;
+  timespec request{static_cast<time_t>(duration / 1'000'000'000), static_cast<long>(duration % 1'000'000'000)};
+  timespec remaining{};
+  while (nanosleep(&request, &remaining) != 0 && errno == EINTR) request = remaining;
+}
+
+namespace {
+int64_t system_now(void*) { return monotonic_now_ns(); }
+void system_sleep(void*, int64_t duration) { sleep_for_ns(duration); }
+}  // namespace
+
+PacingClock system_pacing_clock() { return PacingClock{system_now, system_sleep, nullptr}; }
+
+int64_t pace_frame(int64_t deadline, const PacingClock& clock) {
+  const int64_t target = deadline + kFramePeriodNs;
+  const int64_t now = clock.now_ns(clock.context);
+  if (now < target) {
+    const int64_t again = clock.now_ns(clock.context);
+    if (again < target) clock.sleep_ns(clock.context, target - again);
+    return target;
+  }
+  return now - target > kResyncThresholdNs ? now : target;
+}

@@ -1,0 +1,25 @@
+// Frame pacing on a fixed 16,640,000 ns grid of a monotonic clock, with catch-up and resynchronisation.
+#pragma once
+
+#include <cstdint>
+
+constexpr int64_t kFramePeriodNs = 16'640'000;      // 66,560 cycles at 4 MHz: 60.096 frames per second
+constexpr int64_t kResyncThresholdNs = 66'560'000;  // four frame periods
+
+// The clock and sleep the pacer uses; tests hand in their own.
+struct PacingClock {
+  int64_t (*now_ns)(void* context);
+  void (*sleep_ns)(void* context, int64_t duration);
+  void* context;
+};
+
+// The process's monotonic clock in nanoseconds.
+int64_t monotonic_now_ns();
+// Sleeps for duration ns, resuming with the time left when interrupted.
+void sleep_for_ns(int64_t duration);
+// The real clock: monotonic_now_ns and sleep_for_ns.
+PacingClock system_pacing_clock();
+
+// Waits for the frame after deadline and returns the new deadline: sleeps when early; when late by up
+// to four periods returns the grid point at once (catch-up), beyond that restarts the grid from now.
+int64_t pace_frame(int64_t deadline, const PacingClock& clock);

@@ -1,0 +1,9 @@
+// The window title text.
+#include "frontend/window_title.h"
+
+std::string window_title_text(bool old_set, bool paused, int64_t now_ns, int64_t screenshot_message_until) {
+  std::string title = old_set ? "Veltrona Korean - Old" : "Veltrona Korean - New";
+  if (paused) title += " [PAUSE]";
+  if (now_ns < screenshot_message_until) title += " [Screenshot saved]";
+  return title;
+}

@@ -1,0 +1,68 @@
+// The two ROM set releases of the game, their fifteen-member table and the set loader.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+struct Board;
+
+// ROM mode 0 is the new release, 1 the old release.
+constexpr int kNewRomMode = 0;
+constexpr int kOldRomMode = 1;
+
+// One release: its banner label, window-title word, archive file name and first program member.
+struct RomSet {
+  int mode;
+  const char* label;
+  const char* title_word;
+  const char* archive_name;
+  const char* first_member;
+};
+
+inline constexpr RomSet kRomSets[2] = {
+    {kNewRomMode, "Korean Japan New Ver.", "New", "vtrndk.zip", "vk_main0_n.bin"},
+    {kOldRomMode, "Korean Japan Old Ver.", "Old", "vtrnkod.zip", "vk_main0_o.bin"},
+};
+
+// The board ROM regions a member can be loaded into.
+enum class RomRegion : uint8_t { program, sound, tile, sprite, red, green, blue, priority };
+
+// One member of a set: the name asked of the archive, its exact size and where it goes.
+struct RomMember {
+  const char* name;
+  uint32_t size;
+  RomRegion region;
+  uint32_t offset;
+};
+
+constexpr int kRomMemberCount = 15;
+
+// The release for a ROM mode (1 is the old release; any other value the new one).
+constexpr const RomSet& rom_set_for_mode(int mode) { return kRomSets[mode == kOldRomMode ? 1 : 0]; }
+
+// The fifteen members of a mode in load order.
+constexpr std::array<RomMember, kRomMemberCount> rom_set_members(int mode) {
+  return {{
+      {rom_set_for_mode(mode).first_member, 0x8000, RomRegion::program, 0x00000},
+      {"vk_main1.bin", 0x8000, RomRegion::program, 0x10000},
+      {"vk_main2.bin", 0x8000, RomRegion::program, 0x18000},
+      {"vk_snd0.bin", 0x8000, RomRegion::sound, 0x0000},
+      {"vk_tile0.bin", 0x20000, RomRegion::tile, 0x00000},
+      {"vk_tile1.bin", 0x20000, RomRegion::tile, 0x20000},
+      {"vk_tile2.bin", 0x20000, RomRegion::tile, 0x40000},
+      {"vk_spr0.bin", 0x8000, RomRegion::sprite, 0x00000},
+      {"vk_spr1.bin", 0x8000, RomRegion::sprite, 0x08000},
+      {"vk_spr2.bin", 0x8000, RomRegion::sprite, 0x10000},
+      {"vk_spr3.bin", 0x8000, RomRegion::sprite, 0x18000},
+      {"vk_red.prm", 0x100, RomRegion::red, 0},
+      {"vk_grn.prm", 0x100, RomRegion::green, 0},
+      {"vk_blu.prm", 0x100, RomRegion::blue, 0},
+      {"vk_pri.prm", 0x100, RomRegion::priority, 0},
+  }};
+}
+
+// Loads the set of the given mode from the archive into the board, rebuilds the colour table and
+// resets the board. On failure returns false with a one-line message; the board is then unchanged.
+bool load_rom_set(Board& board, const std::filesystem::path& archive_path, int mode, std::string& error);

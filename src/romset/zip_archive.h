@@ -1,0 +1,61 @@
+// Read-only ZIP archive reader: single-disk, non-ZIP64, stored or DEFLATE members.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// One usable central-directory record.
+struct ZipEntry {
+  uint16_t flags;
+  uint16_t method;
+  uint32_t compressed_size;
+  uint32_t uncompressed_size;
+  uint32_t local_header_offset;
+};
+
+// Allocates with malloc so that a failed allocation of a huge archive is a catchable
+// std::bad_alloc in every build (sanitizer allocators abort inside a throwing operator new).
+template <typename T>
+struct ZipByteAllocator {
+  using value_type = T;
+  ZipByteAllocator() = default;
+  template <typename U>
+  ZipByteAllocator(const ZipByteAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    void* p = std::malloc(n * sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+  friend bool operator==(const ZipByteAllocator&, const ZipByteAllocator&) { return true; }
+};
+
+struct ZipArchive {
+  std::filesystem::path path;
+  std::vector<uint8_t, ZipByteAllocator<uint8_t>> bytes;
+  std::unordered_map<std::string, ZipEntry> entries;
+
+  // Reads the whole file and indexes its central directory; false with a one-line message on failure.
+  bool open(const std::filesystem::path& archive_path, std::string& error);
+  // Indexes an archive image already in memory as if it had been read from archive_path.
+  bool open_memory(const uint8_t* data, std::size_t size, const std::filesystem::path& archive_path,
+                   std::string& error);
+  // Extracts the member matching name into exactly expected_size bytes at destination.
+  bool read_member(std::string_view name, uint8_t* destination, std::size_t expected_size,
+                   std::string& error) const;
+
+ private:
+  // Locates the end record and fills entries from the central directory held in bytes.
+  bool index_bytes(std::string& error);
+};
+
+// The lookup key of a member name: the part after the last '/' or '\\', ASCII letters lower-cased.
+std::string member_key(std::string_view name);

@@ -1,0 +1,52 @@
+// Game pads and keyboard -> the board's three input bytes; the registry of opened SDL pads.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ui/input_config.h"
+
+struct Board;
+struct _SDL_Joystick;
+struct _SDL_GameController;
+
+// The last seen state of one joystick, taken when a pad capture starts.
+struct PadBaseline {
+  std::vector<uint8_t> buttons;
+  std::vector<int16_t> axes;
+  std::vector<uint8_t> hats;
+};
+
+struct PadRegistry {
+  std::vector<_SDL_Joystick*> joysticks;      // one entry per SDL device index; null where opening failed
+  std::vector<bool> joystick_owned;           // true when opened here as a raw joystick
+  std::vector<_SDL_GameController*> controllers;  // opened game controllers, in device order
+  bool subsystem_ready = false;
+  std::vector<PadBaseline> baselines;
+
+  // Closes every pad and opens every attached device again; returns the number of SDL devices found.
+  int rescan();
+  // Closes what the registry owns and empties its lists.
+  void close_all();
+  // Records the current button, axis and hat states of every joystick into baselines.
+  void take_baseline();
+};
+
+// The keyboard state array SDL keeps (or a test's own), indexed by scancode.
+struct KeyboardView {
+  const uint8_t* state = nullptr;
+  int length = 0;
+};
+
+// The keyboard state SDL holds after the last event pump.
+KeyboardView sdl_keyboard_view();
+// Whether one logical input is active now (keyboard, then explicit bindings or the default mapping).
+bool input_pressed(const InputConfig& config, const PadRegistry& pads, const KeyboardView& keyboard, int input);
+// Updates the pads, evaluates the 17 inputs and stores the three bytes in the board.
+void poll_board_inputs(Board& board, const InputConfig& config, PadRegistry& pads);
+// Hands "gamecontrollerdb.txt" beside the program to SDL when it exists; reports on standard error.
+void load_controller_mappings(const std::filesystem::path& exe_dir);
+// A short UTF-8 description of the opened pads for the user.
+std::string devices_summary(const PadRegistry& pads);

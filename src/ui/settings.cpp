@@ -1,0 +1,120 @@
+// Settings fields <-> INI document, with the range checks applied when reading.
+#include "ui/settings.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+// The nine on/off cheats in the order they are stored.
+struct CheatFlag {
+  const char* key;
+  bool Settings::*field;
+};
+constexpr CheatFlag kCheatFlags[] = {
+    {"InfiniteTime", &Settings::infinite_time},       {"InfiniteEnergy", &Settings::infinite_energy},
+    {"InfinitePills", &Settings::infinite_pills},     {"InfiniteMoney", &Settings::infinite_money},
+    {"InfiniteGauntlet", &Settings::infinite_gauntlet}, {"InfiniteHelmet", &Settings::infinite_helmet},
+    {"InfiniteBoots", &Settings::infinite_boots},     {"InfiniteSubPower", &Settings::infinite_sub_power},
+    {"AlwaysKey", &Settings::always_key},
+};
+
+// value when it is one of the accepted ones, else -1.
+int one_of(int value, std::initializer_list<int> accepted) {
+  return std::find(accepted.begin(), accepted.end(), value) != accepted.end() ? value : -1;
+}
+
+std::string binding_key(int input, int slot, const char* field) {
+  return std::string(kLogicalInputs[input].name) + static_cast<char>('0' + slot) + field;
+}
+
+}  // namespace
+
+void Settings::load() {
+  ini.load(path);
+  read_fields();
+}
+
+bool Settings::save() {
+  write_fields();
+  return ini.save(path);
+}
+
+void Settings::read_fields() {
+  const IniFile& f = ini;
+  scale = std::clamp(f.get_int("Display", "Scale", scale), 1, 4);
+  fullscreen = f.get_int("Display", "Fullscreen", fullscreen ? 1 : 0) != 0;
+  renderer = f.get_int("Display", "Renderer", renderer) != 0 ? 1 : 0;
+  filter = f.get_int("Display", "Filter", filter) == 1 ? 1 : 0;
+  const int32_t lines = f.get_int("Display", "Scanline", scanline);
+  scanline = (lines == 25 || lines == 50) ? lines : 0;
+  sound_enabled = f.get_int("Audio", "Enabled", sound_enabled ? 1 : 0) != 0;
+  rom_mode = f.get_int("ROM", "Mode", rom_mode) != 0 ? 1 : 0;
+
+  if (f.get_int("Input", "Encoding", 0) == 20) {
+    for (int i = 0; i < kLogicalInputCount; ++i) {
+      const int32_t key = f.get_int("Input", kLogicalInputs[i].name, input.keys[i]);
+      input.keys[i] = key == 0 ? kLogicalInputs[i].default_key : key;
+    }
+  }
+  if (f.get_int("Gamepad", "Encoding", 0) == 2) {
+    for (int i = 0; i < kLogicalInputCount; ++i) {
+      for (int s = 0; s < 2; ++s) {
+        PadBinding& b = input.pad_bindings[i][s];
+        int32_t kind = f.get_int("Gamepad", binding_key(i, s, "Type"), b.kind);
+        if (kind < 0 || kind > 7) kind = kBindNone;
+        const int32_t number = std::clamp(f.get_int("Gamepad", binding_key(i, s, "Index"), b.number), 0, 63);
+        int32_t device = f.get_int("Gamepad", binding_key(i, s, "Joy"), b.device);
+        if (kind == kBindNone || device < -1 || device > 15) device = -1;
+        b = PadBinding{device, kind, number};
+      }
+    }
+  }
+  input.deadzone = std::clamp(f.get_int("Gamepad", "Deadzone", input.deadzone), kMinDeadzone, kMaxDeadzone);
+
+  dip_a = static_cast<uint8_t>(std::clamp(f.get_int("DIP", "SWA", dip_a), 0, 255));
+  dip_b = static_cast<uint8_t>(std::clamp(f.get_int("DIP", "SWB", dip_b), 0, 255));
+
+  cheats_enabled = f.get_int("Cheat", "Enabled", cheats_enabled ? 1 : 0) != 0;
+  for (const CheatFlag& flag : kCheatFlags) {
+    this->*flag.field = f.get_int("Cheat", flag.key, (this->*flag.field) ? 1 : 0) != 0;
+  }
+  sword = one_of(f.get_int("Cheat", "Sword", sword), {-1, 1, 2, 3, 4, 5});
+  bell_crystal = one_of(f.get_int("Cheat", "BellCrystal", bell_crystal), {5, 6});
+  shield = one_of(f.get_int("Cheat", "Shield", shield), {-1, 0, 7, 8, 9, 10});
+  armor = one_of(f.get_int("Cheat", "Armor", armor), {-1, 0, 11, 12, 13, 14, 15});
+  boots_select = one_of(f.get_int("Cheat", "BootsSelect", boots_select), {-1, 0, 16, 17, 18, 19});
+}
+
+void Settings::write_fields() {
+  IniFile& f = ini;
+  f.set_int("Display", "Scale", scale);
+  f.set_int("Display", "Fullscreen", fullscreen ? 1 : 0);
+  f.set_int("Display", "Renderer", renderer == 1 ? 1 : 0);
+  f.set_int("Display", "Filter", filter == 1 ? 1 : 0);
+  f.set_int("Display", "Scanline", scanline);
+  f.set_int("Audio", "Enabled", sound_enabled ? 1 : 0);
+  f.set_int("ROM", "Mode", rom_mode == 1 ? 1 : 0);
+  f.set_int("Input", "Encoding", 20);
+  for (int i = 0; i < kLogicalInputCount; ++i) f.set_int("Input", kLogicalInputs[i].name, input.keys[i]);
+  f.set_int("Gamepad", "Encoding", 2);
+  f.set_int("Gamepad", "Deadzone", input.deadzone);
+  for (int i = 0; i < kLogicalInputCount; ++i) {
+    for (int s = 0; s < 2; ++s) {
+      const PadBinding& b = input.pad_bindings[i][s];
+      f.set_int("Gamepad", binding_key(i, s, "Joy"), b.device);
+      f.set_int("Gamepad", binding_key(i, s, "Type"), b.kind);
+      f.set_int("Gamepad", binding_key(i, s, "Index"), b.number);
+    }
+  }
+  f.set_int("DIP", "SWA", dip_a);
+  f.set_int("DIP", "SWB", dip_b);
+  f.set_int("Cheat", "Enabled", cheats_enabled ? 1 : 0);
+  for (const CheatFlag& flag : kCheatFlags) f.set_int("Cheat", flag.key, (this->*flag.field) ? 1 : 0);
+  f.set_int("Cheat", "Sword", sword);
+  f.set_int("Cheat", "BellCrystal", bell_crystal);
+  f.set_int("Cheat", "Shield", shield);
+  f.set_int("Cheat", "Armor", armor);
+  f.set_int("Cheat", "BootsSelect", boots_select);
+}

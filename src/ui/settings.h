@@ -1,0 +1,51 @@
+// Every user choice of the interactive run, read from and written to "vtrnk.ini" beside the program.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "ui/ini_file.h"
+#include "ui/input_config.h"
+
+struct Settings {
+  int scale = 1;          // 1-4
+  bool fullscreen = false;
+  int renderer = 1;       // 1 = OpenGL, 0 = software
+  int filter = 0;         // 0 = nearest, 1 = bilinear
+  int scanline = 0;       // 0, 25 or 50
+  bool sound_enabled = true;
+  int rom_mode = 0;       // 0 = new set, 1 = old set
+  InputConfig input;
+  uint8_t dip_a = 0xFE;
+  uint8_t dip_b = 0xFF;
+  bool cheats_enabled = false;
+  bool infinite_time = false;
+  bool infinite_energy = false;
+  bool infinite_pills = false;
+  bool infinite_money = false;
+  bool infinite_gauntlet = false;
+  bool infinite_helmet = false;
+  bool infinite_boots = false;
+  bool infinite_sub_power = false;
+  bool always_key = false;
+  int sword = -1;
+  int bell_crystal = -1;
+  int shield = -1;
+  int armor = -1;
+  int boots_select = -1;
+
+  std::filesystem::path path;  // the settings file
+  IniFile ini;                 // the document every write goes through (keeps unknown keys)
+
+  // Reads the file at path into the document and every field, with defaults and validation.
+  void load();
+  // Stores every field into the document and replaces the file; true when it was written.
+  bool save();
+  // Takes every field from the already loaded document.
+  void read_fields();
+  // Stores every field into the document.
+  void write_fields();
+};
+
+// The settings file's name, joined to the program's folder by the front end.
+inline constexpr const char* kSettingsFileName = "vtrnk.ini";

@@ -1,0 +1,154 @@
+// Picture geometry, nearest and bilinear scaling, scanlines and pixel packing against hand-computed pixels.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "frontend/picture.h"
+
+namespace {
+
+struct RectCase {
+  int ow, oh, scale;
+  bool fullscreen;
+  PictureRect expected;
+};
+
+class PictureRectTest : public ::testing::TestWithParam<RectCase> {};
+
+TEST_P(PictureRectTest, PlacesThePicture) {
+  const RectCase& c = GetParam();
+  const PictureRect r = picture_rect(c.ow, c.oh, c.scale, c.fullscreen);
+  EXPECT_EQ(r.x, c.expected.x);
+  EXPECT_EQ(r.y, c.expected.y);
+  EXPECT_EQ(r.w, c.expected.w);
+  EXPECT_EQ(r.h, c.expected.h);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, PictureRectTest,
+    ::testing::Values(RectCase{256, 224, 1, false, {0, 0, 256, 224}},
+                      RectCase{768, 672, 3, false, {0, 0, 768, 672}},
+                      RectCase{1920, 1080, 1, true, {448, 92, 1024, 896}},
+                      RectCase{500, 400, 4, true, {122, 88, 256, 224}},
+                      RectCase{513, 449, 1, true, {0, 0, 512, 448}},
+                      RectCase{200, 100, 1, true, {0, 0, 200, 100}},     // squeezed, not cropped
+                      RectCase{800, 600, 4, false, {0, 0, 800, 600}},
+                      RectCase{1100, 900, 4, false, {38, 2, 1024, 896}}));
+
+TEST(Scanlines, DarkenEachChannelRoundingDown) {
+  EXPECT_EQ(scanline_darken(0x00FF8001u, 25), 0x00BF6000u);
+  EXPECT_EQ(scanline_darken(0x00FF8001u, 50), 0x007F4000u);
+  EXPECT_EQ(scanline_darken(0x00FF8001u, 0), 0x00FF8001u);
+  EXPECT_EQ(scanline_darken(0x00FF8001u, 30), 0x00FF8001u);
+}
+
+class Scaling : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    picture_ = std::make_unique<Picture>();
+    for (int y = 0; y < kPictureHeight; ++y)
+      for (int x = 0; x < kPictureWidth; ++x)
+        set(x, y, static_cast<uint32_t>((x << 16) | (y << 8) | ((x + y) & 0xFF)));
+  }
+  void set(int x, int y, uint32_t c) { picture_->pixels[y * kPictureWidth + x] = c; }
+  uint32_t at(int x, int y) const { return picture_->pixels[y * kPictureWidth + x]; }
+  std::unique_ptr<Picture> picture_;
+  ScaleTables tables_;
+};
+
+TEST_F(Scaling, ExtractTakesEvenColumns) {
+  std::vector<uint32_t> frame(224 * 512);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint32_t>(i);
+  extract_picture(frame.data(), *picture_);
+  EXPECT_EQ(at(0, 0), 0u);
+  EXPECT_EQ(at(1, 0), 2u);
+  EXPECT_EQ(at(255, 223), 223u * 512 + 510);
+}
+
+TEST_F(Scaling, NearestPicksIntegerSourcePositions) {
+  tables_.prepare(768, 672);
+  EXPECT_EQ(scaled_pixel(*picture_, tables_, 0, 2, 2), at(0, 0));
+  EXPECT_EQ(scaled_pixel(*picture_, tables_, 0, 3, 5), at(1, 1));
+  EXPECT_EQ(scaled_pixel(*picture_, tables_, 0, 767, 671), at(255, 223));
+  tables_.prepare(200, 100);  // squeezed: 199 * 256 / 200 = 254, 99 * 224 / 100 = 221
+  EXPECT_EQ(scaled_pixel(*picture_, tables_, 0, 199, 99), at(254, 221));
+}
+
+TEST_F(Scaling, BilinearAtScaleOneEqualsNearest) {
+  tables_.prepare(256, 224);
+  for (int j = 0; j < 224; j += 37)
+    for (int i = 0; i < 256; i += 23)
+      EXPECT_EQ(scaled_pixel(*picture_, tables_, 1, i, j), at(i, j)) << i << "," << j;
+}
+
+TEST_F(Scaling, BilinearBlendsQuarterTexelAtScaleTwo) {
+  set(0, 0, 0x000000);
+  set(1, 0, 0xFF0000);
+  set(0, 1, 0x0000FF);
+  set(1, 1, 0x000000);
+  tables_.prepare(512, 448);
+  // Column 1: sx = 0x4000 (x0 0, fx 64); row 0: sy clamped to 0.  R = (255*64*256 + 0x8000) >> 16 = 64.
+  EXPECT_EQ(scaled_pixel(*picture_, tables_, 1, 1, 0), 0x400000u);
+  // Column 0: sx clamped to 0; row 1: sy = 0x4000 (fy 64).  B = 64.
+  EXPECT_EQ(scaled_pixel(*picture_, tables_, 1, 0, 1), 0x000040u);
+  // Column 1, row 1: R = (255*64*192 + 0x8000) >> 16 = 48, B = (255*192*64 + 0x8000) >> 16 = 48.
+  EXPECT_EQ(scaled_pixel(*picture_, tables_, 1, 1, 1), 0x300030u);
+  // The last column and row never blend in a texel beyond the picture.
+  EXPECT_EQ(scaled_pixel(*picture_, tables_, 1, 511, 447), at(255, 223));
+}
+
+struct LayoutCase {
+  const char* name;
+  PixelLayout layout;
+  uint32_t expected_white_half;  // 0x808080 packed
+};
+
+class Packing : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Packing, ShiftsAndLosses) {
+  EXPECT_EQ(pack_pixel(0x808080, GetParam().layout), GetParam().expected_white_half) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, Packing,
+    ::testing::Values(LayoutCase{"XRGB8888", {4, 0, 0, 0, 16, 8, 0}, 0x808080u},
+                      LayoutCase{"XBGR8888", {4, 0, 0, 0, 0, 8, 16}, 0x808080u},
+                      LayoutCase{"RGB565", {2, 3, 2, 3, 11, 5, 0}, (16u << 11) | (32u << 5) | 16u},
+                      LayoutCase{"RGB555", {2, 3, 3, 3, 10, 5, 0}, (16u << 10) | (16u << 5) | 16u}));
+
+// Draws into a surface larger than the picture area and checks placement, format and scanlines.
+TEST_F(Scaling, DrawPlacesPacksAndDarkensOddRows) {
+  set(0, 0, 0x204080);
+  const PictureRect rect{3, 2, 512, 448};
+  struct Case {
+    PixelLayout layout;
+  } cases[] = {{{4, 0, 0, 0, 16, 8, 0}}, {{3, 0, 0, 0, 16, 8, 0}}, {{2, 3, 2, 3, 11, 5, 0}}};
+  for (const Case& c : cases) {
+    const int bpp = c.layout.bytes_per_pixel;
+    const int pitch = (518 * bpp + 3) & ~3;
+    std::vector<uint8_t> surface(static_cast<size_t>(pitch) * 452, 0);
+    draw_scaled_picture(*picture_, tables_, 0, 50, rect, c.layout, surface.data(), pitch);
+    auto read = [&](int x, int y) {
+      uint32_t v = 0;
+      std::memcpy(&v, surface.data() + y * pitch + x * bpp, static_cast<size_t>(bpp));
+      return v;
+    };
+    EXPECT_EQ(read(3, 2), pack_pixel(0x204080, c.layout)) << bpp;
+    EXPECT_EQ(read(4, 2), pack_pixel(0x204080, c.layout)) << bpp;
+    EXPECT_EQ(read(3, 3), pack_pixel(0x102040, c.layout)) << bpp;  // odd row at half
+    EXPECT_EQ(read(2, 2), 0u) << bpp;                              // left border stays black
+    EXPECT_EQ(read(515, 2), 0u) << bpp;                            // right border
+    EXPECT_EQ(read(3, 450), 0u) << bpp;                            // bottom border
+    EXPECT_EQ(read(514, 449), pack_pixel(scanline_darken(at(255, 223), 50), c.layout)) << bpp;
+  }
+}
+
+TEST_F(Scaling, OtherPixelSizesStayBlack) {
+  std::vector<uint8_t> surface(256 * 224, 0);
+  draw_scaled_picture(*picture_, tables_, 0, 0, {0, 0, 256, 224}, {1, 0, 0, 0, 0, 0, 0}, surface.data(), 256);
+  for (uint8_t b : surface) ASSERT_EQ(b, 0);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// ROM set archives assembled from region images.
+#include "support/rom_set_writer.h"
+
+#include <algorithm>
+
+namespace {
+
+const std::vector<uint8_t>& image_of(const RomSetImages& images, RomRegion region) {
+  switch (region) {
+    case RomRegion::program: return images.program_rom;
+    case RomRegion::sound: return images.sound_rom;
+    case RomRegion::tile: return images.tile_rom;
+    case RomRegion::sprite: return images.sprite_rom;
+    case RomRegion::red: return images.red_prom;
+    case RomRegion::green: return images.green_prom;
+    case RomRegion::blue: return images.blue_prom;
+    case RomRegion::priority: return images.priority_prom;
+  }
+  return images.priority_prom;
+}
+
+std::vector<uint8_t> random_bytes(uint32_t& state, std::size_t size) {
+  std::vector<uint8_t> out(size);
+  for (uint8_t& byte : out) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    byte = static_cast<uint8_t>(state >> 24);
+  }
+  return out;
+}
+
+}  // namespace
+
+RomSetImages generated_rom_images(uint32_t seed) {
+  uint32_t state = 0x9E3779B9u ^ (seed * 0x85EBCA6Bu);
+  if (state == 0) state = 1;
+  RomSetImages images;
+  images.program_rom = random_bytes(state, 0x20000);
+  images.sound_rom = random_bytes(state, 0x8000);
+  images.tile_rom = random_bytes(state, 0x60000);
+  images.sprite_rom = random_bytes(state, 0x20000);
+  images.red_prom = random_bytes(state, 0x100);
+  images.green_prom = random_bytes(state, 0x100);
+  images.blue_prom = random_bytes(state, 0x100);
+  images.priority_prom = random_bytes(state, 0x100);
+  return images;
+}
+
+std::vector<uint8_t> rom_member_bytes(const RomSetImages& images, const RomMember& member) {
+  const std::vector<uint8_t>& image = image_of(images, member.region);
+  std::vector<uint8_t> out(member.size, 0xFF);
+  if (image.size() > member.offset) {
+    const std::size_t available = std::min<std::size_t>(member.size, image.size() - member.offset);
+    std::copy_n(image.begin() + member.offset, available, out.begin());
+  }
+  return out;
+}
+
+std::vector<ZipMemberSpec> rom_set_zip_members(bool old_set, const RomSetImages& images,
+                                               const RomSetZipOptions& options) {
+  std::vector<ZipMemberSpec> members;
+  for (const RomMember& member : rom_set_members(old_set ? kOldRomMode : kNewRomMode)) {
+    const std::string table_name = member.name;
+    if (options.omit.count(table_name) != 0) continue;
+    ZipMemberSpec spec;
+    spec.name = table_name;
+    if (const auto renamed = options.rename.find(table_name); renamed != options.rename.end()) {
+      spec.name = renamed->second;
+    }
+    if (options.upper_case_names) {
+      std::transform(spec.name.begin(), spec.name.end(), spec.name.begin(),
+                     [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; });
+    }
+    spec.name = options.folder_prefix + spec.name;
+    spec.data = rom_member_bytes(images, member);
+    if (const auto resized = options.resize.find(table_name); resized != options.resize.end()) {
+      spec.data.resize(resized->second, 0);
+    }
+    spec.deflate = options.deflate;
+    members.push_back(std::move(spec));
+  }
+  members.insert(members.end(), options.extra_members.begin(), options.extra_members.end());
+  return members;
+}
+
+void write_rom_set_zip(const std::filesystem::path& path, bool old_set, const RomSetImages& images,
+                       const RomSetZipOptions& options) {
+  write_file(path, build_zip(rom_set_zip_members(old_set, images, options)));
+}
