@@ -8,7 +8,7 @@
 #include "frontend/app_state.h"
 #include "frontend/dialog.h"
 #include "frontend/menu_hooks.h"
-#include "frontend/window_title.h"
+#include "frontend/front_actions.h"
 #include "romset/rom_set.h"
 #include "ui/cheats.h"
 
