@@ -1,3 +1,4 @@
+// Changing the loaded ROM set from the menu, and applying the saved ROM mode at start-up.
 #include "ui/rom_mode.h"
 
 #include <SDL.h>
@@ -7,36 +8,19 @@
 #include "board/board.h"
 #include "frontend/app_state.h"
 #include "frontend/dialog.h"
-#include "frontend/menu_hooks.h"
 #include "frontend/front_actions.h"
 #include "romset/rom_set.h"
+#include "romset/utf8_path.h"
 #include "ui/cheats.h"
-
-namespace {
-
-constexpr const char* kRomFailedCaption = "ROM load failed";
-
-int loaded_mode(const App& app) { return app.loaded_old_set ? kOldRomMode : kNewRomMode; }
-
-std::filesystem::path archive_for(const App& app, int mode) {
-  return app.roms_dir / rom_set_for_mode(mode).archive_name;
-}
-
-std::string path_utf8(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-}  // namespace
 
 void switch_rom_mode(App& app, int mode) {
   if (app.board == nullptr) return;
   mode = mode == kOldRomMode ? kOldRomMode : kNewRomMode;
-  const std::filesystem::path archive = archive_for(app, mode);
+  const std::filesystem::path archive = app.roms_dir / rom_set_for_mode(mode).archive_name;
   std::string error;
   if (!load_rom_set(*app.board, archive, mode, error)) {
-    show_error_dialog(app, kRomFailedCaption,
-                      path_utf8(archive) + "\n\n" + error +
+    show_error_dialog(app, "ROM load failed",
+                      utf8_of(archive) + "\n\n" + error +
                           "\n\nCRC/checksum verification is disabled; member filename and size "
                           "are checked.");
     return;
@@ -52,21 +36,20 @@ void switch_rom_mode(App& app, int mode) {
 }
 
 void apply_saved_rom_mode(App& app, bool set_locked) {
-  const int loaded = loaded_mode(app);
-  if (set_locked || app.settings.rom_mode == loaded || app.board == nullptr) {
-    app.settings.rom_mode = loaded;
+  const int loaded_mode = app.loaded_old_set ? kOldRomMode : kNewRomMode;
+  if (set_locked || app.settings.rom_mode == loaded_mode || app.board == nullptr) {
+    app.settings.rom_mode = loaded_mode;
     return;
   }
-  const int wanted = app.settings.rom_mode;
-  const std::filesystem::path archive = archive_for(app, wanted);
+  const int mode = app.settings.rom_mode;
+  const std::filesystem::path archive = app.roms_dir / rom_set_for_mode(mode).archive_name;
   std::string error;
-  if (load_rom_set(*app.board, archive, wanted, error)) {
-    app.loaded_old_set = wanted == kOldRomMode;
+  if (load_rom_set(*app.board, archive, mode, error)) {
+    app.loaded_old_set = mode == kOldRomMode;
     return;
   }
-  show_error_dialog(app, kRomFailedCaption,
-                    path_utf8(archive) + "\n\n" + error +
-                        "\n\nSaved ROM mode could not be loaded; the already loaded ROM will be "
-                        "used.");
-  app.settings.rom_mode = loaded;
+  show_error_dialog(app, "ROM load failed",
+                    utf8_of(archive) + "\n\n" + error +
+                        "\n\nSaved ROM mode could not be loaded; the already loaded ROM will be used.");
+  app.settings.rom_mode = loaded_mode;
 }
