@@ -3,7 +3,8 @@
 #include <string>
 
 #include "frontend/app_state.h"
-#include "frontend/front_actions.h"
+#include "frontend/actions.h"
+#include "frontend/video.h"
 #include "frontend/menu_hooks.h"
 #include "ui/key_config.h"
 #include "ui/menu_ids.h"
