@@ -5,8 +5,6 @@
 #include "board/psg.h"
 #include "cpu/z80.h"
 
-void Board::run_frame() {}
-
 void render_line(Board&, int) {}
 void render_to_current_line(Board&) {}
 uint8_t collision_read(Board&, uint16_t) { return 0xFF; }

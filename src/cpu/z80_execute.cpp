@@ -71,8 +71,24 @@ inline void swap_values(T& x, T& y) {
 
 }  // namespace
 
-void Z80Cpu::execute(uint8_t opcode) {
-  Z80Cpu& cpu = *this;
+// The unprefixed decoder, inlined into both execute and step so that a normal step is one call.
+Z80_ALWAYS_INLINE inline void Z80Cpu_dispatch(Z80Cpu& cpu, uint8_t opcode) {
+  uint32_t& cycles = cpu.cycles;
+  uint16_t& pc = cpu.pc;
+  uint16_t& sp = cpu.sp;
+  uint16_t& ix = cpu.ix;
+  uint16_t& iy = cpu.iy;
+  uint16_t& wz = cpu.wz;
+  uint8_t& a = cpu.a;
+  uint8_t& f = cpu.f;
+  uint8_t& b = cpu.b;
+  uint8_t& c = cpu.c;
+  uint8_t& d = cpu.d;
+  uint8_t& e = cpu.e;
+  uint8_t& h = cpu.h;
+  uint8_t& l = cpu.l;
+  Z80Status& status = cpu.status;
+  uint8_t& ei_delay = cpu.ei_delay;
   cycles += kMainCycles[opcode];
   inc_r(cpu);
   switch (opcode) {
@@ -93,8 +109,8 @@ void Z80Cpu::execute(uint8_t opcode) {
       f = u8((f & kFlagsSZP) | (a & (kFlagsYX | kFlagC)));
       break;
     case 0x08:
-      swap_values(a, a_alt);
-      swap_values(f, f_alt);
+      swap_values(a, cpu.a_alt);
+      swap_values(f, cpu.f_alt);
       break;
     case 0x09: set_hl(cpu, add16(cpu, hl(cpu), bc(cpu))); break;
     case 0x0A:
@@ -395,12 +411,12 @@ void Z80Cpu::execute(uint8_t opcode) {
     case 0xD7: restart(cpu, 0x10); break;
     case 0xD8: return_if(cpu, condition(cpu, 3)); break;
     case 0xD9:
-      swap_values(b, b_alt);
-      swap_values(c, c_alt);
-      swap_values(d, d_alt);
-      swap_values(e, e_alt);
-      swap_values(h, h_alt);
-      swap_values(l, l_alt);
+      swap_values(b, cpu.b_alt);
+      swap_values(c, cpu.c_alt);
+      swap_values(d, cpu.d_alt);
+      swap_values(e, cpu.e_alt);
+      swap_values(h, cpu.h_alt);
+      swap_values(l, cpu.l_alt);
       break;
     case 0xDA: jump_absolute(cpu, condition(cpu, 3)); break;
     case 0xDB: {
@@ -462,13 +478,18 @@ void Z80Cpu::execute(uint8_t opcode) {
   }
 }
 
+void Z80Cpu::execute(uint8_t opcode) { Z80Cpu_dispatch(*this, opcode); }
+
 void Z80Cpu::step() {
-  if (status.halted) {
-    execute(0x00);
+  if (status.halted) [[unlikely]] {
+    Z80Cpu_dispatch(*this, 0x00);
   } else {
-    execute(fetch8(*this));
+    Z80Cpu_dispatch(*this, fetch8(*this));
   }
-  if (ei_delay == 0 && !status.nmi_pending && !status.irq_pending) return;
+  if ((ei_delay | static_cast<unsigned>(status.nmi_pending) | static_cast<unsigned>(status.irq_pending)) == 0)
+      [[likely]] {
+    return;
+  }
 
   if (ei_delay != 0) {
     if (--ei_delay == 0) {

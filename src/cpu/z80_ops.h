@@ -7,6 +7,12 @@
 
 #include "cpu/z80.h"
 
+#if defined(__GNUC__)
+#define Z80_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define Z80_ALWAYS_INLINE
+#endif
+
 namespace z80 {
 
 // T-states added when an opcode is dispatched, one table per decoder.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "frontend/picture.h"
 #include "ui/pad_registry.h"
 #include "ui/settings.h"
 
@@ -17,6 +18,7 @@ struct MenuState;  // the menu bar and dialogs; defined and owned by the menu co
 // Where modal error boxes go; the menu code may install its own (for example in-window modals).
 using ErrorDialogFn = void (*)(struct App& app, const std::string& caption, const std::string& text);
 
+// Large (picture buffers inside): create it on the heap.
 struct App {
   // Main loop.
   Board* board = nullptr;
@@ -39,6 +41,9 @@ struct App {
   void* gl_context = nullptr;  // SDL_GLContext
   uint32_t gl_texture = 0;
   SDL_Surface* window_surface = nullptr;
+  Picture picture;                               // the last presented picture
+  uint8_t upload[kPictureHeight * kPictureWidth * 3];  // RGB texture upload buffer
+  ScaleTables scale_tables;                      // software scaler positions for the current size
 
   // Audio: SDL device id, 0 = no device (or shutdown has begun).
   uint32_t audio_device = 0;

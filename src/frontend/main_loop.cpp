@@ -1,9 +1,157 @@
-// The interactive driver (start-up, main loop and shutdown arrive with the window code).
+// The interactive driver: start-up in a fixed order, one loop iteration per frame, orderly shutdown.
+#include <SDL.h>
+
 #include <cstdio>
+#include <memory>
+#include <string>
 
+#include "board/board.h"
+#include "frontend/actions.h"
+#include "frontend/app_state.h"
+#include "frontend/audio_output.h"
+#include "frontend/dialog.h"
 #include "frontend/frontend.h"
+#include "frontend/menu_hooks.h"
+#include "frontend/pacing.h"
+#include "ui/rom_mode.h"
+#include "frontend/video.h"
+#include "ui/cheats.h"
 
-int run_interactive(Board&, const std::filesystem::path&, const std::filesystem::path&, bool, bool) {
-  std::fprintf(stderr, "interactive mode is not available in this build yet\n");
-  return 1;
+namespace {
+
+// The hot keys (key repeats never reach here).
+void handle_key(App& app, const SDL_KeyboardEvent& key) {
+  switch (key.keysym.sym) {
+    case SDLK_ESCAPE:
+      if (app.settings.fullscreen) {
+        leave_fullscreen(app);
+      } else {
+        app.running = false;
+      }
+      break;
+    case SDLK_F11:
+      toggle_fullscreen(app);
+      break;
+    case SDLK_RETURN:
+      if ((key.keysym.mod & KMOD_ALT) != 0) toggle_fullscreen(app);
+      break;
+    case SDLK_F12:
+      save_screenshot(app);
+      break;
+    case SDLK_F2:
+      front_end_reset(app);
+      break;
+    case SDLK_p:
+      toggle_pause(app);
+      break;
+    case SDLK_m:
+      toggle_sound(app);
+      break;
+    default:
+      break;
+  }
+}
+
+// Drains the event queue; true when a pad was plugged in or out.
+bool drain_events(App& app) {
+  bool device_changed = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    const bool consumed = menu_process_event(app, event);
+    switch (event.type) {
+      case SDL_QUIT:
+        app.running = false;
+        break;
+      case SDL_KEYDOWN:
+        if (!consumed && event.key.repeat == 0) handle_key(app, event.key);
+        break;
+      case SDL_JOYDEVICEADDED:
+      case SDL_JOYDEVICEREMOVED:
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+        device_changed = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return device_changed;
+}
+
+void run_loop(App& app, const PacingClock& clock) {
+  int64_t deadline = clock.now_ns(clock.context);
+  while (app.running) {
+    if (drain_events(app)) app.pads.rescan();
+    const int32_t command = app.pending_command.exchange(0);
+    if (command != 0) dispatch_command(app, command);
+    if (!app.running) break;
+    poll_board_inputs(*app.board, app.settings.input, app.pads);
+    if (!app.paused) emulate_frame(app);
+    present_frame(app);
+    if (app.screenshot_message_until != 0 && monotonic_now_ns() >= app.screenshot_message_until) {
+      update_window_title(app);
+      app.screenshot_message_until = 0;
+    }
+    deadline = pace_frame(deadline, clock);
+  }
+}
+
+void shut_down(App& app) {
+  app.settings.save();
+  app.audio_device = 0;  // commands no longer touch the queue; SDL_Quit closes the device
+  app.pads.close_all();
+  app.pads.subsystem_ready = false;
+  teardown_video(app);
+  destroy_menu_bar(app);
+  SDL_Quit();
+  app.board = nullptr;
+}
+
+}  // namespace
+
+int run_interactive(Board& board, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
+                    bool old_set, bool set_locked) {
+  auto owned = std::make_unique<App>();
+  App& app = *owned;
+  app.board = &board;
+  app.exe_dir = exe_dir;
+  app.roms_dir = roms_dir;
+  app.settings.path = exe_dir / kSettingsFileName;
+  app.loaded_old_set = old_set;
+  app.running = true;
+  app.paused = false;
+  app.screenshot_message_until = 0;
+  app.settings.load();
+  if (board.host_mute) app.settings.sound_enabled = false;
+  apply_saved_rom_mode(app, set_locked);
+  board.host_mute = !app.settings.sound_enabled;
+  apply_dips_and_cheats(app.settings, board);
+
+  for (const char* hint : {"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "SDL_JOYSTICK_HIDAPI", "SDL_JOYSTICK_HIDAPI_PS4",
+                           "SDL_JOYSTICK_HIDAPI_PS5", "SDL_JOYSTICK_HIDAPI_XBOX"}) {
+    SDL_SetHint(hint, "1");
+  }
+  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+    const std::string text = std::string("SDL initialization failed.\n\n") + SDL_GetError();
+    std::fprintf(stderr, "%s\n", text.c_str());
+    show_error_dialog(app, "Startup error", text);
+    return 1;
+  }
+  load_controller_mappings(exe_dir);
+  app.pads.rescan();
+  build_menu_bar(app);
+  if (!init_video(app)) {
+    const std::string text = std::string("Could not create the game window.\n\n") + SDL_GetError();
+    std::fprintf(stderr, "%s\n", text.c_str());
+    show_error_dialog(app, "Video initialization failed", text);
+    app.pads.close_all();
+    destroy_menu_bar(app);
+    SDL_Quit();
+    return 1;
+  }
+  open_audio(app);
+
+  run_loop(app, system_pacing_clock());
+  shut_down(app);
+  return 0;
 }

@@ -1,0 +1,52 @@
+// The frame scheduler: both CPUs interleaved scanline by scanline, interrupts, wait states,
+// sound and rendering kept in step.
+#include "board/scheduler.h"
+
+#include "board/board.h"
+
+namespace {
+
+constexpr uint8_t kInterruptData = 0xFF;  // RST 38h in interrupt mode 0
+constexpr int kMainInterruptLine = 224;
+
+bool is_sound_interrupt_line(int line) { return line == 32 || line == 96 || line == 160 || line == 224; }
+
+}  // namespace
+
+void apply_fetch_wait_states(Board& board, uint8_t r_before) {
+  const unsigned fetches = static_cast<unsigned>(board.main_cpu.r - r_before) & 0x7Fu;
+  const unsigned steps = (fetches >= 1 && fetches <= 4) ? fetches : 1u;
+  // Two wait cycles per five opcode fetches, spread evenly by a phase that cycles 0, 2, 4, 1, 3.
+  for (unsigned i = 0; i < steps; ++i) {
+    board.wait_state_phase = (board.wait_state_phase + 2) % 5;
+    if (board.wait_state_phase <= 1) ++board.main_cpu.cycles;
+  }
+}
+
+void Board::run_frame() {
+  samples.clear();
+  last_rendered_line = -1;
+  for (int line = 0; line < kLinesPerFrame; ++line) {
+    current_line = line;
+    if (line == kMainInterruptLine) main_cpu.irq(kInterruptData);
+    if (is_sound_interrupt_line(line)) sound_cpu.irq(kInterruptData);
+
+    const uint32_t target = static_cast<uint32_t>(kCyclesPerLine) * static_cast<uint32_t>(line + 1);
+    while (main_cpu.cycles < target) {
+      const uint8_t r_before = main_cpu.r;
+      main_cpu.step();
+      apply_fetch_wait_states(*this, r_before);
+    }
+    sound_cpu.run_until(target);
+    advance_sound(*this, sound_cpu.cycles);
+    if (line < kScreenLines) render_to_current_line(*this);
+  }
+  current_line = kScreenLines - 1;
+  render_to_current_line(*this);
+
+  // Rebase the counters; the last instruction's overshoot carries into the next frame.
+  main_cpu.cycles -= kCyclesPerFrame;
+  sound_cpu.cycles -= kCyclesPerFrame;
+  sample_phase -= static_cast<uint64_t>(kCyclesPerFrame) << 32;
+  current_line = 0;
+}

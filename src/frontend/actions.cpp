@@ -1,0 +1,96 @@
+// Pause, sound, fullscreen, reset, the per-frame step and screenshots.
+#include "frontend/actions.h"
+
+#include <SDL.h>
+
+#include <ctime>
+#include <memory>
+
+#include "board/board.h"
+#include "frontend/app_state.h"
+#include "frontend/audio_output.h"
+#include "frontend/dialog.h"
+#include "frontend/menu_hooks.h"
+#include "frontend/pacing.h"
+#include "frontend/png_writer.h"
+#include "frontend/video.h"
+#include "frontend/window_title.h"
+#include "ui/cheats.h"
+
+std::string current_window_title(const App& app) {
+  return window_title_text(app.loaded_old_set, app.paused, monotonic_now_ns(), app.screenshot_message_until);
+}
+
+void update_window_title(App& app) {
+  if (app.sdl_window != nullptr) SDL_SetWindowTitle(app.sdl_window, current_window_title(app).c_str());
+}
+
+void toggle_pause(App& app) {
+  app.paused = !app.paused;
+  update_window_title(app);
+  refresh_menu_checks(app);
+}
+
+void toggle_sound(App& app) {
+  app.settings.sound_enabled = !app.settings.sound_enabled;
+  if (app.board != nullptr) app.board->host_mute = !app.settings.sound_enabled;
+  drop_queued_audio(app);
+  app.settings.save();
+  refresh_menu_checks(app);
+}
+
+namespace {
+
+// Sets the fullscreen flag and re-creates the output; on failure restores the previous mode.
+void set_fullscreen(App& app, bool fullscreen) {
+  app.settings.fullscreen = fullscreen;
+  if (!init_video(app)) {
+    app.settings.fullscreen = !fullscreen;
+    init_video(app);
+  }
+  app.settings.save();
+  refresh_menu_checks(app);
+}
+
+}  // namespace
+
+void toggle_fullscreen(App& app) { set_fullscreen(app, !app.settings.fullscreen); }
+
+void leave_fullscreen(App& app) { set_fullscreen(app, false); }
+
+void front_end_reset(App& app) {
+  if (app.board == nullptr) return;
+  app.board->reset();
+  app.board->host_mute = !app.settings.sound_enabled;
+  drop_queued_audio(app);
+  apply_dips_and_cheats(app.settings, *app.board);
+}
+
+void emulate_frame(App& app) {
+  Board& board = *app.board;
+  if (app.settings.cheats_enabled) apply_cheats(app.settings, board);
+  board.run_frame();
+  if (app.settings.cheats_enabled) apply_cheats(app.settings, board);
+  if (app.settings.sound_enabled) queue_frame_audio(app);
+}
+
+void save_screenshot(App& app) {
+  auto picture = std::make_unique<Picture>(app.picture);
+  if (app.board != nullptr) extract_picture(app.board->frame_buffer, *picture);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  std::filesystem::path written;
+  std::string error;
+  if (!write_screenshot(app.exe_dir / "screenshots", app.loaded_old_set ? "vtrnkod" : "vtrndk", local, *picture,
+                        written, error)) {
+    show_error_dialog(app, "Screenshot", error);
+    return;
+  }
+  app.screenshot_message_until = monotonic_now_ns() + 1'200'000'000;
+  update_window_title(app);
+}

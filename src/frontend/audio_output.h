@@ -1,0 +1,18 @@
+// Sound output through one SDL audio device in queue mode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct App;
+
+constexpr uint32_t kAudioQueueLimitBytes = 9600;  // 100 ms of 48 kHz mono 16-bit
+
+// Opens the device with the exact format (48 kHz, S16LSB, mono); reports a failure and runs on without sound.
+void open_audio(App& app);
+// Queues the board's samples of the last frame, first dropping a backlog above 100 ms.
+void queue_frame_audio(App& app);
+// Drops whatever sound is queued on the open device.
+void drop_queued_audio(App& app);
+// The message for an obtained format that differs from the requested one.
+std::string unexpected_audio_format_text(int frequency, int format, int channels);
