@@ -300,11 +300,8 @@ TEST(SkyPatrol, DipChangeTakesEffectWithoutReset) {
   demo.board->set_dip_switches(0xFE, 0xFB);   // coin A: 1 coin 5 credits
   demo.tap_system(kCoin1);
   EXPECT_EQ(demo.ram(kCredits), 5);
-  demo.board->set_dip_switches(0xBE, 0xFF);   // test mode on: the program restarts in test mode
-  demo.run(2);
-  demo.board->reset();
-  demo.board->set_dip_switches(0xBE, 0xFF);
-  demo.run(30);
+  demo.board->set_dip_switches(0xBE, 0xFF);   // test mode on: the test screen shows at once
+  demo.run(20);
   EXPECT_NE(demo.fg_row(0).find("TEST MODE"), std::string::npos) << demo.fg_row(0);
   EXPECT_NE(demo.fg_row(4).find("LIVES"), std::string::npos) << demo.fg_row(4);
   EXPECT_NE(demo.fg_row(4).find("4"), std::string::npos) << demo.fg_row(4);
