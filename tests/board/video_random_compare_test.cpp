@@ -1,0 +1,262 @@
+// Randomized comparison of the line renderer against the pixel-by-pixel reference renderer:
+// random ROMs, PROMs, tile maps, registers, sprite lists and video modes; every pixel of every
+// rendered line and every collision entry and flag must agree.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "board/board.h"
+#include "reference_renderer.h"
+
+namespace {
+
+using Rng = std::mt19937_64;
+
+int pick(Rng& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+bool chance(Rng& rng, int one_in) { return pick(rng, 1, one_in) == 1; }
+
+void fill_random(Rng& rng, uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size; i += 8) {
+    const uint64_t r = rng();
+    std::memcpy(data + i, &r, size - i < 8 ? size - i : 8);
+  }
+}
+
+// Sprite graphics with nibble 15 (line end) and 0 (transparent) at chosen rates, so that
+// sprite lines are sometimes short, sometimes run off the line's edge.
+void randomize_sprite_rom(Rng& rng, Board& board, int end_one_in, int clear_one_in) {
+  for (uint8_t& byte : board.sprite_rom) {
+    int nibbles[2];
+    for (int& n : nibbles) {
+      if (chance(rng, end_one_in)) {
+        n = 15;
+      } else if (chance(rng, clear_one_in)) {
+        n = 0;
+      } else {
+        n = pick(rng, 1, 14);
+      }
+    }
+    byte = static_cast<uint8_t>(nibbles[0] << 4 | nibbles[1]);
+  }
+}
+
+void randomize_roms(Rng& rng, Board& board) {
+  fill_random(rng, board.tile_rom, sizeof board.tile_rom);
+  if (chance(rng, 2)) {  // sparse graphics: many transparent pixels
+    for (uint8_t& byte : board.tile_rom) {
+      byte = static_cast<uint8_t>(byte & rng());
+    }
+  }
+  static constexpr int kEndRates[] = {4, 16, 64, 400};
+  randomize_sprite_rom(rng, board, kEndRates[pick(rng, 0, 3)], pick(rng, 2, 8));
+}
+
+// Priority PROM with a chosen rate of collision outputs (bit 2 clear).
+void randomize_proms(Rng& rng, Board& board) {
+  fill_random(rng, board.red_prom, 256);
+  fill_random(rng, board.green_prom, 256);
+  fill_random(rng, board.blue_prom, 256);
+  fill_random(rng, board.priority_prom, 256);
+  const int collide_one_in = pick(rng, 1, 40);
+  for (uint8_t& p : board.priority_prom) {
+    p = static_cast<uint8_t>(chance(rng, collide_one_in) ? p & ~4 : p | 4);
+  }
+  build_color_lut(board);
+}
+
+void put_word(Board& board, int offset, int value) {
+  board.video_ram[offset] = static_cast<uint8_t>(value & 0xFF);
+  board.video_ram[offset + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+void randomize_video_ram(Rng& rng, Board& board) {
+  fill_random(rng, board.video_ram, sizeof board.video_ram);
+  // Horizontal scrolls often near the values where the first column is split.
+  if (chance(rng, 3)) {
+    put_word(board, 0x7C0, (static_cast<int>(rng()) & 0xFE00) | pick(rng, 498, 511));
+  }
+  if (chance(rng, 3)) {
+    put_word(board, 0x7F6, (static_cast<int>(rng()) & 0xFE00) | (chance(rng, 2) ? pick(rng, 0, 8) : pick(rng, 500, 511)));
+  }
+}
+
+void randomize_sprite_list(Rng& rng, Board& board) {
+  fill_random(rng, board.sprite_ram, sizeof board.sprite_ram);
+  const int list_end = chance(rng, 4) ? pick(rng, 0, 31) : 32;
+  for (int i = 0; i < 32; ++i) {
+    uint8_t* e = board.sprite_ram + 16 * i;
+    if (i == list_end) {
+      e[0] = 0xFF;
+      continue;
+    }
+    if (!chance(rng, 6)) {  // mostly sprites of sensible height somewhere on the screen
+      const int top = pick(rng, 0, 254);
+      e[0] = static_cast<uint8_t>(top);
+      e[1] = static_cast<uint8_t>(std::min(255, top + pick(rng, 0, 64)));
+      if (e[0] == 0xFF) {
+        e[0] = 0xFE;
+      }
+    } else if (e[0] == 0xFF && i < list_end) {
+      e[0] = 0xFE;
+    }
+    switch (pick(rng, 0, 3)) {  // X: anywhere, or near the clipping edges
+      case 0:
+        e[2] = static_cast<uint8_t>(pick(rng, 0, 12));
+        e[3] = static_cast<uint8_t>(e[3] & 0xFE);
+        break;
+      case 1:
+        e[2] = static_cast<uint8_t>(pick(rng, 0xE0, 0xFF));
+        e[3] = static_cast<uint8_t>(e[3] | 1);
+        break;
+      default:
+        break;
+    }
+    switch (pick(rng, 0, 3)) {  // stride
+      case 0:
+        e[4] = 0;
+        e[5] = 0;
+        break;
+      case 1:
+        e[4] = static_cast<uint8_t>(pick(rng, 1, 40));
+        e[5] = 0;
+        break;
+      default:
+        break;
+    }
+    if (chance(rng, 4)) {  // start near the direction change at bit 15
+      const int start = (chance(rng, 2) ? 0x7FF0 : 0x8000) + pick(rng, 0, 15);
+      e[6] = static_cast<uint8_t>(start & 0xFF);
+      e[7] = static_cast<uint8_t>(start >> 8);
+    }
+  }
+}
+
+void randomize_collisions(Rng& rng, Board& board) {
+  std::memset(board.background_collision, 0, sizeof board.background_collision);
+  std::memset(board.sprite_collision, 0, sizeof board.sprite_collision);
+  board.background_collision_flag = 0;
+  board.sprite_collision_flag = 0;
+  if (chance(rng, 4)) {
+    for (uint8_t& e : board.sprite_collision) {
+      e = chance(rng, 50) ? 1 : 0;
+    }
+    for (uint8_t& e : board.background_collision) {
+      e = chance(rng, 20) ? 1 : 0;
+    }
+    board.background_collision_flag = static_cast<uint8_t>(pick(rng, 0, 1));
+    board.sprite_collision_flag = static_cast<uint8_t>(pick(rng, 0, 1));
+  }
+}
+
+// Copies everything the renderer reads or writes.
+void copy_video_state(const Board& from, Board& to) {
+  std::memcpy(to.tile_rom, from.tile_rom, sizeof to.tile_rom);
+  std::memcpy(to.sprite_rom, from.sprite_rom, sizeof to.sprite_rom);
+  std::memcpy(to.priority_prom, from.priority_prom, sizeof to.priority_prom);
+  std::memcpy(to.color_lut, from.color_lut, sizeof to.color_lut);
+  std::memcpy(to.sprite_ram, from.sprite_ram, sizeof to.sprite_ram);
+  std::memcpy(to.palette_ram, from.palette_ram, sizeof to.palette_ram);
+  std::memcpy(to.video_ram, from.video_ram, sizeof to.video_ram);
+  std::memcpy(to.background_collision, from.background_collision, sizeof to.background_collision);
+  std::memcpy(to.sprite_collision, from.sprite_collision, sizeof to.sprite_collision);
+  std::memcpy(to.frame_buffer, from.frame_buffer, sizeof to.frame_buffer);
+  to.background_collision_flag = from.background_collision_flag;
+  to.sprite_collision_flag = from.sprite_collision_flag;
+  to.video_mode = from.video_mode;
+  to.current_line = from.current_line;
+  to.last_rendered_line = from.last_rendered_line;
+}
+
+// Empty when both boards agree on every pixel and collision entry, else the first difference.
+std::string first_difference(const Board& real, const Board& ref) {
+  for (int i = 0; i < kScreenLines * kLineWidth; ++i) {
+    if (real.frame_buffer[i] != ref.frame_buffer[i]) {
+      return "pixel line " + std::to_string(i / kLineWidth) + " x " + std::to_string(i % kLineWidth) +
+             ": " + std::to_string(real.frame_buffer[i]) + " vs " + std::to_string(ref.frame_buffer[i]);
+    }
+  }
+  for (int i = 0; i < 1024; ++i) {
+    if (real.sprite_collision[i] != ref.sprite_collision[i]) {
+      return "sprite collision " + std::to_string(i / 32) + "/" + std::to_string(i % 32);
+    }
+  }
+  for (int i = 0; i < 64; ++i) {
+    if (real.background_collision[i] != ref.background_collision[i]) {
+      return "background collision " + std::to_string(i);
+    }
+  }
+  if (real.sprite_collision_flag != ref.sprite_collision_flag) {
+    return "sprite collision flag";
+  }
+  if (real.background_collision_flag != ref.background_collision_flag) {
+    return "background collision flag";
+  }
+  if (real.last_rendered_line != ref.last_rendered_line) {
+    return "last rendered line";
+  }
+  return {};
+}
+
+struct BoardPair {
+  std::unique_ptr<Board> real = std::make_unique<Board>();
+  std::unique_ptr<Board> ref = std::make_unique<Board>();
+  BoardPair() {
+    real->power_on();
+    ref->power_on();
+  }
+};
+
+// One random board per case: some cases render single lines with render_line, the others run
+// the catch-up from a random last rendered line to a random current line.
+TEST(VideoRandomCompare, EveryPixelAndCollisionMatchesTheReference) {
+  BoardPair boards;
+  Board& real = *boards.real;
+  Board& ref = *boards.ref;
+  Rng rng(0x5EED1234u);
+  constexpr int kCases = 3000;
+  int catch_up_lines = 0;
+  for (int n = 0; n < kCases; ++n) {
+    if (n % 250 == 0) {
+      randomize_roms(rng, real);
+    }
+    randomize_proms(rng, real);
+    randomize_video_ram(rng, real);
+    randomize_sprite_list(rng, real);
+    fill_random(rng, real.palette_ram, sizeof real.palette_ram);
+    randomize_collisions(rng, real);
+    real.video_mode = static_cast<uint8_t>((rng() & 0x6F) | (chance(rng, 2) ? 0x80 : 0) | (chance(rng, 8) ? 0x10 : 0));
+    const bool catch_up = chance(rng, 10);
+    if (catch_up) {
+      real.last_rendered_line = pick(rng, -1, 223);
+      real.current_line = chance(rng, 4) ? pick(rng, 224, 259) : pick(rng, 0, 223);
+      if (n % 100 == 0) {  // a whole frame now and then
+        real.last_rendered_line = -1;
+        real.current_line = 223;
+      }
+    }
+    copy_video_state(real, ref);
+
+    if (catch_up) {
+      catch_up_lines += std::max(0, std::min(real.current_line, 223) - real.last_rendered_line);
+      render_to_current_line(real);
+      reference::render_to_current_line(ref);
+    } else {
+      const int lines = pick(rng, 1, 3);
+      for (int k = 0; k < lines; ++k) {
+        const int line = chance(rng, 8) ? (chance(rng, 2) ? 0 : 223) : pick(rng, 0, 223);
+        render_line(real, line);
+        reference::render_line(ref, line);
+      }
+    }
+    const std::string difference = first_difference(real, ref);
+    ASSERT_TRUE(difference.empty()) << "case " << n << " video_mode " << int{real.video_mode} << ": "
+                                    << difference;
+  }
+  EXPECT_GT(catch_up_lines, 1000);
+}
+
+}  // namespace
