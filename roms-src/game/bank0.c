@@ -59,8 +59,6 @@ void bank_entry1(void) {
   sprite_end(0);
   fg_clear();
   for (i = 0; i < 4; i++) vram_reg(VR_PAGE_SEL + 2 * i, 7);   /* an empty page */
-  bank_entry0();
-  fg_clear();
   fg_text(10, 0, 1, "TEST MODE");
   fg_text(5, 12, 0, ROM_VARIANT == 'O' ? "KOREAN JAPAN OLD VER." : "KOREAN JAPAN NEW VER.");
   fg_text(1, 14, 1, "P1");

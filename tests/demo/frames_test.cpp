@@ -53,6 +53,18 @@ TEST(DemoFrames, TitlePlayTestAndBoardTestScreens) {
     save(demo, "attract", 12);
   }
   {
+    // cocktail cabinet, player 2's turn: the whole picture is turned round for the other side
+    DemoBoard demo("vtrndk.zip", 0, 0xFF);
+    demo.run(60);
+    demo.tap_system(0x01);
+    demo.tap_system(0x01);
+    demo.tap_system(0x20);
+    demo.run(130);
+    demo.run(200, {0x7F, 0xFF, 0xFF});
+    demo.run(160);
+    save(demo, "play-player2-cocktail", 12);
+  }
+  {
     DemoBoard demo("vtrndk.zip", 0, 0xBE);
     demo.run(60);
     save(demo, "test-mode", 5);

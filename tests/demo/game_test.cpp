@@ -251,17 +251,57 @@ INSTANTIATE_TEST_SUITE_P(
                       DipCase{"TwoCoinsOneCreditSecondCoin", 0xFE, 0xF9, 2, 1, -1, "CREDIT 01"}),
     [](const ::testing::TestParamInfo<DipCase>& p) { return p.param.name; });
 
+struct TitleDipCase {
+  const char* name;
+  uint8_t dip_a;
+  int row;
+  const char* shown;
+};
+
+class TitleDip : public ::testing::TestWithParam<TitleDipCase> {};
+
+TEST_P(TitleDip, TitleShowsTheSetting) {
+  DemoBoard demo("vtrndk.zip", 0, GetParam().dip_a);
+  demo.run(60);
+  EXPECT_NE(demo.fg_row(GetParam().row).find(GetParam().shown), std::string::npos)
+      << demo.fg_row(GetParam().row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, TitleDip,
+    ::testing::Values(TitleDipCase{"BonusEasy", 0xFE, 19, "BONUS 30000 100000 200000"},
+                      TitleDipCase{"BonusHard", 0xEE, 19, "BONUS 50000 150000 250000"},
+                      TitleDipCase{"Easy", 0xFE, 21, "DIFFICULTY  EASY"},
+                      TitleDipCase{"Hard", 0xDE, 21, "DIFFICULTY  HARD"}),
+    [](const ::testing::TestParamInfo<TitleDipCase>& p) { return p.param.name; });
+
+// Demo sounds: the title tune plays on the 2 MHz chip while the game waits for coins, unless the
+// switch is off; a coin always sounds.
+TEST(SkyPatrol, DemoSoundSwitchSilencesTheAttractCycle) {
+  for (bool demo_sound : {true, false}) {
+    DemoBoard demo("vtrndk.zip", 0, demo_sound ? 0xFE : 0xFC);
+    demo.run(60);
+    bool any = false;
+    for (int16_t s : demo.board->samples) any |= s != 0;
+    EXPECT_EQ(any, demo_sound);
+    EXPECT_EQ(demo.board->psg_a.attenuation[0] < 15, demo_sound) << "melody voice";
+    demo.run(1, {0xFF, 0xFF, 0xFE});
+    demo.run(4);
+    any = false;
+    for (int16_t s : demo.board->samples) any |= s != 0;
+    EXPECT_TRUE(any) << "coin sound, demo sound " << demo_sound;
+    EXPECT_LT(demo.board->psg_b.attenuation[1], 15) << "coin effect on the 4 MHz chip";
+  }
+}
+
 TEST(SkyPatrol, DipChangeTakesEffectWithoutReset) {
   DemoBoard demo("vtrndk.zip");
   demo.run(60);
   demo.board->set_dip_switches(0xFE, 0xFB);   // coin A: 1 coin 5 credits
   demo.tap_system(kCoin1);
   EXPECT_EQ(demo.ram(kCredits), 5);
-  demo.board->set_dip_switches(0xBE, 0xFF);   // test mode on: the program restarts in test mode
-  demo.run(2);
-  demo.board->reset();
-  demo.board->set_dip_switches(0xBE, 0xFF);
-  demo.run(30);
+  demo.board->set_dip_switches(0xBE, 0xFF);   // test mode on: the test screen shows at once
+  demo.run(20);
   EXPECT_NE(demo.fg_row(0).find("TEST MODE"), std::string::npos) << demo.fg_row(0);
   EXPECT_NE(demo.fg_row(4).find("LIVES"), std::string::npos) << demo.fg_row(4);
   EXPECT_NE(demo.fg_row(4).find("4"), std::string::npos) << demo.fg_row(4);
