@@ -117,6 +117,12 @@ class PlayUnderX : public ::testing::Test {
     return files;
   }
 
+  // A windowed output at scale 1: the 256 x 224 picture plus the menu bar above it.
+  static bool is_window_size(const std::string& size) {
+    if (size.rfind("256x", 0) != 0) return false;
+    const int height = std::atoi(size.c_str() + 4);
+    return height >= 224 && height <= 224 + 64;
+  }
   // The RGB bytes of a PNG file as decoded by Python's PIL (empty when it is not a 256 x 224 RGB image).
   std::vector<uint8_t> decode_png(const fs::path& png) {
     const fs::path raw = dir_ / "decoded.rgb";
@@ -203,7 +209,7 @@ class PlayUnderX : public ::testing::Test {
     EXPECT_TRUE(wait_until(5000, [&] { return setting("Display", "Fullscreen", -1) == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));  // a person's pace between presses
     key("Escape");
-    EXPECT_TRUE(wait_until(8000, [&] { return video_size() == "256x224"; })) << video_size();
+    EXPECT_TRUE(wait_until(8000, [&] { return is_window_size(video_size()); })) << video_size();
     EXPECT_TRUE(wait_until(5000, [&] { return setting("Display", "Fullscreen", -1) == 0; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     EXPECT_TRUE(program_.running());
@@ -213,10 +219,12 @@ class PlayUnderX : public ::testing::Test {
     ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
     EXPECT_EQ(program_.exit_code, 0);
     const std::string err = read_text(dir_ / "err.txt");
-    EXPECT_NE(err.find("[video] host-client=0x0 child-client=256x224 SDL=256x224 drawable=256x224 "
-                       "target=256x224"),
-              std::string::npos)
-        << err;
+    const size_t first = err.find("[video] host-client=0x0 child-client=");
+    ASSERT_NE(first, std::string::npos) << err;
+    const std::string line = err.substr(first, err.find('\n', first) - first);
+    const std::string size = line.substr(37, line.find(' ', 37) - 37);
+    EXPECT_TRUE(is_window_size(size)) << line;
+    EXPECT_NE(line.find(" SDL=" + size + " drawable=" + size + " target=256x224"), std::string::npos) << line;
     EXPECT_EQ(err.find("OpenGL renderer failed"), std::string::npos) << err;
     EXPECT_EQ(setting("Display", "Renderer", -1), renderer);
     EXPECT_EQ(setting("Input", "Encoding", -1), 20);
