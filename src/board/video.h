@@ -28,16 +28,17 @@ struct TileWord {
 
 // Decodes a 16-bit tile word into tile code and attribute (both layers use the same format).
 inline TileWord decode_tile_word(uint16_t w) {
-  if ((w & 0x6000) == 0x4000) {
-    const unsigned attribute = 0x38u | (((w >> 11) & 1u) << 6) | ((w >> 9) & 3u) | (((w >> 12) & 1u) << 2);
-    return TileWord{static_cast<uint16_t>(0x2000 + (w & 0x1FF)), static_cast<uint8_t>(attribute)};
-  }
+  // Both forms are computed and one is picked without branching: tile words are too varied
+  // for branch prediction.
+  const unsigned special_code = 0x2000u + (w & 0x1FFu);
+  const unsigned special_attribute = 0x38u | (((w >> 11) & 1u) << 6) | ((w >> 9) & 3u) | (((w >> 12) & 1u) << 2);
   const unsigned code = (w & 0x7FFu) | (((w >> 15) & 1u) << 11) | (((w >> 13) & 3u) << 12);
-  unsigned attribute = (w >> 5) & 0xFFu;
-  if (code >= 0x1000 && code <= 0x1FFF) {
-    attribute &= 0xC0u;  // these codes use attribute bits 0-5 as code bits only
-  }
-  return TileWord{static_cast<uint16_t>(code), static_cast<uint8_t>(attribute)};
+  // Codes 0x1000-0x1FFF keep only attribute bits 6-7 (bits 5-10 of w serve as code bits).
+  const unsigned attribute_mask = (code >> 12) == 1 ? 0xC0u : 0xFFu;
+  const unsigned attribute = (w >> 5) & attribute_mask;
+  const unsigned special = 0u - static_cast<unsigned>((w & 0x6000u) == 0x4000u);
+  return TileWord{static_cast<uint16_t>((special_code & special) | (code & ~special)),
+                  static_cast<uint8_t>((special_attribute & special) | (attribute & ~special))};
 }
 
 // Layer entries as the compositor wants them: bits 0-15 hold the palette index the layer

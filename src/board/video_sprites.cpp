@@ -54,18 +54,37 @@ constexpr std::array<uint64_t, 512> kDoubledPixels = [] {
   return table;
 }();
 
+// Stores the sixteen pixels of eight source bytes (byte 0 first), each twice, as 16-bit
+// colours: high nibble first, or low nibble first when low_first.
+void store_sixteen_pixels(uint16_t* out, uint64_t bytes, bool low_first) {
+#ifdef VTRN_VIDEO_SSE2
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i source = _mm_cvtsi64_si128(static_cast<long long>(bytes));
+  const __m128i low = _mm_and_si128(source, _mm_set1_epi8(0x0F));
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(source, 4), _mm_set1_epi8(0x0F));
+  const __m128i pixels = low_first ? _mm_unpacklo_epi8(low, high) : _mm_unpacklo_epi8(high, low);
+  const __m128i doubled_low = _mm_unpacklo_epi8(pixels, pixels);
+  const __m128i doubled_high = _mm_unpackhi_epi8(pixels, pixels);
+  __m128i* dst = reinterpret_cast<__m128i*>(out);
+  _mm_storeu_si128(dst, _mm_unpacklo_epi8(doubled_low, zero));
+  _mm_storeu_si128(dst + 1, _mm_unpackhi_epi8(doubled_low, zero));
+  _mm_storeu_si128(dst + 2, _mm_unpacklo_epi8(doubled_high, zero));
+  _mm_storeu_si128(dst + 3, _mm_unpackhi_epi8(doubled_high, zero));
+#else
+  for (int b = 0; b < 8; ++b) {
+    const uint64_t doubled = kDoubledPixels[(low_first ? 256u : 0u) + ((bytes >> (8 * b)) & 0xFFu)];
+    std::memcpy(out + 4 * b, &doubled, sizeof doubled);
+  }
+#endif
+}
+
 // True when one of the sixteen nibbles of w is 15.
 inline bool has_end_marker(uint64_t w) {
   return (w & (w >> 1) & (w >> 2) & (w >> 3) & 0x1111111111111111u) != 0;
 }
 
-uint64_t load_bytes_in_drawing_order(const uint8_t* bank_rom, uint32_t address, bool reverse) {
-  uint64_t w = 0;
-  if (!reverse) {
-    std::memcpy(&w, bank_rom + (address & 0x7FFFu), sizeof w);
-    return w;
-  }
-  std::memcpy(&w, bank_rom + (address & 0x7FFFu) - 7, sizeof w);
+// The eight bytes of w in the opposite order.
+uint64_t byte_reversed(uint64_t w) {
 #if defined(__GNUC__)
   return __builtin_bswap64(w);
 #else
@@ -75,6 +94,17 @@ uint64_t load_bytes_in_drawing_order(const uint8_t* bank_rom, uint32_t address, 
   }
   return out;
 #endif
+}
+
+// The eight source bytes from `address` on in drawing direction, the first in the low byte.
+uint64_t load_bytes_in_drawing_order(const uint8_t* bank_rom, uint32_t address, bool reverse) {
+  uint64_t w = 0;
+  if (!reverse) {
+    std::memcpy(&w, bank_rom + (address & 0x7FFFu), sizeof w);
+    return w;
+  }
+  std::memcpy(&w, bank_rom + (address & 0x7FFFu) - 7, sizeof w);
+  return byte_reversed(w);
 }
 
 // Decodes one sprite row: pixel k (drawing order) covers positions lo0 + 2k, + 1 in normal
@@ -99,12 +129,9 @@ void decode_sprite_row(const uint8_t* bank_rom, uint32_t address, int lo0, Sprit
     if (n + 8 <= kMaxSourceBytes && (reverse ? a >= 7 : a <= 0x7FF8)) {
       const uint64_t bytes = load_bytes_in_drawing_order(bank_rom, address, reverse);
       if (!has_end_marker(bytes)) {
-        const unsigned order = (low_first != kFlip) ? 256u : 0u;
-        for (int b = 0; b < 8; ++b) {
-          const uint64_t doubled = kDoubledPixels[order + ((bytes >> (8 * b)) & 0xFFu)];
-          const int pixel = count + 2 * b;
-          std::memcpy(run.colour + (kFlip ? kRunSlots - 2 * pixel - 4 : 2 * pixel), &doubled, sizeof doubled);
-        }
+        // Flip mode lays the pixels out right to left: last byte first, nibbles swapped.
+        store_sixteen_pixels(run.colour + (kFlip ? kRunSlots - 2 * count - 32 : 2 * count),
+                             kFlip ? byte_reversed(bytes) : bytes, low_first != kFlip);
         count += 16;
         n += 8;
         address = (address + 8 * direction) & 0xFFFFu;
