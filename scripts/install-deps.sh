@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config ccache
-  zlib1g-dev libsdl2-dev libimgui-dev libgl-dev
+  zlib1g-dev libsdl2-dev libimgui-dev libstb-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   sdcc zip unzip python3 python3-pil pngcheck

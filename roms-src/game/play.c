@@ -186,20 +186,30 @@ static void collisions(void) {
   SPR_COLL_FLAG[0] = 0;
   BG_COLL_FLAG[0] = 0;
   if (spr_flag) {
+    /* every entry the game watches is read and cleared, so no stale hit survives a slot's reuse */
     for (j = 0; j < N_SHOT; j++) {
-      if (!shots[j].live) continue;
+      volatile u8 *p = SPR_COLL + 32 * (S_SHOT + j) + S_ENEMY;
       for (i = 0; i < N_ENEMY; i++) {
-        if (hit((u8)(S_SHOT + j), (u8)(S_ENEMY + i)) && enemies[i].state == 1 && shots[j].live) {
-          shots[j].live = 0;
-          sprite_hide((u8)(S_SHOT + j));
-          explode_enemy(i);
+        if (p[i] & 1) {
+          p[i] = 0;
+          if (enemies[i].state == 1 && shots[j].live) {
+            shots[j].live = 0;
+            sprite_hide((u8)(S_SHOT + j));
+            explode_enemy(i);
+          }
         }
       }
     }
-    for (i = 0; i < N_ENEMY; i++) {
-      if (hit(S_PLAYER, (u8)(S_ENEMY + i)) && enemies[i].state == 1 && player_state == 1) {
-        explode_enemy(i);
-        lose_player();
+    {
+      volatile u8 *p = SPR_COLL + 32 * S_PLAYER + S_ENEMY;
+      for (i = 0; i < N_ENEMY; i++) {
+        if (p[i] & 1) {
+          p[i] = 0;
+          if (enemies[i].state == 1 && player_state == 1) {
+            explode_enemy(i);
+            lose_player();
+          }
+        }
       }
     }
     for (i = 0; i < N_EBULLET; i++) {
@@ -426,7 +436,7 @@ static void draw_player(void) {
 static void flash_tick(void) {
   if (!flash) return;
   flash--;
-  pal_set(0, flash ? (u8)RGB(flash >> 1, flash >> 1, flash >> 2) : 0);
+  pal_set(0, flash ? (u8)RGB(flash >> 1, flash >> 1, flash >> 2) : stage_backdrop());
 }
 
 static void sprite_slot_refresh(void) {
@@ -491,6 +501,7 @@ static u8 play_life(void) {
     move_shots();
     draw_player();
     if (pad_cooldown) pad_cooldown--;
+    EV_LOOPS++;
     if (G->sys_pressed & (IN_COIN1 | IN_COIN2 | IN_SERVICE)) hud_status();
     if (attract) {
       attract_timer++;

@@ -69,10 +69,8 @@ inline void swap_values(T& x, T& y) {
   y = t;
 }
 
-}  // namespace
-
 // The unprefixed decoder, inlined into both execute and step so that a normal step is one call.
-Z80_ALWAYS_INLINE inline void Z80Cpu_dispatch(Z80Cpu& cpu, uint8_t opcode) {
+Z80_ALWAYS_INLINE inline void run_unprefixed(Z80Cpu& cpu, uint8_t opcode) {
   uint32_t& cycles = cpu.cycles;
   uint16_t& pc = cpu.pc;
   uint16_t& sp = cpu.sp;
@@ -478,13 +476,15 @@ Z80_ALWAYS_INLINE inline void Z80Cpu_dispatch(Z80Cpu& cpu, uint8_t opcode) {
   }
 }
 
-void Z80Cpu::execute(uint8_t opcode) { Z80Cpu_dispatch(*this, opcode); }
+}  // namespace
+
+void Z80Cpu::execute(uint8_t opcode) { run_unprefixed(*this, opcode); }
 
 void Z80Cpu::step() {
   if (status.halted) [[unlikely]] {
-    Z80Cpu_dispatch(*this, 0x00);
+    run_unprefixed(*this, 0x00);
   } else {
-    Z80Cpu_dispatch(*this, fetch8(*this));
+    run_unprefixed(*this, fetch8(*this));
   }
   if ((ei_delay | static_cast<unsigned>(status.nmi_pending) | static_cast<unsigned>(status.irq_pending)) == 0)
       [[likely]] {

@@ -1,12 +1,40 @@
-// Applying the saved ROM mode at start-up (switch_rom_mode comes with the menu commands).
+// Changing the loaded ROM set from the menu, and applying the saved ROM mode at start-up.
 #include "ui/rom_mode.h"
+
+#include <SDL.h>
 
 #include <string>
 
+#include "board/board.h"
 #include "frontend/app_state.h"
 #include "frontend/dialog.h"
+#include "frontend/actions.h"
+#include "frontend/video.h"
 #include "romset/rom_set.h"
 #include "romset/utf8_path.h"
+#include "ui/cheats.h"
+
+void switch_rom_mode(App& app, int mode) {
+  if (app.board == nullptr) return;
+  mode = mode == kOldRomMode ? kOldRomMode : kNewRomMode;
+  const std::filesystem::path archive = app.roms_dir / rom_set_for_mode(mode).archive_name;
+  std::string error;
+  if (!load_rom_set(*app.board, archive, mode, error)) {
+    show_error_dialog(app, "ROM load failed",
+                      utf8_of(archive) + "\n\n" + error +
+                          "\n\nCRC/checksum verification is disabled; member filename and size "
+                          "are checked.");
+    return;
+  }
+  app.loaded_old_set = mode == kOldRomMode;
+  app.settings.rom_mode = mode;
+  app.board->host_mute = !app.settings.sound_enabled;
+  if (app.audio_device != 0) SDL_ClearQueuedAudio(app.audio_device);
+  app.board->set_dip_switches(app.settings.dip_a, app.settings.dip_b);
+  if (app.settings.cheats_enabled) apply_cheats(app.settings, *app.board);
+  app.settings.save();
+  update_window_title(app);
+}
 
 void apply_saved_rom_mode(App& app, bool set_locked) {
   const int loaded_mode = app.loaded_old_set ? kOldRomMode : kNewRomMode;

@@ -1,0 +1,187 @@
+#include "frontend/dialog_window.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "frontend/app_state.h"
+#include "frontend/dialog.h"
+#include "frontend/imgui_layer.h"
+#include "ui/menu_state.h"
+
+namespace {
+
+// The SDL window an input or window event belongs to (0 for other events).
+uint32_t event_window_id(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN: case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    default: return 0;
+  }
+}
+
+bool is_device_event(const SDL_Event& e) {
+  return e.type == SDL_JOYDEVICEADDED || e.type == SDL_JOYDEVICEREMOVED ||
+         e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED;
+}
+
+// Centred over the game window when it is larger, else at its top-left corner.
+void place_over_owner(App& app, int width, int height, int& x, int& y) {
+  x = SDL_WINDOWPOS_CENTERED;
+  y = SDL_WINDOWPOS_CENTERED;
+  if (app.sdl_window == nullptr) return;
+  int ox = 0, oy = 0, ow = 0, oh = 0;
+  SDL_GetWindowPosition(app.sdl_window, &ox, &oy);
+  SDL_GetWindowSize(app.sdl_window, &ow, &oh);
+  x = ow >= width + 2 ? ox + ow / 2 - width / 2 : ox;
+  y = oh >= height + 2 ? oy + oh / 2 - height / 2 : oy;
+}
+
+void draw_frame(const MenuView& view, SDL_Window* window, ModalWindowClient& client, App& app) {
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+  ImGui::Begin("##modal", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  client.draw(app);
+  ImGui::End();
+  ImGui::Render();
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr) return;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 240, 240, 240));
+  render_imgui_into_surface(view, surface);
+  SDL_UpdateWindowSurface(window);
+}
+
+class MessageBoxClient : public ModalWindowClient {
+ public:
+  MessageBoxClient(std::string text, MessageStyle style) : text_(std::move(text)), style_(style) {}
+
+  void draw(App&) override {
+    const float icon = 28.0f;
+    if (style_ != MessageStyle::Plain) {
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      const ImU32 colour = style_ == MessageStyle::Error ? IM_COL32(200, 40, 40, 255)
+                                                         : IM_COL32(40, 100, 200, 255);
+      ImDrawList* draw = ImGui::GetWindowDrawList();
+      draw->AddCircleFilled(ImVec2(at.x + icon / 2, at.y + icon / 2), icon / 2, colour);
+      const char* mark = style_ == MessageStyle::Error ? "x" : "i";
+      const ImVec2 size = ImGui::CalcTextSize(mark);
+      draw->AddText(ImVec2(at.x + (icon - size.x) / 2, at.y + (icon - size.y) / 2),
+                    IM_COL32_WHITE, mark);
+      ImGui::SetCursorPosX(ImGui::GetCursorPosX() + icon + 12.0f);
+    }
+    ImGui::TextUnformatted(text_.c_str());
+    const float button_width = 88.0f;
+    ImGui::SetCursorPos(ImVec2((ImGui::GetWindowWidth() - button_width) / 2,
+                               ImGui::GetWindowHeight() - 40.0f));
+    if (ImGui::Button("확인", ImVec2(button_width, 0))) open_ = false;
+  }
+  bool key_down(App&, const SDL_KeyboardEvent& key) override {
+    const SDL_Keycode k = key.keysym.sym;
+    if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE || k == SDLK_SPACE) {
+      open_ = false;
+    }
+    return true;
+  }
+  void idle(App&) override {}
+  bool is_open(const App&) const override { return open_; }
+  void close(App&) override { open_ = false; }
+
+ private:
+  std::string text_;
+  MessageStyle style_;
+  bool open_ = true;
+};
+
+}  // namespace
+
+bool run_modal_window(App& app, const std::string& title, int width, int height,
+                      ModalWindowClient& client) {
+  if (app.menu == nullptr || app.menu->view == nullptr) return false;
+  const MenuView& view = *app.menu->view;
+  int x = 0, y = 0;
+  place_over_owner(app, width, height, x, y);
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_SHOWN);
+  if (window == nullptr) return false;
+  SDL_RaiseWindow(window);
+  const uint32_t window_id = SDL_GetWindowID(window);
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGuiContext* context = create_view_context(view);
+  ImGui::SetCurrentContext(context);
+  ImGui_ImplSDL2_InitForSDLRenderer(window);
+
+  std::vector<SDL_Event> device_events;  // left for the main loop, which rescans the pads
+  while (client.is_open(app)) {
+    bool took_event = false;
+    SDL_Event e;
+    while (client.is_open(app) && SDL_PollEvent(&e)) {
+      took_event = true;
+      if (e.type == SDL_QUIT) {
+        app.running = false;
+        client.close(app);
+      } else if (is_device_event(e)) {
+        device_events.push_back(e);
+      } else if (event_window_id(e) != window_id) {
+        continue;  // the game window is disabled while this window is open
+      } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        client.close(app);
+      } else if (e.type == SDL_KEYDOWN && client.key_down(app, e.key)) {
+        continue;
+      } else {
+        ImGui_ImplSDL2_ProcessEvent(&e);
+      }
+    }
+    if (!client.is_open(app)) break;
+    client.idle(app);
+    draw_frame(view, window, client, app);
+    if (!took_event) SDL_Delay(8);
+  }
+
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext(context);
+  ImGui::SetCurrentContext(previous);
+  SDL_DestroyWindow(window);
+  for (SDL_Event& e : device_events) SDL_PushEvent(&e);
+  if (app.sdl_window != nullptr) SDL_RaiseWindow(app.sdl_window);
+  SDL_PumpEvents();
+  return true;
+}
+
+void platform_message_box(App& app, const std::string& caption, const std::string& text,
+                          MessageStyle style) {
+  if (app.menu != nullptr && app.menu->view != nullptr && app.sdl_window != nullptr) {
+    const MenuView& view = *app.menu->view;
+    ImFont* font = view.fonts->Fonts.empty() ? nullptr : view.fonts->Fonts[0];
+    ImVec2 size(300.0f, 40.0f);
+    if (font != nullptr) size = font->CalcTextSizeA(font->FontSize, 10000.0f, 0.0f, text.c_str());
+    const int icon = style == MessageStyle::Plain ? 0 : 40;
+    const int width = std::max(260, static_cast<int>(size.x) + icon + 48);
+    const int height = static_cast<int>(size.y) + 84;
+    MessageBoxClient client(text, style);
+    if (run_modal_window(app, caption, width, height, client)) return;
+  }
+  // No game window (or it could not open one): the system's own message box, if any.
+  const Uint32 flags = style == MessageStyle::Error         ? SDL_MESSAGEBOX_ERROR
+                       : style == MessageStyle::Information ? SDL_MESSAGEBOX_INFORMATION
+                                                            : 0;
+  SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), app.sdl_window);
+}
+
+void show_error_in_window(App& app, const std::string& caption, const std::string& text) {
+  if (app.sdl_window == nullptr || app.menu == nullptr) {
+    platform_error_box(app.sdl_window, caption, text);
+    return;
+  }
+  platform_message_box(app, caption, text, MessageStyle::Error);
+}

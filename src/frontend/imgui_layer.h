@@ -1,0 +1,40 @@
+// Dear ImGui inside the SDL windows: the shared Korean font atlas, the menu bar's context and
+// the drawing of one ImGui frame through the OpenGL 2 backend or into a software surface.
+#pragma once
+
+#include <filesystem>
+
+struct App;
+struct ImGuiContext;
+struct ImFontAtlas;
+struct SDL_Surface;
+struct SDL_Window;
+
+struct MenuView {
+  ImFontAtlas* fonts = nullptr;      // built once, shared by every ImGui context
+  ImGuiContext* context = nullptr;   // the main window's context (menu bar)
+  float font_size = 16.0f;
+  bool korean_font = false;          // a font with Hangul was found
+  SDL_Window* attached_window = nullptr;  // the window the backends were set up for
+  bool gl_backend = false;           // the OpenGL 2 renderer backend is in use
+  bool has_keyboard = false;         // a menu of the bar was open at the last frame
+  bool close_menus = false;          // Escape was pressed while a menu was open
+};
+
+// Creates the font atlas (a Korean TrueType font found on this system, or the built-in font
+// with a warning on standard error) and the menu bar's ImGui context.
+MenuView* create_menu_view();
+// Releases the contexts and the atlas (the backends must be detached first).
+void destroy_menu_view(MenuView* view);
+// Height in pixels of the menu bar drawn with this view's font.
+int menu_bar_height_of(const MenuView& view);
+// Creates an ImGui context that shares the view's fonts, with the program's style.
+ImGuiContext* create_view_context(const MenuView& view);
+// Sets the backends of the menu bar's context up for the app's current window and renderer.
+void attach_menu_view(App& app, MenuView& view);
+// Shuts the backends of the menu bar's context down (before the window or GL context goes).
+void detach_menu_view(MenuView& view);
+// Rasterises the current context's rendered draw data into a surface (locks it when needed).
+void render_imgui_into_surface(const MenuView& view, SDL_Surface* surface);
+// The paths tried, in order, for the Korean user-interface font.
+const char* const* korean_font_candidates();

@@ -1,0 +1,124 @@
+// The menu bar drawn with Dear ImGui at the top of the game window (windowed mode only), and
+// the main loop's menu hooks that connect it.
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_impl_opengl2.h>
+#include <imgui_impl_sdl.h>
+
+#include "frontend/app_state.h"
+#include "frontend/dialog_window.h"
+#include "frontend/imgui_layer.h"
+#include "frontend/menu_hooks.h"
+#include "ui/menu_state.h"
+
+namespace {
+
+void draw_entries(App& app, const std::vector<MenuEntry>& entries) {
+  for (const MenuEntry& entry : entries) {
+    switch (entry.kind) {
+      case MenuEntryKind::Separator:
+        ImGui::Separator();
+        break;
+      case MenuEntryKind::Popup:
+        if (ImGui::BeginMenu(entry.label.c_str())) {
+          draw_entries(app, entry.children);
+          ImGui::EndMenu();
+        }
+        break;
+      case MenuEntryKind::Item: {
+        ImGui::PushID(entry.id);
+        const std::string text = menu_label_text(entry.label);
+        const std::string shortcut = menu_label_shortcut(entry.label);
+        if (ImGui::MenuItem(text.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(),
+                            app.menu->checks.checked(entry.id))) {
+          post_command(app, entry.id);  // carried out by the main loop, between frames
+        }
+        ImGui::PopID();
+        break;
+      }
+    }
+  }
+}
+
+bool is_keyboard_event(const SDL_Event& e) {
+  return e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT ||
+         e.type == SDL_TEXTEDITING;
+}
+
+bool any_popup_open() {
+  return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+}
+
+}  // namespace
+
+bool build_menu_bar(App& app) {
+  if (app.menu != nullptr) return true;
+  app.menu = new MenuState;
+  app.menu->view = create_menu_view();
+  app.menu_bar_height = menu_bar_height_of(*app.menu->view);
+  app.error_dialog = &show_error_in_window;
+  refresh_menu_checks(app);
+  return true;
+}
+
+void destroy_menu_bar(App& app) {
+  if (app.menu == nullptr) return;
+  if (app.menu->view != nullptr) {
+    detach_menu_view(*app.menu->view);
+    destroy_menu_view(app.menu->view);
+  }
+  delete app.menu;
+  app.menu = nullptr;
+  app.error_dialog = nullptr;
+}
+
+void menu_video_created(App& app) {
+  if (app.menu == nullptr || app.menu->view == nullptr) return;
+  attach_menu_view(app, *app.menu->view);
+}
+
+void menu_video_releasing(App& app) {
+  if (app.menu == nullptr || app.menu->view == nullptr) return;
+  detach_menu_view(*app.menu->view);
+}
+
+bool menu_process_event(App& app, const SDL_Event& event) {
+  if (app.menu == nullptr || app.menu->view == nullptr) return false;
+  MenuView& view = *app.menu->view;
+  if (view.attached_window == nullptr) return false;
+  ImGui::SetCurrentContext(view.context);
+  ImGui_ImplSDL2_ProcessEvent(&event);
+  // While a menu is open the keyboard belongs to it: no hot key fires, and Escape closes it.
+  if (!is_keyboard_event(event) || !view.has_keyboard) return false;
+  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) view.close_menus = true;
+  return true;
+}
+
+void draw_menu(App& app) {
+  if (app.menu == nullptr || app.menu->view == nullptr) return;
+  MenuView& view = *app.menu->view;
+  if (view.attached_window == nullptr || view.attached_window != app.sdl_window) return;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(view.context);
+  if (view.gl_backend) ImGui_ImplOpenGL2_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  if (view.close_menus && any_popup_open()) ImGui::ClosePopupToLevel(0, true);
+  view.close_menus = false;
+  if (!app.settings.fullscreen && ImGui::BeginMainMenuBar()) {
+    draw_entries(app, app.menu->tree);
+    ImGui::EndMainMenuBar();
+  }
+  const ImGuiIO& io = ImGui::GetIO();
+  view.has_keyboard = io.WantCaptureKeyboard || any_popup_open();
+  ImGui::Render();
+  if (view.gl_backend) {
+    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+  } else {
+    render_imgui_into_surface(view, app.window_surface != nullptr
+                                        ? app.window_surface
+                                        : SDL_GetWindowSurface(app.sdl_window));
+  }
+  if (previous != nullptr && previous != view.context) ImGui::SetCurrentContext(previous);
+}

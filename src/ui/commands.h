@@ -1,0 +1,19 @@
+// The menu commands: what each command id does to the settings, the board and the window.
+#pragma once
+
+#include <cstdint>
+
+struct App;
+
+// The text of the "프로그램 정보" box (UTF-8).
+inline constexpr const char* kAboutText =
+    "Veltrona Korean  v1.0\n\n\nF2 리셋 / P 일시정지 / M 사운드 / F11 전체화면 / F12 스크린샷\n\n"
+    "SDL 2.0 Software / OpenGL Renderer\n\n\nOrvane System 2 보드 사양을 기준으로 독립 구현";
+
+// dispatch_command(App&, int32_t) is declared with the main loop's other menu hooks in
+// frontend/menu_hooks.h; the commands of the "치트" and "게임 설정" menus are split out here.
+
+// Carries out a command of the "치트" menu (1501-1575); false when id is not one of them.
+bool dispatch_cheat_command(App& app, int id);
+// Carries out a command of the "게임 설정" menu (1700-1800); false when id is not one of them.
+bool dispatch_dip_command(App& app, int id);

@@ -1,0 +1,55 @@
+// The menu bar's platform-free state: the menu tree, the check marks as last refreshed, the key
+// configuration window's state and the way message boxes are shown. App::menu points to it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/key_config.h"
+#include "ui/menu_ids.h"
+#include "ui/menu_tree.h"
+
+struct App;
+struct Settings;
+struct MenuView;  // the platform's drawing state (windows, fonts, renderer backends)
+
+// Check marks by command id, as set by the last refresh_menu_checks.
+struct MenuChecks {
+  std::array<bool, cmd::kLastId - cmd::kFirstId + 1> marks{};
+
+  // Whether the item with this id is checked (false for ids outside the menu's range).
+  bool checked(int id) const;
+  // Sets or clears the mark of one id (ids outside the range are ignored).
+  void set(int id, bool on);
+};
+
+// How a message box presents itself (the icon of the box).
+enum class MessageStyle : uint8_t { Plain, Information, Error };
+
+// Shows one modal message box with a caption, a text and one OK button; returns when it closes.
+using MessageBoxFn = void (*)(App& app, const std::string& caption, const std::string& text,
+                              MessageStyle style);
+
+struct MenuState {
+  std::vector<MenuEntry> tree = build_menu_tree();
+  MenuChecks checks;
+  KeyConfigState key_config;
+  MessageBoxFn message_box = nullptr;  // null: the platform's modal box
+  MenuView* view = nullptr;            // owned by the platform layer; null without a display
+};
+
+// Whether the check-mark rule of item id holds for these settings and loop state.
+bool menu_item_checked(const Settings& settings, bool paused, bool loaded_old_set, int id);
+// Evaluates the rule of every item into checks.
+void compute_menu_checks(MenuChecks& checks, const Settings& settings, bool paused,
+                         bool loaded_old_set);
+// Shows a message box through MenuState::message_box, or the platform's box when none is set.
+void show_message_box(App& app, const std::string& caption, const std::string& text,
+                      MessageStyle style);
+// The platform's modal message box (defined by the platform layer).
+void platform_message_box(App& app, const std::string& caption, const std::string& text,
+                          MessageStyle style);
+// Stores a command id in the pending-command slot, replacing one not yet taken.
+void post_command(App& app, int id);

@@ -1,0 +1,209 @@
+// Menu commands: their effect on the settings, the settings file, the board latches and RAM.
+#include <gtest/gtest.h>
+
+#include "frontend/menu_hooks.h"
+#include "menu_fixture.h"
+#include "ui/commands.h"
+#include "ui/input_config.h"
+#include "ui/menu_ids.h"
+
+namespace {
+
+using Commands = MenuFixture;
+
+TEST_F(Commands, ScanlineChoiceMovesTheCheckAndIsSaved) {
+  dispatch_command(app_, cmd::kScanline25);
+  EXPECT_EQ(app_.settings.scanline, 25);
+  EXPECT_TRUE(menu_.checks.checked(1121));
+  EXPECT_FALSE(menu_.checks.checked(1120));
+  EXPECT_FALSE(menu_.checks.checked(1122));
+  EXPECT_EQ(file_value("Display", "Scanline", -1), 25);
+  dispatch_command(app_, cmd::kScanline50);
+  EXPECT_EQ(file_value("Display", "Scanline", -1), 50);
+  dispatch_command(app_, cmd::kScanlineOff);
+  EXPECT_EQ(file_value("Display", "Scanline", -1), 0);
+}
+
+TEST_F(Commands, DisplayChoicesAreSaved) {
+  dispatch_command(app_, 1103);
+  EXPECT_EQ(file_value("Display", "Scale", -1), 3);
+  EXPECT_TRUE(menu_.checks.checked(1103));
+  dispatch_command(app_, cmd::kFilterBilinear);
+  EXPECT_EQ(file_value("Display", "Filter", -1), 1);
+  dispatch_command(app_, cmd::kFilterNearest);
+  EXPECT_EQ(file_value("Display", "Filter", -1), 0);
+}
+
+TEST_F(Commands, CoinageOfSlotBTakesTheHighNibble) {
+  dispatch_command(app_, cmd::kCoinBFirst + 1);  // "3코인 / 1크레딧"
+  EXPECT_EQ(app_.settings.dip_b, 0x8F);
+  EXPECT_EQ(board_->dip_b, 0x8F);
+  EXPECT_EQ(file_value("DIP", "SWB", -1), 0x8F);
+  EXPECT_TRUE(menu_.checks.checked(1721));
+  EXPECT_FALSE(menu_.checks.checked(1725));
+  dispatch_command(app_, cmd::kCoinAFirst + 14);  // "1코인 / 6크레딧", code 10
+  EXPECT_EQ(app_.settings.dip_b, 0x8A);
+  EXPECT_TRUE(menu_.checks.checked(1714));
+}
+
+TEST_F(Commands, FreePlayThenDipDefaults) {
+  dispatch_command(app_, cmd::kFreePlay);
+  EXPECT_EQ(app_.settings.dip_a, 0xF2);
+  EXPECT_EQ(board_->dip_a, 0xF2);
+  EXPECT_EQ(file_value("DIP", "SWA", -1), 0xF2);
+  EXPECT_TRUE(menu_.checks.checked(1763));
+  dispatch_command(app_, cmd::kDifficultyHard);
+  dispatch_command(app_, cmd::kCoinAFirst);
+  EXPECT_EQ(app_.settings.dip_a, 0xD2);
+  dispatch_command(app_, cmd::kDipDefaults);
+  EXPECT_EQ(app_.settings.dip_a, 0xFE);
+  EXPECT_EQ(app_.settings.dip_b, 0xFF);
+  EXPECT_EQ(board_->dip_a, 0xFE);
+  EXPECT_EQ(board_->dip_b, 0xFF);
+  EXPECT_EQ(file_value("DIP", "SWA", -1), 0xFE);
+  EXPECT_TRUE(menu_.checks.checked(1780));
+  EXPECT_TRUE(menu_.checks.checked(1761));
+}
+
+TEST_F(Commands, DipBitsEachTouchOnlyTheirMask) {
+  struct Step {
+    int id;
+    uint8_t expected;
+  };
+  app_.settings.dip_a = 0x7E;  // bit 0x80 clear stays clear
+  for (const Step& step : {Step{1741, 0x7F}, Step{1750, 0x7D}, Step{1760, 0x75}, Step{1762, 0x79},
+                           Step{1771, 0x69}, Step{1781, 0x49}, Step{1791, 0x09}, Step{1790, 0x49},
+                           Step{1780, 0x69}, Step{1770, 0x79}, Step{1761, 0x7D}, Step{1751, 0x7F},
+                           Step{1740, 0x7E}}) {
+    dispatch_command(app_, step.id);
+    EXPECT_EQ(app_.settings.dip_a, step.expected) << step.id;
+    EXPECT_EQ(board_->dip_a, step.expected) << step.id;
+  }
+}
+
+TEST_F(Commands, GetKeyNowWritesOnlyWithCheatsEnabledAndIsNotRemembered) {
+  board_->work_ram[0x215] = 0x00;
+  dispatch_command(app_, cmd::kGetKeyNow);
+  EXPECT_EQ(ram(0xC215), 0x00);
+  EXPECT_FALSE(settings_file_exists());
+  app_.settings.cheats_enabled = true;
+  dispatch_command(app_, cmd::kGetKeyNow);
+  EXPECT_EQ(ram(0xC215), 0x01);
+  EXPECT_FALSE(settings_file_exists());
+  for (int k = 0; k < 4; ++k) {
+    dispatch_command(app_, cmd::kSubPowerFirst + k);
+    EXPECT_EQ(ram(0xC227), 0x14 + k);
+  }
+}
+
+TEST_F(Commands, CheatFlagWithMasterOffIsSavedButWritesNothing) {
+  board_->work_ram[0x344] = 0x33;
+  dispatch_command(app_, 1502);  // "무한 시간"
+  EXPECT_TRUE(app_.settings.infinite_time);
+  EXPECT_EQ(file_value("Cheat", "InfiniteTime", -1), 1);
+  EXPECT_EQ(ram(0xC344), 0x33);
+  EXPECT_TRUE(menu_.checks.checked(1502));
+  dispatch_command(app_, cmd::kCheatsEnabled);  // turning the master switch on writes at once
+  EXPECT_EQ(file_value("Cheat", "Enabled", -1), 1);
+  EXPECT_EQ(ram(0xC344), 0x00);
+  dispatch_command(app_, 1502);
+  EXPECT_FALSE(app_.settings.infinite_time);
+  EXPECT_EQ(file_value("Cheat", "InfiniteTime", -1), 0);
+}
+
+TEST_F(Commands, ArmorChosenWhileOffIsWrittenWhenCheatsAreEnabled) {
+  dispatch_command(app_, 1564);  // "Heavy" = 13
+  EXPECT_EQ(app_.settings.armor, 13);
+  EXPECT_EQ(file_value("Cheat", "Armor", 0), 13);
+  EXPECT_EQ(ram(0xC223), 0x00);
+  dispatch_command(app_, cmd::kCheatsEnabled);
+  EXPECT_EQ(ram(0xC223), 13);
+}
+
+TEST_F(Commands, SelectionsSetTheirValuesAndOffStopsForcing) {
+  app_.settings.cheats_enabled = true;
+  struct Pick {
+    int id;
+    uint16_t address;
+    int value;
+  };
+  for (const Pick& p : {Pick{1533, 0xC21A, 3}, Pick{1542, 0xC213, 6}, Pick{1551, 0xC221, 0},
+                        Pick{1555, 0xC221, 10}, Pick{1562, 0xC223, 11}, Pick{1571, 0xC225, 0},
+                        Pick{1574, 0xC225, 18}}) {
+    board_->work_ram[p.address - 0xC000] = 0x77;
+    dispatch_command(app_, p.id);
+    EXPECT_EQ(ram(p.address), p.value) << p.id;
+    EXPECT_TRUE(menu_.checks.checked(p.id)) << p.id;
+  }
+  dispatch_command(app_, cmd::kSwordOff);
+  EXPECT_EQ(app_.settings.sword, -1);
+  EXPECT_EQ(file_value("Cheat", "Sword", 0), -1);
+  board_->work_ram[0x21A] = 0x02;  // the game changes it; nothing forces it back
+  dispatch_command(app_, 1505);
+  EXPECT_EQ(ram(0xC21A), 0x02);
+  EXPECT_EQ(ram(0xC21F), 0x09);
+}
+
+TEST_F(Commands, TwoPendingCommandsOnlyTheSecondRuns) {
+  post_command(app_, cmd::kPause);
+  post_command(app_, cmd::kScanline25);
+  const int32_t id = app_.pending_command.exchange(0);
+  dispatch_command(app_, id);
+  EXPECT_FALSE(app_.paused);
+  EXPECT_EQ(app_.settings.scanline, 25);
+  EXPECT_EQ(app_.pending_command.load(), 0);
+}
+
+TEST_F(Commands, QuitEndsTheLoop) {
+  dispatch_command(app_, cmd::kQuit);
+  EXPECT_FALSE(app_.running);
+}
+
+TEST_F(Commands, InputDefaultsAreRestoredSavedAndAnnounced) {
+  app_.settings.input.keys[kP1Button1] = 'q';
+  app_.settings.input.pad_bindings[kP1Left][0] = {0, kBindButton, 3};
+  app_.settings.input.deadzone = 20000;
+  dispatch_command(app_, cmd::kInputDefaults);
+  EXPECT_EQ(app_.settings.input.keys[kP1Button1], 'z');
+  EXPECT_FALSE(binding_configured(app_.settings.input.pad_bindings[kP1Left][0]));
+  EXPECT_EQ(app_.settings.input.deadzone, 20000);
+  EXPECT_EQ(file_value("Input", "P1Button1", 0), 'z');
+  ASSERT_EQ(shown_dialogs().size(), 1u);
+  EXPECT_EQ(shown_dialogs()[0].caption, "입력 설정");
+  EXPECT_EQ(shown_dialogs()[0].text, "키보드/게임패드 설정을 기본값으로 복원했습니다.");
+}
+
+TEST_F(Commands, AboutBoxText) {
+  dispatch_command(app_, cmd::kAbout);
+  ASSERT_EQ(shown_dialogs().size(), 1u);
+  EXPECT_EQ(shown_dialogs()[0].caption, "프로그램 정보");
+  EXPECT_EQ(shown_dialogs()[0].text,
+            "Veltrona Korean  v1.0\n\n\nF2 리셋 / P 일시정지 / M 사운드 / F11 전체화면 / F12 "
+            "스크린샷\n\nSDL 2.0 Software / OpenGL Renderer\n\n\nOrvane System 2 보드 사양을 "
+            "기준으로 독립 구현");
+  EXPECT_FALSE(settings_file_exists());
+}
+
+TEST_F(Commands, UnknownIdsDoNothing) {
+  for (int id : {0, 999, 1005, 1100, 1108, 1204, 1511, 1525, 1536, 1715, 1735, 1801, 1902}) {
+    dispatch_command(app_, id);
+  }
+  EXPECT_TRUE(app_.running);
+  EXPECT_FALSE(settings_file_exists());
+  EXPECT_TRUE(shown_dialogs().empty());
+}
+
+TEST_F(Commands, WithoutBoardOnlyTheSettingsChange) {
+  app_.board = nullptr;
+  app_.settings.cheats_enabled = true;
+  dispatch_command(app_, cmd::kFreePlay);
+  dispatch_command(app_, cmd::kDipDefaults);
+  dispatch_command(app_, cmd::kGetKeyNow);
+  dispatch_command(app_, 1505);
+  EXPECT_EQ(app_.settings.dip_a, 0xFE);
+  EXPECT_TRUE(app_.settings.infinite_money);
+  EXPECT_EQ(board_->dip_a, 0xFE);
+  EXPECT_EQ(ram(0xC21F), 0x00);
+}
+
+}  // namespace
