@@ -180,4 +180,6 @@ void BM_Z80Step(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Z80Step)->Arg(0x3000)->Arg(0x400)->Arg(0x80);
+// The argument is the size of the program the stream loops over: 1 KB (about 400 instructions)
+// is a typical inner loop of game code; 12 KB defeats the host's branch predictor.
+BENCHMARK(BM_Z80Step)->ArgName("program_bytes")->Arg(0x400)->Arg(0x3000);

@@ -1,4 +1,8 @@
 // Unprefixed Z80 opcodes, the step loop with interrupt acceptance, and run_until.
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
 #include "cpu/z80_ops.h"
 
 using namespace z80;
@@ -67,6 +71,22 @@ inline void swap_values(T& x, T& y) {
   const T t = x;
   x = y;
   y = t;
+}
+
+// True when an EI delay is running or an interrupt request waits. The three bytes lie within eight
+// bytes of the record, so on little-endian hosts one load tests them all.
+inline bool needs_attention(const Z80Cpu& cpu) {
+  constexpr size_t base = offsetof(Z80Cpu, ei_delay);
+  constexpr size_t irq = offsetof(Z80Cpu, status) + offsetof(Z80Status, irq_pending) - base;
+  constexpr size_t nmi = offsetof(Z80Cpu, status) + offsetof(Z80Status, nmi_pending) - base;
+  if constexpr (std::endian::native == std::endian::little && irq < 8 && nmi < 8 && base + 8 <= sizeof(Z80Cpu)) {
+    constexpr uint64_t mask = 0xFFull | (0xFFull << (8 * irq)) | (0xFFull << (8 * nmi));
+    uint64_t bytes;
+    std::memcpy(&bytes, reinterpret_cast<const unsigned char*>(&cpu) + base, sizeof bytes);
+    return (bytes & mask) != 0;
+  } else {
+    return (cpu.ei_delay | unsigned{cpu.status.irq_pending} | unsigned{cpu.status.nmi_pending}) != 0;
+  }
 }
 
 // The unprefixed decoder, inlined into both execute and step so that a normal step is one call.
@@ -486,10 +506,7 @@ void Z80Cpu::step() {
   } else {
     run_unprefixed(*this, fetch8(*this));
   }
-  if ((ei_delay | static_cast<unsigned>(status.nmi_pending) | static_cast<unsigned>(status.irq_pending)) == 0)
-      [[likely]] {
-    return;
-  }
+  if (!needs_attention(*this)) [[likely]] return;
 
   if (ei_delay != 0) {
     if (--ei_delay == 0) {
