@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,11 +51,14 @@ class PlayUnderX : public ::testing::Test {
   void write_settings(const std::string& text) { std::ofstream(dir_ / "vtrnk.ini", std::ios::binary) << text; }
 
   void start_program() {
-    ASSERT_TRUE(program_.start(exe_, {roms_.string()},
-                               {{"DISPLAY", x_.name()},
-                                {"SDL_AUDIODRIVER", "disk"},
-                                {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}},
-                               dir_ / "out.txt", dir_ / "err.txt"));
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"DISPLAY", x_.name()}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}};
+#ifdef __SANITIZE_ADDRESS__
+    // Mesa's driver modules are unloaded before the leak check runs, so their allocations cannot be
+    // told apart from ours: no leak check for the child (address errors are still caught).
+    env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+#endif
+    ASSERT_TRUE(program_.start(exe_, {roms_.string()}, env, dir_ / "out.txt", dir_ / "err.txt"));
     const std::string id = window();
     if (id.empty() && program_.wait(0) && read_text(dir_ / "out.txt").find("VTRN Standalone") == std::string::npos) {
       GTEST_SKIP() << "this build's entry routine does not start the interactive mode (no start-up banner)";
@@ -275,10 +279,32 @@ TEST_F(PlayUnderX, AudioDeviceReceivesTheBoardsSamples) {
   }
   ASSERT_FALSE(reference.empty()) << "the ROM set makes no sound to compare";
   ASSERT_GT(device.size(), 48000u) << "less than a second of sound reached the device";
-  ASSERT_LE(device.size(), reference.size());
-  const auto mismatch = std::mismatch(device.begin(), device.end(), reference.begin());
-  EXPECT_EQ(mismatch.first, device.end()) << "first difference at non-zero sample "
-                                          << (mismatch.first - device.begin());
+  // Every received sample must be the board's next one. The only gaps allowed are whole stretches
+  // the 100 ms bound threw away (a backlog after a stall); they are skipped forward, never back.
+  size_t ref = 0;
+  size_t gaps = 0;
+  for (size_t i = 0; i < device.size();) {
+    if (ref < reference.size() && device[i] == reference[ref]) {
+      ++i;
+      ++ref;
+      continue;
+    }
+    // Find where the next 256 received samples continue the board's stream.
+    const size_t want = std::min<size_t>(256, device.size() - i);
+    size_t found = reference.size();
+    for (size_t r = ref + 1; r + want <= reference.size(); ++r) {
+      if (std::equal(device.begin() + static_cast<ptrdiff_t>(i), device.begin() + static_cast<ptrdiff_t>(i + want),
+                     reference.begin() + static_cast<ptrdiff_t>(r))) {
+        found = r;
+        break;
+      }
+    }
+    ASSERT_LT(found, reference.size()) << "received sample " << i << " is not the board's stream";
+    ref = found;
+    ++gaps;
+  }
+  EXPECT_LE(gaps, 5u) << "too many dropped stretches";
+  std::printf("[audio] %zu non-zero samples received in order, %zu dropped stretch(es)\n", device.size(), gaps);
 }
 
 }  // namespace
