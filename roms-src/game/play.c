@@ -55,7 +55,7 @@ static const u8 pal_player[] = {RGB(7, 7, 3), RGB(3, 5, 3), RGB(1, 2, 2), RGB(7,
 static const u8 pal_saucer[] = {RGB(7, 7, 3), RGB(2, 2, 3), RGB(4, 0, 2), RGB(7, 3, 3), RGB(0, 7, 2)};
 static const u8 pal_dart[] = {RGB(7, 5, 0), RGB(5, 1, 0), RGB(7, 7, 1), RGB(7, 0, 0), RGB(7, 7, 3)};
 static const u8 pal_shot[] = {0, 0, 0, 0, RGB(7, 7, 0), RGB(7, 7, 3)};
-static const u8 pal_ebullet[] = {0, 0, 0, 0, 0, 0, RGB(7, 1, 1), RGB(7, 5, 5)};
+static const u8 pal_ebullet[] = {0, 0, 0, 0, 0, 0, RGB(7, 1, 1), RGB(7, 5, 2)};
 static const u8 pal_power[] = {RGB(7, 7, 3), 0, 0, 0, 0, 0, 0, 0, RGB(0, 6, 1), RGB(0, 3, 0)};
 static const u8 pal_boom[] = {RGB(7, 7, 1), RGB(7, 4, 0), RGB(6, 1, 0)};
 static const u8 white[] = {RGB(7, 7, 3), RGB(7, 7, 3), RGB(7, 7, 3), RGB(7, 7, 3), RGB(7, 7, 3)};
@@ -547,7 +547,7 @@ void play_game(u8 players) {
       EV_MODE = MODE_GAME_OVER;
       message(players == 2 ? (c ? "PLAYER 2 GAME OVER" : "PLAYER 1 GAME OVER") : "GAME OVER", 12, 1);
       game_sound(SND_GAME_OVER);
-      for (i = 0; i < 150; i++) frame();
+      for (i = 150; i; i--) frame();
     }
     if (players == 2 && G->lives[c ^ 1]) G->current = (u8)(c ^ 1);
     else if (!G->lives[c]) break;

@@ -58,7 +58,26 @@ uint8_t read_without_sprite_collisions(void* user, uint16_t address) {
   return board_memory_read(user, address);
 }
 
-// One frame like Board::run_frame, with the interrupts raised on other scanlines.
+// A work RAM byte that keeps its value, a sprite RAM address line stuck at 0, a palette RAM
+// data line stuck at 0.
+void write_with_faults(void* user, uint16_t address, uint8_t value) {
+  if (address == 0xCA00) return;
+  if (address >= 0xD000 && address < 0xD800) address &= 0xFBFF;
+  if (address >= 0xD800 && address < 0xE000) value &= 0xFE;
+  board_memory_write(user, address, value);
+}
+
+// PPI port B that reads back nothing; DIP bank A not mirrored at port 0x0E.
+uint8_t g_fault_port = 0;
+uint8_t port_read_with_fault(Z80Cpu* cpu, uint8_t port) {
+  if ((port & 0x1F) == g_fault_port) return g_fault_port == 0x15 ? 0xFF : board_of(cpu).dip_b;
+  return board_port_read(cpu, port);
+}
+
+bool g_fetch_waits = true;
+
+// One frame like Board::run_frame, with the interrupts raised on other scanlines (and, for
+// g_fetch_waits false, without the fetch wait states).
 void run_frame_with_interrupt_lines(Board& b, int main_line, const int (&sound_lines)[4]) {
   b.samples.clear();
   b.last_rendered_line = -1;
@@ -72,7 +91,7 @@ void run_frame_with_interrupt_lines(Board& b, int main_line, const int (&sound_l
     while (b.main_cpu.cycles < target) {
       const uint8_t r_before = b.main_cpu.r;
       b.main_cpu.step();
-      apply_fetch_wait_states(b, r_before);
+      if (g_fetch_waits) apply_fetch_wait_states(b, r_before);
     }
     b.sound_cpu.run_until(target);
     advance_sound(b, b.sound_cpu.cycles);
@@ -98,7 +117,7 @@ uint8_t result_of(const DemoBoard& demo, int check) { return demo.ram(static_cas
 
 void run_board_test(DemoBoard& demo, const Miswiring* wiring) {
   for (int f = 0; f < kFramesToFinish && demo.ram(BT_STATE) != 1; ++f) {
-    if (wiring && (wiring->main_irq_line != 224 || wiring->sound_lines[0] != 32)) {
+    if (wiring && (wiring->main_irq_line != 224 || wiring->sound_lines[0] != 32 || !g_fetch_waits)) {
       run_frame_with_interrupt_lines(*demo.board, wiring->main_irq_line, wiring->sound_lines);
     } else {
       demo.board->run_frame();
@@ -129,8 +148,10 @@ class MiswiredBoard : public ::testing::TestWithParam<Miswiring> {};
 TEST_P(MiswiredBoard, TheMatchingCheckFails) {
   const Miswiring& wiring = GetParam();
   DemoBoard demo("vtrntest.zip");
+  g_fetch_waits = true;
   wiring.apply(*demo.board);
   run_board_test(demo, &wiring);
+  g_fetch_waits = true;
   ASSERT_EQ(demo.ram(BT_STATE), 1) << "the checks did not finish";
   EXPECT_EQ(result_of(demo, wiring.failing_check), BT_RESULT_FAIL);
   EXPECT_GE(demo.ram(BT_FAILED), 1);
@@ -189,6 +210,25 @@ const Miswiring kMiswirings[] = {
      {32, 96, 160, 224}, BT_SOUND_HANDSHAKE},
     {"NoSpriteCollisions", [](Board& b) { b.main_cpu.read = read_without_sprite_collisions; }, 224,
      {32, 96, 160, 224}, BT_SPRITE_COLLISION},
+    {"WorkRamByteStuck", [](Board& b) { b.main_cpu.write = write_with_faults; }, 224, {32, 96, 160, 224},
+     BT_WORK_RAM},
+    {"SpriteRamAddressLineStuck", [](Board& b) { b.main_cpu.write = write_with_faults; }, 224,
+     {32, 96, 160, 224}, BT_SPRITE_RAM},
+    {"PaletteRamDataLineStuck", [](Board& b) { b.main_cpu.write = write_with_faults; }, 224,
+     {32, 96, 160, 224}, BT_PALETTE_RAM},
+    {"PortBNotReadable",
+     [](Board& b) {
+       g_fault_port = 0x15;
+       b.main_cpu.port_in = port_read_with_fault;
+     },
+     224, {32, 96, 160, 224}, BT_PPI},
+    {"DipAMissingAtItsMirrorPort",
+     [](Board& b) {
+       g_fault_port = 0x0E;
+       b.main_cpu.port_in = port_read_with_fault;
+     },
+     224, {32, 96, 160, 224}, BT_INPUT_PORTS},
+    {"NoFetchWaitStates", [](Board&) { g_fetch_waits = false; }, 224, {32, 96, 160, 224}, BT_CPU_TIMING},
     {"MainInterruptAtLine200", [](Board&) {}, 200, {32, 96, 160, 224}, BT_MAIN_IRQ},
     {"SoundInterruptsEvenlyFromLine0", [](Board&) {}, 224, {0, 65, 130, 195}, BT_SOUND_IRQ},
 };
