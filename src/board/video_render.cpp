@@ -9,7 +9,8 @@
 #include <bit>
 #include <cstdint>
 
-#if defined(__SSE2__) || defined(_M_X64)
+// SSE2 paths on x86-64 (define VTRN_VIDEO_PORTABLE to build the plain C++ paths instead).
+#if !defined(VTRN_VIDEO_PORTABLE) && (defined(__x86_64__) || defined(_M_X64))
 #include <emmintrin.h>
 #define VTRN_VIDEO_SSE2 1
 #endif
@@ -113,18 +114,21 @@ void render_line(Board& board, int line) {
   // to shift left by the sprite index (group 0 at bit 0, group 1 at bit 32) or 0.
   uint8_t select_shift[128];
   uint64_t collision_bit[128];
+  // Indexed by P bits 2-3: bit 2 clear reports a collision in group P bit 3.
+  static constexpr uint64_t kCollisionBits[4] = {uint64_t{1}, 0, uint64_t{1} << 32, 0};
   for (int index = 0; index < 128; ++index) {
-    const uint64_t p = board.priority_prom[index];
-    const uint64_t hit = (~p >> 2) & 1u;
-    const uint64_t group = (p >> 3) & 1u;
-    select_shift[index] = static_cast<uint8_t>((p & 3u) * 16);
-    collision_bit[index] = (hit & ~group) | ((hit & group) << 32);
+    const unsigned p = board.priority_prom[index];
+    select_shift[index] = static_cast<uint8_t>((p & 3u) << 4);
+    collision_bit[index] = kCollisionBits[(p >> 2) & 3u];
   }
 
   const uint8_t* palette = board.palette_ram;
   const uint32_t* lut = board.color_lut;
   uint32_t* out = board.frame_buffer + line * kLineWidth;
   uint64_t hits = 0;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 4
+#endif
   for (int x = 0; x < kLineWidth; ++x) {
     const unsigned index = inputs.index[x];
     const uint64_t candidates = inputs.candidates[x];
