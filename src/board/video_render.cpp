@@ -25,12 +25,14 @@ namespace {
 // (P AND 3) x 16 is the shift that selects the candidate.
 struct PixelInputs {
   uint8_t index[kLineWidth];
+  uint8_t sprite[kLineWidth];  // sprite index of S (0 where S is clear)
   uint64_t candidates[kLineWidth];
 };
 
 // The scalar form of gather_span for one pixel.
 inline void gather_pixel(PixelInputs& in, int x, uint32_t s, uint32_t f, uint32_t g) {
   in.index[x] = static_cast<uint8_t>(((f | g) >> 16) | (s >> 15));
+  in.sprite[x] = static_cast<uint8_t>((s >> 4) & 31u);
   in.candidates[x] = (s & 0x7FFu) | static_cast<uint64_t>(f & 0xFFFFu) << 16 |
                      static_cast<uint64_t>(g & 0xFFFFu) * ((uint64_t{1} << 32) | (uint64_t{1} << 48));
 }
@@ -53,6 +55,8 @@ void gather_span(PixelInputs& in, const uint16_t* sprites, const uint32_t* foreg
                                                _mm_srli_epi32(_mm_or_si128(f1, g1), 16));
     const __m128i index = _mm_or_si128(layer_bits, _mm_srli_epi16(s, 15));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(in.index + x), _mm_packus_epi16(index, index));
+    const __m128i sprite_index = _mm_and_si128(_mm_srli_epi16(s, 4), _mm_set1_epi16(31));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(in.sprite + x), _mm_packus_epi16(sprite_index, sprite_index));
     const __m128i f = _mm_packs_epi32(_mm_and_si128(f0, low_half), _mm_and_si128(f1, low_half));
     const __m128i g = _mm_packs_epi32(_mm_and_si128(g0, low_half), _mm_and_si128(g1, low_half));
     const __m128i sprite = _mm_and_si128(s, index_mask);
@@ -132,8 +136,7 @@ void render_line(Board& board, int line) {
   for (int x = 0; x < kLineWidth; ++x) {
     const unsigned index = inputs.index[x];
     const uint64_t candidates = inputs.candidates[x];
-    // The sprite candidate is S AND 0x7FF: its bits 4-8 are the sprite index (0 when clear).
-    hits |= collision_bit[index] << ((candidates >> 4) & 31u);
+    hits |= collision_bit[index] << inputs.sprite[x];
     const unsigned palette_index = static_cast<unsigned>(candidates >> select_shift[index]) & 0x7FFu;
     out[x] = lut[palette[palette_index]];
   }
