@@ -24,20 +24,20 @@ inline bool condition(const Z80Cpu& cpu, unsigned code) {
 }
 
 // JR cc / DJNZ: the displacement is always read; a taken jump adds 5 T-states and sets WZ.
+// Written as selects rather than a branch: the host cannot predict conditions on emulated flags.
 inline void jump_relative(Z80Cpu& cpu, bool taken) {
   const uint8_t d = fetch8(cpu);
-  if (taken) {
-    cpu.cycles += 5;
-    cpu.pc = displaced(cpu.pc, d);
-    cpu.wz = cpu.pc;
-  }
+  const uint16_t target = displaced(cpu.pc, d);
+  cpu.cycles += taken ? 5u : 0u;
+  cpu.pc = taken ? target : cpu.pc;
+  cpu.wz = taken ? target : cpu.wz;
 }
 
 // JP cc,nn: WZ takes nn whether or not the jump is taken.
 inline void jump_absolute(Z80Cpu& cpu, bool taken) {
   const uint16_t target = fetch16(cpu);
   cpu.wz = target;
-  if (taken) cpu.pc = target;
+  cpu.pc = taken ? target : cpu.pc;
 }
 
 // CALL cc,nn: a taken call adds 7 T-states before the push.

@@ -187,6 +187,27 @@ TEST(SkyPatrol, EnemiesAreHitThroughTheSpriteCollisionWindow) {
   }
 }
 
+// Bonus ship: with the score just under 30,000, the next enemy destroyed gives a ship when the
+// bonus switch says 30000/100000/200000, and none when it says 50000/150000/250000.
+TEST(SkyPatrol, BonusSwitchSetsTheFirstExtraShip) {
+  for (bool early_bonus : {true, false}) {
+    DemoBoard demo("vtrndk.zip", 0, early_bonus ? 0xFE : 0xEE);
+    start_game(demo);
+    demo.board->work_ram[0x19] = 2995 & 0xFF;   // score of player 1, in tens
+    demo.board->work_ram[0x1A] = 2995 >> 8;
+    ASSERT_EQ(demo.ram(kLivesP1), 4);
+    uint16_t hits = 0;
+    for (int f = 0; f < 1500 && hits == 0; ++f) {
+      demo.run(1, {static_cast<uint8_t>(~kButton1), 0xFF, 0xFF});
+      demo.run(1);
+      hits = static_cast<uint16_t>(demo.ram(kEnemyHits) | (demo.ram(kEnemyHits + 1) << 8));
+    }
+    ASSERT_GT(hits, 0);
+    ASSERT_EQ(demo.ram(kPlayerLost), 0) << "the ship survived until the first hit";
+    EXPECT_EQ(demo.ram(kLivesP1), early_bonus ? 5 : 4) << "early bonus " << early_bonus;
+  }
+}
+
 // The test screen's sound test sends command 0x21: tone 0 of the 4 MHz chip at period 256,
 // 4,000,000 / (32 x 256) = 488.28 Hz, at full volume +-1,800.
 TEST(SkyPatrol, SoundTestTonePlaysAtItsPitch) {
