@@ -121,6 +121,13 @@ class PlayUnderX : public ::testing::Test {
     return files;
   }
 
+  // How many video outputs the program has created so far.
+  size_t video_lines() {
+    const std::string err = read_text(dir_ / "err.txt");
+    size_t count = 0;
+    for (size_t at = err.find("[video] "); at != std::string::npos; at = err.find("[video] ", at + 1)) ++count;
+    return count;
+  }
   // A windowed output at scale 1: the 256 x 224 picture plus the menu bar above it.
   static bool is_window_size(const std::string& size) {
     if (size.rfind("256x", 0) != 0) return false;
@@ -186,6 +193,14 @@ class PlayUnderX : public ::testing::Test {
       EXPECT_NE(white_mask(coin, 8, 27), white_mask(before, 8, 27));    // second digit changed
       EXPECT_NE(white_mask(before, 0, 27), 0u);                         // "C" of CREDIT
       EXPECT_EQ(white_mask(game, 0, 27), 0u);                           // red "S" of SHIPS
+
+      // F2 resets the board: the game starts over at its title with no credit.
+      key("F2");
+      std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+      shot(4);
+      const std::vector<uint8_t> reset = decode_png(screenshots().back());
+      EXPECT_NE(white_mask(reset, 0, 27), 0u);                          // "C" of CREDIT again
+      EXPECT_EQ(white_mask(reset, 8, 27), white_mask(before, 8, 27));   // "00"
     }
 
     // P pauses and resumes.
@@ -195,8 +210,9 @@ class PlayUnderX : public ::testing::Test {
     EXPECT_TRUE(wait_until(5000, [&] { return title() == "Veltrona Korean - New"; })) << title();
 
     // F12 writes a PNG of the picture and shows the notice for a while.
+    const size_t earlier_shots = screenshots().size();
     key("F12");
-    EXPECT_TRUE(wait_until(5000, [&] { return screenshots().size() == 4; }));
+    EXPECT_TRUE(wait_until(5000, [&] { return screenshots().size() == earlier_shots + 1; }));
     EXPECT_TRUE(wait_until(3000, [&] { return title() == "Veltrona Korean - New [Screenshot saved]"; }));
     EXPECT_TRUE(wait_until(4000, [&] { return title() == "Veltrona Korean - New"; })) << title();
     for (const fs::path& file : screenshots()) EXPECT_EQ(decode_png(file).size(), 256u * 224u * 3u) << file;
@@ -213,6 +229,20 @@ class PlayUnderX : public ::testing::Test {
     EXPECT_TRUE(wait_until(5000, [&] { return setting("Display", "Fullscreen", -1) == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));  // a person's pace between presses
     key("Escape");
+    EXPECT_TRUE(wait_until(8000, [&] { return is_window_size(video_size()); })) << video_size();
+    EXPECT_TRUE(wait_until(5000, [&] { return setting("Display", "Fullscreen", -1) == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_TRUE(program_.running());
+
+    // Return alone does nothing; Alt+Return toggles fullscreen both ways.
+    const size_t outputs = video_lines();
+    key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(video_lines(), outputs);
+    key("alt+Return");
+    EXPECT_TRUE(wait_until(8000, [&] { return video_size() == "1280x1024"; })) << video_size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    key("alt+Return");
     EXPECT_TRUE(wait_until(8000, [&] { return is_window_size(video_size()); })) << video_size();
     EXPECT_TRUE(wait_until(5000, [&] { return setting("Display", "Fullscreen", -1) == 0; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
