@@ -50,9 +50,10 @@ class PlayUnderX : public ::testing::Test {
 
   void write_settings(const std::string& text) { std::ofstream(dir_ / "vtrnk.ini", std::ios::binary) << text; }
 
-  void start_program() {
+  void start_program(const std::vector<std::pair<std::string, std::string>>& extra_env = {}) {
     std::vector<std::pair<std::string, std::string>> env = {
         {"DISPLAY", x_.name()}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}};
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
 #ifdef __SANITIZE_ADDRESS__
     // Mesa's driver modules are unloaded before the leak check runs, so their allocations cannot be
     // told apart from ours: no leak check for the child (address errors are still caught).
@@ -276,6 +277,37 @@ class PlayUnderX : public ::testing::Test {
 TEST_F(PlayUnderX, OpenGLRendererSession) { play_session(1); }
 
 TEST_F(PlayUnderX, SoftwareRendererSession) { play_session(0); }
+
+// Without a usable OpenGL library the program falls back to the software renderer, says why in a
+// dialog, saves the software renderer as the choice and plays on.
+TEST_F(PlayUnderX, OpenGLFailureFallsBackToSoftware) {
+  write_settings("[Display]\r\nRenderer=1\r\n");
+  start_program({{"SDL_OPENGL_LIBRARY", (dir_ / "no-such-libGL.so.1").string()}});
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::string dialog;
+  EXPECT_TRUE(wait_until(10000, [&] {
+    bool ok = false;
+    dialog = x("xdotool search --name '^OpenGL renderer$'", 5, ok);
+    return ok && !dialog.empty();
+  }));
+  EXPECT_TRUE(wait_until(5000, [&] { return setting("Display", "Renderer", -1) == 0; }));
+  const std::string err = read_text(dir_ / "err.txt");
+  EXPECT_NE(err.find("OpenGL renderer failed: "), std::string::npos) << err;
+  if (!dialog.empty()) {
+    x("xdotool windowfocus --sync " + dialog.substr(0, dialog.find('\n')));
+    x("xdotool key Return");
+  }
+  EXPECT_TRUE(wait_until(5000, [&] {
+    bool ok = false;
+    return x("xdotool search --name '^OpenGL renderer$'", 5, ok).empty();
+  })) << "the dialog did not close";
+  EXPECT_TRUE(wait_until(5000, [&] { return video_lines() == 1; })) << read_text(dir_ / "err.txt");
+  EXPECT_TRUE(wait_until(5000, [&] { return title() == "Veltrona Korean - New"; })) << title();
+  key("Escape");
+  ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
+  EXPECT_EQ(program_.exit_code, 0);
+  EXPECT_EQ(setting("Display", "Renderer", -1), 0);
+}
 
 // Sound: with no key pressed the board's sample stream is fixed by the ROM set, so the bytes SDL's
 // disk audio device wrote must be the board's samples in order. The device also writes silence
