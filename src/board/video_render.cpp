@@ -9,7 +9,8 @@
 #include <bit>
 #include <cstdint>
 
-#if defined(__SSE2__) || defined(_M_X64)
+// SSE2 paths on x86-64 (define VTRN_VIDEO_PORTABLE to build the plain C++ paths instead).
+#if !defined(VTRN_VIDEO_PORTABLE) && (defined(__x86_64__) || defined(_M_X64))
 #include <emmintrin.h>
 #define VTRN_VIDEO_SSE2 1
 #endif
@@ -24,12 +25,14 @@ namespace {
 // (P AND 3) x 16 is the shift that selects the candidate.
 struct PixelInputs {
   uint8_t index[kLineWidth];
+  uint8_t sprite[kLineWidth];  // sprite index of S (0 where S is clear)
   uint64_t candidates[kLineWidth];
 };
 
 // The scalar form of gather_span for one pixel.
 inline void gather_pixel(PixelInputs& in, int x, uint32_t s, uint32_t f, uint32_t g) {
   in.index[x] = static_cast<uint8_t>(((f | g) >> 16) | (s >> 15));
+  in.sprite[x] = static_cast<uint8_t>((s >> 4) & 31u);
   in.candidates[x] = (s & 0x7FFu) | static_cast<uint64_t>(f & 0xFFFFu) << 16 |
                      static_cast<uint64_t>(g & 0xFFFFu) * ((uint64_t{1} << 32) | (uint64_t{1} << 48));
 }
@@ -52,6 +55,8 @@ void gather_span(PixelInputs& in, const uint16_t* sprites, const uint32_t* foreg
                                                _mm_srli_epi32(_mm_or_si128(f1, g1), 16));
     const __m128i index = _mm_or_si128(layer_bits, _mm_srli_epi16(s, 15));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(in.index + x), _mm_packus_epi16(index, index));
+    const __m128i sprite_index = _mm_and_si128(_mm_srli_epi16(s, 4), _mm_set1_epi16(31));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(in.sprite + x), _mm_packus_epi16(sprite_index, sprite_index));
     const __m128i f = _mm_packs_epi32(_mm_and_si128(f0, low_half), _mm_and_si128(f1, low_half));
     const __m128i g = _mm_packs_epi32(_mm_and_si128(g0, low_half), _mm_and_si128(g1, low_half));
     const __m128i sprite = _mm_and_si128(s, index_mask);
@@ -113,23 +118,25 @@ void render_line(Board& board, int line) {
   // to shift left by the sprite index (group 0 at bit 0, group 1 at bit 32) or 0.
   uint8_t select_shift[128];
   uint64_t collision_bit[128];
+  // Indexed by P bits 2-3: bit 2 clear reports a collision in group P bit 3.
+  static constexpr uint64_t kCollisionBits[4] = {uint64_t{1}, 0, uint64_t{1} << 32, 0};
   for (int index = 0; index < 128; ++index) {
-    const uint64_t p = board.priority_prom[index];
-    const uint64_t hit = (~p >> 2) & 1u;
-    const uint64_t group = (p >> 3) & 1u;
-    select_shift[index] = static_cast<uint8_t>((p & 3u) * 16);
-    collision_bit[index] = (hit & ~group) | ((hit & group) << 32);
+    const unsigned p = board.priority_prom[index];
+    select_shift[index] = static_cast<uint8_t>((p & 3u) << 4);
+    collision_bit[index] = kCollisionBits[(p >> 2) & 3u];
   }
 
   const uint8_t* palette = board.palette_ram;
   const uint32_t* lut = board.color_lut;
   uint32_t* out = board.frame_buffer + line * kLineWidth;
   uint64_t hits = 0;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 4
+#endif
   for (int x = 0; x < kLineWidth; ++x) {
     const unsigned index = inputs.index[x];
     const uint64_t candidates = inputs.candidates[x];
-    // The sprite candidate is S AND 0x7FF: its bits 4-8 are the sprite index (0 when clear).
-    hits |= collision_bit[index] << ((candidates >> 4) & 31u);
+    hits |= collision_bit[index] << inputs.sprite[x];
     const unsigned palette_index = static_cast<unsigned>(candidates >> select_shift[index]) & 0x7FFu;
     out[x] = lut[palette[palette_index]];
   }

@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#if defined(__SSE2__) || defined(_M_X64)
+// SSE2 paths on x86-64 (define VTRN_VIDEO_PORTABLE to build the plain C++ paths instead).
+#if !defined(VTRN_VIDEO_PORTABLE) && (defined(__x86_64__) || defined(_M_X64))
 #include <emmintrin.h>
 #define VTRN_VIDEO_SSE2 1
 #endif
