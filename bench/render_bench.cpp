@@ -25,7 +25,14 @@ std::unique_ptr<Board> make_busy_scene() {
   board->power_on();
   SceneRandom rnd;
   for (uint8_t& b : board->tile_rom) b = rnd.next();
-  for (uint8_t& b : board->video_ram) b = rnd.next();
+  // Tile maps drawn from 512 different tile words, about what one screen of a game uses.
+  uint16_t tile_words[512];
+  for (uint16_t& w : tile_words) w = static_cast<uint16_t>(rnd.next() | rnd.next() << 8);
+  for (int offset = 0; offset < 0x4000; offset += 2) {
+    const uint16_t w = tile_words[(rnd.next() | rnd.next() << 8) % 512];
+    board->video_ram[offset] = static_cast<uint8_t>(w & 0xFF);
+    board->video_ram[offset + 1] = static_cast<uint8_t>(w >> 8);
+  }
   for (uint8_t& b : board->palette_ram) b = rnd.next();
   for (int v = 0; v < 256; ++v) {
     board->red_prom[v] = rnd.next();

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Converts an Intel HEX file from the SDCC linker into a ROM image.
 
-Usage: ihx2bin.py IN.ihx OUT.bin BASE SIZE [--patch ADDR=BYTE ...] [--append FILE ...]
+Usage: ihx2bin.py IN.ihx OUT.bin BASE SIZE [--patch ADDR=BYTE ...] [--sum16 ADDR]
 Bytes outside BASE..BASE+SIZE-1 are an error (the program overflowed its ROM window); unused
-bytes are 0xFF. --append places raw files after the image (their total must fit in SIZE too).
+bytes are 0xFF. --patch sets one byte; --sum16 stores the 16-bit sum of all bytes before ADDR
+at ADDR (give it last, after any patch).
 """
 import sys
 
@@ -15,7 +16,7 @@ def parse_int(text):
 def main():
     args = sys.argv[1:]
     if len(args) < 4:
-        sys.exit('usage: ihx2bin.py IN.ihx OUT.bin BASE SIZE [--patch ADDR=BYTE] [--append FILE]')
+        sys.exit('usage: ihx2bin.py IN.ihx OUT.bin BASE SIZE [--patch ADDR=BYTE] [--sum16 ADDR]')
     src, dst, base, size = args[0], args[1], parse_int(args[2]), parse_int(args[3])
     rom = bytearray([0xFF] * size)
     used = bytearray(size)
@@ -47,22 +48,21 @@ def main():
             elif kind == 4:
                 upper = ((data[0] << 8) | data[1]) << 16
     rest = args[4:]
-    offset = max((i + 1 for i in range(size) if used[i]), default=0)
     i = 0
     while i < len(rest):
         if rest[i] == '--patch':
             a, v = rest[i + 1].split('=')
             rom[parse_int(a) - base] = parse_int(v)
             i += 2
-        elif rest[i] == '--append-at':
+        elif rest[i] == '--sum16':
+            # the 16-bit sum of every byte before ADDR, stored little-endian at ADDR
             at = parse_int(rest[i + 1]) - base
-            with open(rest[i + 2], 'rb') as f:
-                blob = f.read()
-            if at < offset or at + len(blob) > size:
-                sys.exit('%s: no room for %s at 0x%X' % (src, rest[i + 2], at + base))
-            rom[at:at + len(blob)] = blob
-            offset = at + len(blob)
-            i += 3
+            if used[at] or used[at + 1]:
+                sys.exit('%s: the program overlaps its checksum' % src)
+            total = sum(rom[:at]) & 0xFFFF
+            rom[at] = total & 0xFF
+            rom[at + 1] = total >> 8
+            i += 2
         else:
             sys.exit('unknown option ' + rest[i])
     with open(dst, 'wb') as f:

@@ -35,10 +35,13 @@ void bank_entry0(void) {
 /* The solid block character in each of the three font inks. */
 static const u16 solid[3] = {FONT_WORD_0 + 3, FONT_WORD_1 + 3, FONT_WORD_2 + 3};
 
+/* Label and value; the value is padded so that the row is rewritten in place every frame. */
 static void dip_line(u8 row, const char *label, const char *value) {
-  fg_text(1, row, 0, "                              ");
-  fg_text(1, row, 2, label);
+  u8 n = 0;
+  fg_text(1, row, 1, label);
   fg_text(14, row, 0, value);
+  while (value[n]) n++;
+  if (n < 18) fg_text((u8)(14 + n), row, 0, "                  " + n);
 }
 
 static void bits(u8 col, u8 row, u8 v) {
@@ -56,30 +59,30 @@ void bank_entry1(void) {
   sprite_end(0);
   fg_clear();
   for (i = 0; i < 4; i++) vram_reg(VR_PAGE_SEL + 2 * i, 7);   /* an empty page */
-  bank_entry0();
-  fg_clear();
   fg_text(10, 0, 1, "TEST MODE");
-  fg_text(5, 12, 2, ROM_VARIANT == 'O' ? "KOREAN JAPAN OLD VER." : "KOREAN JAPAN NEW VER.");
-  fg_text(1, 14, 2, "P1");
-  fg_text(1, 15, 2, "P2");
-  fg_text(1, 16, 2, "SYSTEM");
-  fg_text(1, 17, 2, "DIP A");
-  fg_text(1, 18, 2, "DIP B");
-  fg_text(1, 20, 0, "COLOUR");
+  fg_text(5, 12, 0, ROM_VARIANT == 'O' ? "KOREAN JAPAN OLD VER." : "KOREAN JAPAN NEW VER.");
+  fg_text(1, 14, 1, "P1");
+  fg_text(1, 15, 1, "P2");
+  fg_text(1, 16, 1, "SYSTEM");
+  fg_text(1, 17, 1, "DIP A");
+  fg_text(1, 18, 1, "DIP B");
+  fg_text(1, 20, 1, "COLOUR");
   for (i = 0; i < 24; i++) fg_put((u8)(8 + i), 20, solid[i >> 3]);
   fg_text(1, 22, 0, "1P BUTTON 1  SOUND TEST");
   fg_text(1, 23, 0, "1P BUTTON 2  SOUND OFF");
   fg_text(1, 25, 0, "TEST SWITCH OFF TO EXIT");
-  pal_set(PAL_FG + 1, RGB(7, 7, 3));
-  pal_set(PAL_FG + 9, RGB(7, 7, 3));
+  for (i = 0; i < 2; i++) {
+    pal_set(PAL_FG + 8 * i + 1, RGB(7, 7, 3));
+    pal_set(PAL_FG + 8 * i + 2, RGB(7, 6, 0));
+    pal_set(PAL_FG + 8 * i + 4, RGB(1, 1, 1));
+    pal_set(PAL_FG + 8 * i + 5, RGB(1, 1, 1));
+  }
   for (;;) {
     u8 a = io_dip_a, b = io_dip_b, p1 = io_p1;
     wait_frame();
     t++;
-    pal_set(PAL_FG + 2, (u8)(t & 0xE0));            /* red ramp */
-    pal_set(PAL_FG + 10, (u8)(t & 0xE0));
-    pal_set(PAL_FG + 3, (u8)((t >> 3) & 0x1C));     /* green ramp */
-    pal_set(PAL_FG + 11, (u8)((t >> 3) & 0x1C));
+    pal_set(PAL_FG + 3, t);                         /* the third bar runs through every colour */
+    pal_set(PAL_FG + 11, t);
     dip_line(2, "CABINET", (a & DIP_COCKTAIL) ? "COCKTAIL" : "UPRIGHT");
     dip_line(3, "DEMO SOUND", (a & DIP_DEMO_SOUND) ? "ON" : "OFF");
     dip_line(4, "LIVES", lives_text[(a & DIP_LIVES) >> 2]);

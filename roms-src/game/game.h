@@ -39,6 +39,7 @@ struct game_state {
 #define EV_PLAYER_Y (*(volatile u8 *)0xC087)
 #define EV_BOMBS_USED (*(volatile u8 *)0xC088)
 #define EV_LAST_SOUND (*(volatile u8 *)0xC089)
+#define EV_LOOPS (*(volatile u16 *)0xC08A)          /* game play frames processed */
 
 #define MODE_TITLE 1
 #define MODE_ATTRACT 2
@@ -73,6 +74,7 @@ u8 rnd(void);
 void stage_load(u8 stage);
 void stage_scroll(void);
 void stage_palette_tick(void);
+u8 stage_backdrop(void);         /* the stage's backdrop colour (palette entry 0) */
 
 /* play.c */
 void play_game(u8 players);

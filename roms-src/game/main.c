@@ -73,10 +73,19 @@ static void count_coins(void) {
   }
 }
 
+/* The test switch is watched all the time: turning it on shows the test screen at once. */
+static void test_mode(void) {
+  sound(SND_STOP);
+  set_flip(0);
+  set_display(1);
+  bank_call(0, ENTRY_TEST);   /* leaves by restarting the program */
+}
+
 void frame(void) {
   wait_frame();
   count_coins();
   rnd();
+  if (!(io_dip_a & DIP_TEST_OFF)) test_mode();
 }
 
 /* Title colours: the logo shimmers, the prompt blinks. */
@@ -134,7 +143,7 @@ static u8 title_screen(void) {
 void main(void) {
   hw_init();
   __asm__("ei");
-  if (!(io_dip_a & DIP_TEST_OFF)) bank_call(0, ENTRY_TEST);
+  if (!(io_dip_a & DIP_TEST_OFF)) test_mode();
   sound(SND_STOP);
   G->hiscore = 2000;
   sys_prev = (u8)~io_system;

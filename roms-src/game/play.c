@@ -55,7 +55,7 @@ static const u8 pal_player[] = {RGB(7, 7, 3), RGB(3, 5, 3), RGB(1, 2, 2), RGB(7,
 static const u8 pal_saucer[] = {RGB(7, 7, 3), RGB(2, 2, 3), RGB(4, 0, 2), RGB(7, 3, 3), RGB(0, 7, 2)};
 static const u8 pal_dart[] = {RGB(7, 5, 0), RGB(5, 1, 0), RGB(7, 7, 1), RGB(7, 0, 0), RGB(7, 7, 3)};
 static const u8 pal_shot[] = {0, 0, 0, 0, RGB(7, 7, 0), RGB(7, 7, 3)};
-static const u8 pal_ebullet[] = {0, 0, 0, 0, 0, 0, RGB(7, 1, 1), RGB(7, 5, 5)};
+static const u8 pal_ebullet[] = {0, 0, 0, 0, 0, 0, RGB(7, 1, 1), RGB(7, 5, 2)};
 static const u8 pal_power[] = {RGB(7, 7, 3), 0, 0, 0, 0, 0, 0, 0, RGB(0, 6, 1), RGB(0, 3, 0)};
 static const u8 pal_boom[] = {RGB(7, 7, 1), RGB(7, 4, 0), RGB(6, 1, 0)};
 static const u8 white[] = {RGB(7, 7, 3), RGB(7, 7, 3), RGB(7, 7, 3), RGB(7, 7, 3), RGB(7, 7, 3)};
@@ -186,20 +186,30 @@ static void collisions(void) {
   SPR_COLL_FLAG[0] = 0;
   BG_COLL_FLAG[0] = 0;
   if (spr_flag) {
+    /* every entry the game watches is read and cleared, so no stale hit survives a slot's reuse */
     for (j = 0; j < N_SHOT; j++) {
-      if (!shots[j].live) continue;
+      volatile u8 *p = SPR_COLL + 32 * (S_SHOT + j) + S_ENEMY;
       for (i = 0; i < N_ENEMY; i++) {
-        if (hit((u8)(S_SHOT + j), (u8)(S_ENEMY + i)) && enemies[i].state == 1 && shots[j].live) {
-          shots[j].live = 0;
-          sprite_hide((u8)(S_SHOT + j));
-          explode_enemy(i);
+        if (p[i] & 1) {
+          p[i] = 0;
+          if (enemies[i].state == 1 && shots[j].live) {
+            shots[j].live = 0;
+            sprite_hide((u8)(S_SHOT + j));
+            explode_enemy(i);
+          }
         }
       }
     }
-    for (i = 0; i < N_ENEMY; i++) {
-      if (hit(S_PLAYER, (u8)(S_ENEMY + i)) && enemies[i].state == 1 && player_state == 1) {
-        explode_enemy(i);
-        lose_player();
+    {
+      volatile u8 *p = SPR_COLL + 32 * S_PLAYER + S_ENEMY;
+      for (i = 0; i < N_ENEMY; i++) {
+        if (p[i] & 1) {
+          p[i] = 0;
+          if (enemies[i].state == 1 && player_state == 1) {
+            explode_enemy(i);
+            lose_player();
+          }
+        }
       }
     }
     for (i = 0; i < N_EBULLET; i++) {
@@ -426,7 +436,7 @@ static void draw_player(void) {
 static void flash_tick(void) {
   if (!flash) return;
   flash--;
-  pal_set(0, flash ? (u8)RGB(flash >> 1, flash >> 1, flash >> 2) : 0);
+  pal_set(0, flash ? (u8)RGB(flash >> 1, flash >> 1, flash >> 2) : stage_backdrop());
 }
 
 static void sprite_slot_refresh(void) {
@@ -491,6 +501,7 @@ static u8 play_life(void) {
     move_shots();
     draw_player();
     if (pad_cooldown) pad_cooldown--;
+    EV_LOOPS++;
     if (G->sys_pressed & (IN_COIN1 | IN_COIN2 | IN_SERVICE)) hud_status();
     if (attract) {
       attract_timer++;
@@ -536,7 +547,7 @@ void play_game(u8 players) {
       EV_MODE = MODE_GAME_OVER;
       message(players == 2 ? (c ? "PLAYER 2 GAME OVER" : "PLAYER 1 GAME OVER") : "GAME OVER", 12, 1);
       game_sound(SND_GAME_OVER);
-      for (i = 0; i < 150; i++) frame();
+      for (i = 150; i; i--) frame();
     }
     if (players == 2 && G->lives[c ^ 1]) G->current = (u8)(c ^ 1);
     else if (!G->lives[c]) break;

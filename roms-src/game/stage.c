@@ -69,6 +69,8 @@ void stage_load(u8 stage) {
   write_scroll();
 }
 
+u8 stage_backdrop(void) { return backdrop[stage_now & 3]; }
+
 void stage_scroll(void) {
   if (scroll_y == 0) {
     scroll_y = 255;

@@ -1,12 +1,77 @@
-// Entry routine (command line handling arrives with the command-line work).
+// The entry routine: options, ROM set choice and loading, then the headless or interactive run.
 #include "app/app.h"
 
+#include <iostream>
 #include <memory>
+#include <string>
+#include <system_error>
 
+#include "app/command_line.h"
+#include "app/headless.h"
+#include "app/rom_error.h"
 #include "board/board.h"
+#include "romset/rom_set.h"
+#include "romset/utf8_path.h"
 
-int run_program(int, char**, const FrontEndHooks*) {
+namespace {
+
+void write_banner(std::ostream& out, bool old_set, const std::filesystem::path& rom_path) {
+  out << "VTRN Standalone\n"
+      << "  set: " << rom_set_for_mode(old_set ? kOldRomMode : kNewRomMode).label << "\n"
+      << "  rom: " << utf8_of(rom_path) << "\n"
+      << "  checksum: disabled\n"
+      << "  core: dedicated Orvane System 2 (no multi-system frontend/UI)\n";
+}
+
+int mode_of(bool old_set) { return old_set ? kOldRomMode : kNewRomMode; }
+
+}  // namespace
+
+int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
+  CommandLine line;
+  int exit_code = 0;
+  if (!parse_command_line(argc, argv, line, exit_code, std::cout, std::cerr)) {
+    std::cout.flush();
+    return exit_code;
+  }
+  resolve_rom_location(line);
+  const bool set_locked = line.mode_given || !line.rom_zip.empty();
+
   auto board = std::make_unique<Board>();
   board->power_on();
-  return 0;
+
+  const std::filesystem::path rom_path = rom_path_of(line);
+  std::error_code ec;
+  if (!std::filesystem::exists(rom_path, ec)) {
+    show_rom_error(rom_path, {}, RomError::not_found, hooks);
+    return 1;
+  }
+
+  std::string error;
+  if (!load_rom_set(*board, rom_path, mode_of(line.old_set), error)) {
+    if (line.mode_given || line.rom_zip.empty()) {
+      show_rom_error(rom_path, error, RomError::load_failed, hooks);
+      return 1;
+    }
+    // An archive named without a mode may hold the other release.
+    std::string second_error;
+    if (!load_rom_set(*board, rom_path, mode_of(!line.old_set), second_error)) {
+      show_rom_error(rom_path, error + "\n\nOther ROM mode also failed:\n" + second_error, RomError::load_failed,
+                     hooks);
+      return 1;
+    }
+    line.old_set = !line.old_set;
+  }
+
+  board->host_mute = line.mute;
+  write_banner(std::cout, line.old_set, rom_path);
+
+  if (line.headless_frames > 0) return run_headless(*board, line.headless_frames, std::cout);
+
+  std::cout.flush();
+  if (hooks == nullptr || hooks->run_interactive == nullptr) {
+    std::cerr << "This build has no interactive front end; use --headless FRAMES\n";
+    return 1;
+  }
+  return hooks->run_interactive(*board, line.exe_dir, line.roms_dir, line.old_set, set_locked);
 }

@@ -1,22 +1,89 @@
 // Line rendering: sprites, both tile layers and the priority PROM decision into the frame
 // buffer, plus the catch-up that renders the lines the scheduler has reached.
+//
+// Compositing runs in two passes over the line: the first gathers, per pixel, the priority
+// PROM index and the three palette index candidates (eight pixels at a time where SSE2 is
+// available); the second looks up the PROM, picks the candidate, records collisions and
+// stores the colour.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+
+// SSE2 paths on x86-64 (define VTRN_VIDEO_PORTABLE to build the plain C++ paths instead).
+#if !defined(VTRN_VIDEO_PORTABLE) && (defined(__x86_64__) || defined(_M_X64))
+#include <emmintrin.h>
+#define VTRN_VIDEO_SSE2 1
+#endif
 
 #include "board/board.h"
 #include "board/video.h"
 
 namespace {
 
+// Per pixel: the priority PROM index and the palette index candidates, the sprite's in bits
+// 0-15, the foreground's in bits 16-31 and the background's in bits 32-47 and 48-63, so that
+// (P AND 3) x 16 is the shift that selects the candidate.
+struct PixelInputs {
+  uint8_t index[kLineWidth];
+  uint8_t sprite[kLineWidth];  // sprite index of S (0 where S is clear)
+  uint64_t candidates[kLineWidth];
+};
+
+// The scalar form of gather_span for one pixel.
+inline void gather_pixel(PixelInputs& in, int x, uint32_t s, uint32_t f, uint32_t g) {
+  in.index[x] = static_cast<uint8_t>(((f | g) >> 16) | (s >> 15));
+  in.sprite[x] = static_cast<uint8_t>((s >> 4) & 31u);
+  in.candidates[x] = (s & 0x7FFu) | static_cast<uint64_t>(f & 0xFFFFu) << 16 |
+                     static_cast<uint64_t>(g & 0xFFFFu) * ((uint64_t{1} << 32) | (uint64_t{1} << 48));
+}
+
+// Fills index and candidates for pixels [x_begin, x_end); pixel x reads
+// background[x + offset].
+void gather_span(PixelInputs& in, const uint16_t* sprites, const uint32_t* foreground, const uint32_t* background,
+                 int offset, int x_begin, int x_end) {
+  int x = x_begin;
+#ifdef VTRN_VIDEO_SSE2
+  const __m128i low_half = _mm_set1_epi32(0xFFFF);
+  const __m128i index_mask = _mm_set1_epi16(0x7FF);
+  for (; x + 8 <= x_end; x += 8) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sprites + x));
+    const __m128i f0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(foreground + x));
+    const __m128i f1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(foreground + x + 4));
+    const __m128i g0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(background + (x + offset)));
+    const __m128i g1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(background + (x + offset + 4)));
+    const __m128i layer_bits = _mm_packs_epi32(_mm_srli_epi32(_mm_or_si128(f0, g0), 16),
+                                               _mm_srli_epi32(_mm_or_si128(f1, g1), 16));
+    const __m128i index = _mm_or_si128(layer_bits, _mm_srli_epi16(s, 15));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(in.index + x), _mm_packus_epi16(index, index));
+    const __m128i sprite_index = _mm_and_si128(_mm_srli_epi16(s, 4), _mm_set1_epi16(31));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(in.sprite + x), _mm_packus_epi16(sprite_index, sprite_index));
+    const __m128i f = _mm_packs_epi32(_mm_and_si128(f0, low_half), _mm_and_si128(f1, low_half));
+    const __m128i g = _mm_packs_epi32(_mm_and_si128(g0, low_half), _mm_and_si128(g1, low_half));
+    const __m128i sprite = _mm_and_si128(s, index_mask);
+    const __m128i sf_low = _mm_unpacklo_epi16(sprite, f);
+    const __m128i sf_high = _mm_unpackhi_epi16(sprite, f);
+    const __m128i gg_low = _mm_unpacklo_epi16(g, g);
+    const __m128i gg_high = _mm_unpackhi_epi16(g, g);
+    __m128i* out = reinterpret_cast<__m128i*>(in.candidates + x);
+    _mm_storeu_si128(out, _mm_unpacklo_epi32(sf_low, gg_low));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(sf_low, gg_low));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi32(sf_high, gg_high));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi32(sf_high, gg_high));
+  }
+#endif
+  for (; x < x_end; ++x) {
+    gather_pixel(in, x, sprites[x], foreground[x], background[x + offset]);
+  }
+}
+
 // Sets the sprite-background collision entries marked in `hits` (bit g x 32 + i).
 void record_background_hits(Board& board, uint64_t hits) {
   if (hits == 0) {
     return;
   }
-  for (int bit = 0; bit < 64; ++bit) {
-    if ((hits >> bit) & 1u) {
-      board.background_collision[bit] = 1;
-    }
+  while (hits != 0) {
+    board.background_collision[std::countr_zero(hits)] = 1;
+    hits &= hits - 1;
   }
   board.background_collision_flag = 1;
 }
@@ -36,35 +103,44 @@ void render_line(Board& board, int line) {
 
   uint16_t sprite_line_buffer[kLineWidth];
   draw_sprite_line(board, line, flip, sprite_line_buffer);
-
-  LayerRow foreground;
+  ForegroundRow foreground;
   fetch_foreground_row(board, line, flip, foreground);
-  LayerRow background;
-  int q_first = 0;
-  const int d0 = fetch_background_row(board, line, flip, background, q_first);
+  BackgroundRow background;
+  fetch_background_row(board, line, flip, background);
 
-  // Each pixel combines three palette index candidates in one 64-bit word: the sprite's in
-  // bits 0-15, the foreground's in bits 16-31 and the background's in bits 32-63 (twice), so
-  // that the PROM's low two bits times 16 is the shift that selects the layer.
-  const uint8_t* prom = board.priority_prom;
+  // Left of the split the background column index is one further on (Q rounds toward zero).
+  PixelInputs inputs;
+  const int split = background.split;
+  gather_span(inputs, sprite_line_buffer, foreground.entry, background.entry, background.before_zero, 0, split);
+  gather_span(inputs, sprite_line_buffer, foreground.entry, background.entry, background.from_zero, split, kLineWidth);
+
+  // What each PROM output means: the shift that selects the candidate, and the collision bit
+  // to shift left by the sprite index (group 0 at bit 0, group 1 at bit 32) or 0.
+  uint8_t select_shift[128];
+  uint64_t collision_bit[128];
+  // Indexed by P bits 2-3: bit 2 clear reports a collision in group P bit 3.
+  static constexpr uint64_t kCollisionBits[4] = {uint64_t{1}, 0, uint64_t{1} << 32, 0};
+  for (int index = 0; index < 128; ++index) {
+    const unsigned p = board.priority_prom[index];
+    select_shift[index] = static_cast<uint8_t>((p & 3u) << 4);
+    collision_bit[index] = kCollisionBits[(p >> 2) & 3u];
+  }
+
   const uint8_t* palette = board.palette_ram;
   const uint32_t* lut = board.color_lut;
   uint32_t* out = board.frame_buffer + line * kLineWidth;
-  uint64_t background_hits = 0;
+  uint64_t hits = 0;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 4
+#endif
   for (int x = 0; x < kLineWidth; ++x) {
-    const unsigned s = sprite_line_buffer[x];
-    const int m = x >> 1;
-    const int d = d0 + x;
-    const int g = ((d - (d >> 31)) >> 1) - q_first;  // (d0 + x) / 2 rounded toward zero
-    const unsigned index = foreground.priority_bits[m] | background.priority_bits[g] |
-                           static_cast<unsigned>((s & 0xFu) == 0);
-    const unsigned p = prom[index];
-    background_hits |= static_cast<uint64_t>((p & 4u) == 0) << (((p >> 3) & 1u) * 32u + ((s >> 4) & 0x1Fu));
-    const uint64_t lanes = s | foreground.lanes[m] | background.lanes[g];
-    const unsigned palette_index = static_cast<unsigned>(lanes >> ((p & 3u) * 16u)) & 0x7FFu;
+    const unsigned index = inputs.index[x];
+    const uint64_t candidates = inputs.candidates[x];
+    hits |= collision_bit[index] << inputs.sprite[x];
+    const unsigned palette_index = static_cast<unsigned>(candidates >> select_shift[index]) & 0x7FFu;
     out[x] = lut[palette[palette_index]];
   }
-  record_background_hits(board, background_hits);
+  record_background_hits(board, hits);
 }
 
 void render_to_current_line(Board& board) {

@@ -1,141 +1,170 @@
 // Tile word decoding and the per-line fetches of the foreground and background tile layers.
+// Each tile word is fetched and decoded once per line; its eight pixels are then spread over
+// the frame-buffer pixels they cover.
+#include <algorithm>
+#include <array>
 #include <cstdint>
+
+// SSE2 paths on x86-64 (define VTRN_VIDEO_PORTABLE to build the plain C++ paths instead).
+#if !defined(VTRN_VIDEO_PORTABLE) && (defined(__x86_64__) || defined(_M_X64))
+#include <emmintrin.h>
+#define VTRN_VIDEO_SSE2 1
+#endif
 
 #include "board/board.h"
 #include "board/video.h"
 
 namespace {
 
-// Foreground entry lanes: the palette index 0x200 + (F AND 0x1FF) in bits 16-31.
-constexpr uint64_t kForegroundLane = uint64_t{1} << 16;
-// Background entry lanes: the palette index 0x400 + (G AND 0x1FF) in bits 32-47 and 48-63.
-constexpr uint64_t kBackgroundLanes = (uint64_t{1} << 32) | (uint64_t{1} << 48);
+// spread_bits[b] has in byte c the bit (7 - c) of b: one tile plane row, column 0 first.
+constexpr std::array<uint64_t, 256> kSpreadBits = [] {
+  std::array<uint64_t, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    uint64_t spread = 0;
+    for (int c = 0; c < 8; ++c) {
+      spread |= static_cast<uint64_t>((b >> (7 - c)) & 1) << (8 * c);
+    }
+    table[b] = spread;
+  }
+  return table;
+}();
 
-// The eight pixels (column 0 first) of one graphics row of a tile, each 0-7.
-struct TileRowPixels {
-  uint8_t pixel[8];
-};
+// The eight pixels (0-7) of one graphics row of a tile: byte c of the result is column c.
+uint64_t tile_row_pixels(const Board& board, unsigned code, unsigned row) {
+  const unsigned offset = code * 8 + row;
+  return (kSpreadBits[board.tile_rom[offset]] << 2) | (kSpreadBits[board.tile_rom[kTilePlaneSize + offset]] << 1) |
+         kSpreadBits[board.tile_rom[2 * kTilePlaneSize + offset]];
+}
 
-TileRowPixels tile_row_pixels(const Board& board, uint16_t code, int row) {
-  const int offset = code * 8 + row;
-  const unsigned p0 = board.tile_rom[offset];
-  const unsigned p1 = board.tile_rom[kTilePlaneSize + offset];
-  const unsigned p2 = board.tile_rom[2 * kTilePlaneSize + offset];
-  TileRowPixels out{};
+unsigned read_word(const Board& board, unsigned offset) {
+  return board.video_ram[offset] | (board.video_ram[offset + 1] << 8);
+}
+
+constexpr uint32_t kForegroundClear = 2u << 16;   // priority bit: foreground pixel is 0
+constexpr uint32_t kBackgroundClear = 16u << 16;  // priority bit: background pixel is 0
+
+// Entry of a tile's pixel 0 minus the clear bit: palette index of attribute x 8 and the
+// layer's priority bits (attribute bits 6-7) in place.
+uint32_t foreground_base(const TileWord& tile) {
+  return (0x200u + ((tile.attribute & 0x3Fu) << 3)) | (static_cast<uint32_t>(tile.attribute >> 6) << 18);
+}
+
+uint32_t background_base(const TileWord& tile) {
+  return (0x400u + ((tile.attribute & 0x3Fu) << 3)) | (static_cast<uint32_t>(tile.attribute >> 6) << 21);
+}
+
+// Writes the entries of a tile's eight pixels (byte c of `pixels` = pixel c, each 0-7), each
+// twice: base + pixel, plus clear_bit for pixel 0.
+void store_doubled_entries(uint32_t* out, uint64_t pixels, uint32_t base, uint32_t clear_bit) {
+#ifdef VTRN_VIDEO_SSE2
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(pixels));
+  const __m128i words = _mm_unpacklo_epi8(bytes, zero);
+  const __m128i low = _mm_unpacklo_epi16(words, zero);
+  const __m128i high = _mm_unpackhi_epi16(words, zero);
+  const __m128i base_value = _mm_set1_epi32(static_cast<int>(base));
+  const __m128i clear_value = _mm_set1_epi32(static_cast<int>(clear_bit));
+  const __m128i entries_low =
+      _mm_add_epi32(_mm_add_epi32(low, base_value), _mm_and_si128(_mm_cmpeq_epi32(low, zero), clear_value));
+  const __m128i entries_high =
+      _mm_add_epi32(_mm_add_epi32(high, base_value), _mm_and_si128(_mm_cmpeq_epi32(high, zero), clear_value));
+  __m128i* dst = reinterpret_cast<__m128i*>(out);
+  _mm_storeu_si128(dst, _mm_unpacklo_epi32(entries_low, entries_low));
+  _mm_storeu_si128(dst + 1, _mm_unpackhi_epi32(entries_low, entries_low));
+  _mm_storeu_si128(dst + 2, _mm_unpacklo_epi32(entries_high, entries_high));
+  _mm_storeu_si128(dst + 3, _mm_unpackhi_epi32(entries_high, entries_high));
+#else
   for (int c = 0; c < 8; ++c) {
-    const int bit = 7 - c;
-    out.pixel[c] = static_cast<uint8_t>((((p0 >> bit) & 1u) << 2) | (((p1 >> bit) & 1u) << 1) |
-                                        ((p2 >> bit) & 1u));
+    const uint32_t pixel = static_cast<uint32_t>(pixels >> (8 * c)) & 7u;
+    const uint32_t entry = base + pixel + (pixel == 0 ? clear_bit : 0u);
+    out[2 * c] = entry;
+    out[2 * c + 1] = entry;
   }
-  return out;
+#endif
 }
 
-uint16_t read_word(const Board& board, int offset) {
-  return static_cast<uint16_t>(board.video_ram[offset] | (board.video_ram[offset + 1] << 8));
-}
-
-// The palette index candidate of the layer value and its priority contribution, for every
-// pixel value 0-7 of one tile (layer value = attribute x 8 + pixel).
-struct TileEntries {
-  uint64_t lanes[8];
-  uint8_t priority_bits[8];
-};
-
-TileEntries foreground_entries(const TileWord& tile) {
-  TileEntries out{};
-  const unsigned high = static_cast<unsigned>(tile.attribute >> 6);  // F >> 9
-  for (unsigned pixel = 0; pixel < 8; ++pixel) {
-    const unsigned value = tile.attribute * 8u + pixel;
-    out.lanes[pixel] = (0x200u + (value & 0x1FFu)) * kForegroundLane;
-    out.priority_bits[pixel] = static_cast<uint8_t>((pixel == 0 ? 2u : 0u) + 4u * high);
+// The pixel bytes in the opposite column order.
+uint64_t reversed(uint64_t pixels) {
+#if defined(__GNUC__)
+  return __builtin_bswap64(pixels);
+#else
+  uint64_t out = 0;
+  for (int c = 0; c < 8; ++c) {
+    out |= ((pixels >> (8 * c)) & 0xFFu) << (8 * (7 - c));
   }
   return out;
-}
-
-TileEntries background_entries(const TileWord& tile) {
-  TileEntries out{};
-  const unsigned high = static_cast<unsigned>(tile.attribute >> 6);  // G >> 9
-  for (unsigned pixel = 0; pixel < 8; ++pixel) {
-    const unsigned value = tile.attribute * 8u + pixel;
-    out.lanes[pixel] = (0x400u + (value & 0x1FFu)) * kBackgroundLanes;
-    out.priority_bits[pixel] = static_cast<uint8_t>((pixel == 0 ? 16u : 0u) + 32u * high);
-  }
-  return out;
+#endif
 }
 
 }  // namespace
 
-TileWord decode_tile_word(uint16_t w) {
-  if ((w & 0x6000) == 0x4000) {
-    const unsigned attribute = 0x38u | (((w >> 11) & 1u) << 6) | ((w >> 9) & 3u) | (((w >> 12) & 1u) << 2);
-    return TileWord{static_cast<uint16_t>(0x2000 + (w & 0x1FF)), static_cast<uint8_t>(attribute)};
+void fetch_foreground_row(const Board& board, int line, bool flip, ForegroundRow& row) {
+  // Normal: u = x / 2, v = line. Flip: u = 255 - x / 2, v = 255 - line.
+  const unsigned v = static_cast<unsigned>(flip ? 255 - line : line);
+  const unsigned map_row = (v >> 3) * 32;
+  // All tile graphics first, so that the ROM reads of the whole row overlap.
+  uint32_t bases[32];
+  uint64_t pixels[32];
+  for (unsigned t = 0; t < 32; ++t) {
+    const TileWord tile = decode_tile_word(static_cast<uint16_t>(read_word(board, 2 * (map_row + t))));
+    bases[t] = foreground_base(tile);
+    pixels[t] = tile_row_pixels(board, tile.code, v & 7);
   }
-  const unsigned code = (w & 0x7FFu) | (((w >> 15) & 1u) << 11) | (((w >> 13) & 3u) << 12);
-  unsigned attribute = (w >> 5) & 0xFFu;
-  if (code >= 0x1000 && code <= 0x1FFF) {
-    attribute &= 0xC0u;
-  }
-  return TileWord{static_cast<uint16_t>(code), static_cast<uint8_t>(attribute)};
-}
-
-void fetch_foreground_row(const Board& board, int line, bool flip, LayerRow& row) {
-  // Tile row v and, per tile column, the entries of u = 8 t + c; entry m serves u = m (normal)
-  // or u = 255 - m (flip).
-  const int v = flip ? 255 - line : line;
-  const int map_row = (v >> 3) * 32;
-  const int graphics_row = v & 7;
-  for (int t = 0; t < 32; ++t) {
-    const TileWord tile = decode_tile_word(read_word(board, 2 * (map_row + t)));
-    const TileRowPixels pixels = tile_row_pixels(board, tile.code, graphics_row);
-    const TileEntries entries = foreground_entries(tile);
-    for (int c = 0; c < 8; ++c) {
-      const int u = 8 * t + c;
-      const int m = flip ? 255 - u : u;
-      row.lanes[m] = entries.lanes[pixels.pixel[c]];
-      row.priority_bits[m] = entries.priority_bits[pixels.pixel[c]];
+  // Tile t covers u = 8t .. 8t + 7, that is pixels 16t .. 16t + 15 (normal) or, right to
+  // left, 496 - 16t .. 511 - 16t (flip).
+  for (unsigned t = 0; t < 32; ++t) {
+    if (flip) {
+      store_doubled_entries(row.entry + 496 - 16 * t, reversed(pixels[t]), bases[t], kForegroundClear);
+    } else {
+      store_doubled_entries(row.entry + 16 * t, pixels[t], bases[t], kForegroundClear);
     }
   }
 }
 
-int fetch_background_row(const Board& board, int line, bool flip, LayerRow& row, int& first_column) {
+void fetch_background_row(const Board& board, int line, bool flip, BackgroundRow& row) {
   int d0 = 0;
   int y = 0;
   if (flip) {
-    d0 = (read_word(board, kScrollXFlip) & 0x1FF) - 1536;
+    d0 = static_cast<int>(read_word(board, kScrollXFlip) & 0x1FF) - 1536;
     y = line + 1024 - board.video_ram[kScrollYFlip];
   } else {
-    d0 = 502 - (read_word(board, kScrollXNormal) & 0x1FF);
+    d0 = 502 - static_cast<int>(read_word(board, kScrollXNormal) & 0x1FF);
     y = line + board.video_ram[kScrollYNormal];
   }
-  // Q of pixel 0 and of pixel 511 (division rounds toward zero).
+  // Pixel x has D = d0 + x and column Q = D / 2 rounded toward zero, which is floor(E / 2) with
+  // E = D + 1 for negative D and E = D otherwise. Column Q is stored at 2j and 2j + 1 with
+  // j = Q - 8 x first_group, so pixel x reads index E - 16 x first_group.
   const int q_first = d0 / 2;
-  const int q_last = (d0 + 511) / 2;
-  first_column = q_first;
+  const int q_last = (d0 + kLineWidth - 1) / 2;
+  const int first_group = q_first >> 3;
+  row.split = std::clamp(-d0, 0, kLineWidth);
+  row.before_zero = d0 + 1 - 16 * first_group;
+  row.from_zero = d0 - 16 * first_group;
 
-  const int by = flip ? 255 - (y & 0xFF) : (y & 0xFF);
-  const int map_row = (by >> 3) * 32;
-  const int graphics_row = by & 7;
+  const unsigned by = static_cast<unsigned>(flip ? 255 - (y & 0xFF) : (y & 0xFF));
+  const unsigned map_row = (by >> 3) * 32;
   const int quadrant_row = 2 * ((y >> 8) & 1);
 
-  // Visit the columns in groups of eight that share one tile word (same Q >> 3).
-  for (int group = q_first >> 3; group <= (q_last >> 3); ++group) {
+  // Columns come in groups of eight (same Q >> 3) that share one tile word; bit 8 of Q, the
+  // quadrant column, is bit 5 of the group number. All tile graphics are read first, so that
+  // the ROM reads of the whole row overlap.
+  const int groups = (q_last >> 3) - first_group + 1;  // at most 34
+  uint32_t bases[34];
+  uint64_t pixels[34];
+  for (int n = 0; n < groups; ++n) {
+    const int group = first_group + n;
     const int quadrant = quadrant_row + ((group >> 5) & 1);
-    const int page = board.video_ram[kPageSelectBase + 2 * quadrant] & 7;
-    const int tile_column = group & 31;
-    const int bx_tile = flip ? 31 - tile_column : tile_column;
-    const TileWord tile = decode_tile_word(read_word(board, page * 0x800 + 2 * (map_row + bx_tile)));
-    const TileRowPixels pixels = tile_row_pixels(board, tile.code, graphics_row);
-    const TileEntries entries = background_entries(tile);
-    for (int k = 0; k < 8; ++k) {
-      const int q = group * 8 + k;
-      if (q < q_first || q > q_last) {
-        continue;
-      }
-      const int column = flip ? 7 - k : k;
-      const int pixel = pixels.pixel[column];
-      row.lanes[q - q_first] = entries.lanes[pixel];
-      row.priority_bits[q - q_first] = entries.priority_bits[pixel];
-    }
+    const unsigned page = board.video_ram[kPageSelectBase + 2 * quadrant] & 7u;
+    const unsigned tile_column = static_cast<unsigned>(group & 31);
+    const unsigned bx_tile = flip ? 31 - tile_column : tile_column;
+    const TileWord tile =
+        decode_tile_word(static_cast<uint16_t>(read_word(board, page * 0x800 + 2 * (map_row + bx_tile))));
+    bases[n] = background_base(tile);
+    pixels[n] = tile_row_pixels(board, tile.code, by & 7);
   }
-  return d0;
+  // Group n holds columns Q = 8 (first_group + n) + k, k = 0-7, showing tile column k
+  // (normal) or 7 - k (flip).
+  for (int n = 0; n < groups; ++n) {
+    store_doubled_entries(row.entry + 16 * n, flip ? reversed(pixels[n]) : pixels[n], bases[n], kBackgroundClear);
+  }
 }

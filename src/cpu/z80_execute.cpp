@@ -1,4 +1,8 @@
 // Unprefixed Z80 opcodes, the step loop with interrupt acceptance, and run_until.
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
 #include "cpu/z80_ops.h"
 
 using namespace z80;
@@ -20,20 +24,20 @@ inline bool condition(const Z80Cpu& cpu, unsigned code) {
 }
 
 // JR cc / DJNZ: the displacement is always read; a taken jump adds 5 T-states and sets WZ.
+// Written as selects rather than a branch: the host cannot predict conditions on emulated flags.
 inline void jump_relative(Z80Cpu& cpu, bool taken) {
   const uint8_t d = fetch8(cpu);
-  if (taken) {
-    cpu.cycles += 5;
-    cpu.pc = displaced(cpu.pc, d);
-    cpu.wz = cpu.pc;
-  }
+  const uint16_t target = displaced(cpu.pc, d);
+  cpu.cycles += taken ? 5u : 0u;
+  cpu.pc = taken ? target : cpu.pc;
+  cpu.wz = taken ? target : cpu.wz;
 }
 
 // JP cc,nn: WZ takes nn whether or not the jump is taken.
 inline void jump_absolute(Z80Cpu& cpu, bool taken) {
   const uint16_t target = fetch16(cpu);
   cpu.wz = target;
-  if (taken) cpu.pc = target;
+  cpu.pc = taken ? target : cpu.pc;
 }
 
 // CALL cc,nn: a taken call adds 7 T-states before the push.
@@ -69,10 +73,24 @@ inline void swap_values(T& x, T& y) {
   y = t;
 }
 
-}  // namespace
+// True when an EI delay is running or an interrupt request waits. The three bytes lie within eight
+// bytes of the record, so on little-endian hosts one load tests them all.
+inline bool needs_attention(const Z80Cpu& cpu) {
+  constexpr size_t base = offsetof(Z80Cpu, ei_delay);
+  constexpr size_t irq = offsetof(Z80Cpu, status) + offsetof(Z80Status, irq_pending) - base;
+  constexpr size_t nmi = offsetof(Z80Cpu, status) + offsetof(Z80Status, nmi_pending) - base;
+  if constexpr (std::endian::native == std::endian::little && irq < 8 && nmi < 8 && base + 8 <= sizeof(Z80Cpu)) {
+    constexpr uint64_t mask = 0xFFull | (0xFFull << (8 * irq)) | (0xFFull << (8 * nmi));
+    uint64_t bytes;
+    std::memcpy(&bytes, reinterpret_cast<const unsigned char*>(&cpu) + base, sizeof bytes);
+    return (bytes & mask) != 0;
+  } else {
+    return (cpu.ei_delay | unsigned{cpu.status.irq_pending} | unsigned{cpu.status.nmi_pending}) != 0;
+  }
+}
 
 // The unprefixed decoder, inlined into both execute and step so that a normal step is one call.
-Z80_ALWAYS_INLINE inline void Z80Cpu_dispatch(Z80Cpu& cpu, uint8_t opcode) {
+Z80_ALWAYS_INLINE inline void run_unprefixed(Z80Cpu& cpu, uint8_t opcode) {
   uint32_t& cycles = cpu.cycles;
   uint16_t& pc = cpu.pc;
   uint16_t& sp = cpu.sp;
@@ -478,18 +496,17 @@ Z80_ALWAYS_INLINE inline void Z80Cpu_dispatch(Z80Cpu& cpu, uint8_t opcode) {
   }
 }
 
-void Z80Cpu::execute(uint8_t opcode) { Z80Cpu_dispatch(*this, opcode); }
+}  // namespace
+
+void Z80Cpu::execute(uint8_t opcode) { run_unprefixed(*this, opcode); }
 
 void Z80Cpu::step() {
   if (status.halted) [[unlikely]] {
-    Z80Cpu_dispatch(*this, 0x00);
+    run_unprefixed(*this, 0x00);
   } else {
-    Z80Cpu_dispatch(*this, fetch8(*this));
+    run_unprefixed(*this, fetch8(*this));
   }
-  if ((ei_delay | static_cast<unsigned>(status.nmi_pending) | static_cast<unsigned>(status.irq_pending)) == 0)
-      [[likely]] {
-    return;
-  }
+  if (!needs_attention(*this)) [[likely]] return;
 
   if (ei_delay != 0) {
     if (--ei_delay == 0) {

@@ -26,6 +26,10 @@ struct App {
   bool paused = false;
   std::atomic<int32_t> pending_command{0};  // menu command id, 0 = none; taken with an exchange
   int64_t screenshot_message_until = 0;     // monotonic ns; the title shows the saved notice before it
+  // A hot key that re-created the window is still held when the new window takes the focus, and SDL
+  // then reports it pressed once more; that repeat of this key code is ignored until this time.
+  int32_t recreating_key = 0;
+  int64_t recreating_key_until = 0;
   bool loaded_old_set = false;
   std::filesystem::path exe_dir;
   std::filesystem::path roms_dir;

@@ -2,6 +2,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -19,21 +21,41 @@
 
 namespace {
 
+// Remembers a hot key whose action re-creates the window, so that its re-report is ignored.
+void note_recreating_key(App& app, SDL_Keycode key) {
+  app.recreating_key = key;
+  app.recreating_key_until = monotonic_now_ns() + 300'000'000;
+}
+
+// True for the key press SDL reports again when a new window gets the focus while the key that
+// created it is still held down.
+bool is_recreation_echo(App& app, SDL_Keycode key) {
+  if (key != app.recreating_key || monotonic_now_ns() >= app.recreating_key_until) return false;
+  app.recreating_key = 0;  // at most one echo per re-creation
+  return true;
+}
+
 // The hot keys (key repeats never reach here).
 void handle_key(App& app, const SDL_KeyboardEvent& key) {
+  if (is_recreation_echo(app, key.keysym.sym)) return;
   switch (key.keysym.sym) {
     case SDLK_ESCAPE:
       if (app.settings.fullscreen) {
         leave_fullscreen(app);
+        note_recreating_key(app, SDLK_ESCAPE);
       } else {
         app.running = false;
       }
       break;
     case SDLK_F11:
       toggle_fullscreen(app);
+      note_recreating_key(app, SDLK_F11);
       break;
     case SDLK_RETURN:
-      if ((key.keysym.mod & KMOD_ALT) != 0) toggle_fullscreen(app);
+      if ((key.keysym.mod & KMOD_ALT) != 0) {
+        toggle_fullscreen(app);
+        note_recreating_key(app, SDLK_RETURN);
+      }
       break;
     case SDLK_F12:
       save_screenshot(app);
@@ -135,6 +157,15 @@ int run_interactive(Board& board, const std::filesystem::path& exe_dir, const st
     const std::string text = std::string("SDL initialization failed.\n\n") + SDL_GetError();
     std::fprintf(stderr, "%s\n", text.c_str());
     show_error_dialog(app, "Startup error", text);
+    return 1;
+  }
+  // Without a display SDL falls back to an invisible off-screen window: refuse that unless asked for.
+  const char* video_driver = SDL_GetCurrentVideoDriver();
+  if (video_driver != nullptr && std::getenv("SDL_VIDEODRIVER") == nullptr &&
+      (std::strcmp(video_driver, "offscreen") == 0 || std::strcmp(video_driver, "dummy") == 0)) {
+    const std::string text = "SDL initialization failed.\n\nNo display is available.";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    SDL_Quit();
     return 1;
   }
   load_controller_mappings(exe_dir);

@@ -83,4 +83,21 @@ inline void put_sprite(Board& board, int index, const SpriteEntry& s) {
 
 inline uint32_t pixel(const Board& board, int line, int x) { return board.frame_buffer[line * kLineWidth + x]; }
 
+// The palette byte whose colour the pixel shows (the colour table is one-to-one), or -1.
+inline int palette_byte_at(const Board& board, int line, int x) {
+  const uint32_t colour = pixel(board, line, x);
+  for (int v = 0; v < 256; ++v) {
+    if (board.color_lut[v] == colour) {
+      return v;
+    }
+  }
+  return -1;
+}
+
+// A line renderer under test: the real one or the reference.
+struct LineRenderer {
+  const char* name;
+  void (*render)(Board&, int);
+};
+
 }  // namespace video_fixture

@@ -10,7 +10,7 @@
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vtrn-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path = pattern;
+  path = std::filesystem::canonical(pattern);  // as the current folder reports it
 }
 
 TempDir::~TempDir() {

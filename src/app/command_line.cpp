@@ -1,0 +1,129 @@
+// Option parsing, usage text, ROM folder resolution and the automatic release choice.
+#include "app/command_line.h"
+
+#include <charconv>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "romset/rom_set.h"
+#include "romset/utf8_path.h"
+
+namespace {
+
+// The part of the file name from its last '.', lower-cased; empty when the name has no '.' after
+// its first character.
+std::string lower_extension(const std::filesystem::path& path) {
+  const std::string name = utf8_of(path.filename());
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  std::string ext = name.substr(dot);
+  for (char& ch : ext) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return ext;
+}
+
+// FRAMES: a base-10 number, nothing else, in 1..10,000,000.
+bool parse_frames(std::string_view text, int32_t& frames) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, value, 10);
+  if (text.empty() || ec != std::errc() || stop != end || value < 1 || value > 10'000'000) return false;
+  frames = static_cast<int32_t>(value);
+  return true;
+}
+
+bool path_exists(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+}  // namespace
+
+std::filesystem::path absolute_form(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::path full = path.empty() ? std::filesystem::current_path(ec) : std::filesystem::absolute(path, ec);
+  if (ec) return path;
+  return full.lexically_normal();
+}
+
+void print_usage(std::ostream& out, const char* program) {
+  const std::string p = program != nullptr ? program : "vtrn";
+  out << "VTRN Standalone - Orvane System 2 / Korean VTRN dedicated emulator\n\n"
+      << "Usage:\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--mute] [--console]\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES\n\n"
+      << "Examples:\n"
+      << "  " << p << "\n"
+      << "  " << p << " roms --old\n"
+      << "  " << p << " roms/vtrndk.zip --new --headless 300\n\n"
+      << "Keys:\n"
+      << "  Arrow keys  P1 move        Z/X  P1 buttons\n"
+      << "  5           Coin 1        1     Start 1\n"
+      << "  6           Coin 2        2     Start 2\n"
+      << "  P           Pause         M     Mute\n"
+      << "  F2          Reset         Esc   Quit\n"
+      << "  F11/Alt+Enter Fullscreen\n"
+      << "  F12         Screenshot (PNG)\n"
+      << "  Gamepad     SDL2 GameController (A/B, D-Pad/left stick, Back/Start)\n";
+}
+
+bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code, std::ostream& out,
+                        std::ostream& err) {
+  const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "vtrn";
+  line.exe_dir = absolute_form(path_from_utf8(program)).parent_path();
+  line.roms_dir = line.exe_dir / "roms";
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      print_usage(out, program);
+      exit_code = 0;
+      return false;
+    }
+    if (arg == "--mute") {
+      line.mute = true;
+    } else if (arg == "--new" || arg == "--old") {
+      line.mode_given = true;
+      line.old_set = arg == "--old";
+    } else if (arg == "--console") {
+      // Only matters for attaching a console on Windows.
+    } else if (arg == "--headless") {
+      if (i + 1 >= argc || !parse_frames(argv[i + 1], line.headless_frames)) {
+        err << "--headless requires a positive frame count\n";
+        exit_code = 2;
+        return false;
+      }
+      ++i;
+    } else if (!arg.empty() && arg.front() == '-') {
+      err << "Unknown option: " << arg << "\n";
+      print_usage(out, program);
+      exit_code = 2;
+      return false;
+    } else {
+      const std::filesystem::path given = path_from_utf8(arg);
+      if (lower_extension(given) == ".zip") {
+        line.rom_zip = given;
+        line.roms_dir = absolute_form(given).parent_path();
+      } else {
+        line.roms_dir = given;
+      }
+    }
+  }
+  return true;
+}
+
+void resolve_rom_location(CommandLine& line) {
+  line.roms_dir = absolute_form(line.roms_dir);
+  if (!line.mode_given && line.rom_zip.empty()) {
+    line.old_set = path_exists(line.roms_dir / rom_set_for_mode(kOldRomMode).archive_name) &&
+                   !path_exists(line.roms_dir / rom_set_for_mode(kNewRomMode).archive_name);
+  }
+}
+
+std::filesystem::path rom_path_of(const CommandLine& line) {
+  if (!line.rom_zip.empty()) return absolute_form(line.rom_zip);
+  return line.roms_dir / rom_set_for_mode(line.old_set ? kOldRomMode : kNewRomMode).archive_name;
+}

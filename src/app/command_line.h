@@ -1,0 +1,35 @@
+// Command-line options of the program and where the ROM set is looked for.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+
+// The parsed command line.
+struct CommandLine {
+  bool mute = false;                // "--mute": stored into the board's host_mute
+  bool mode_given = false;          // "--new" or "--old" was given
+  bool old_set = false;             // the old release is selected
+  int32_t headless_frames = 0;      // frames to run without a window; 0 = interactive
+  std::filesystem::path rom_zip;    // an archive named on the command line
+  std::filesystem::path roms_dir;   // folder holding the archives
+  std::filesystem::path exe_dir;    // folder of the program
+};
+
+// The absolute, lexically normalised form of a path (the current folder for an empty path).
+std::filesystem::path absolute_form(const std::filesystem::path& path);
+
+// Writes the usage text with program as the program name.
+void print_usage(std::ostream& out, const char* program);
+
+// Parses argv left to right. Returns true when the program goes on; false when it ends here with
+// exit_code (usage shown: 0; bad option or frame count: 2), having written its messages.
+bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code, std::ostream& out,
+                        std::ostream& err);
+
+// Makes roms_dir absolute and, with no mode and no archive given, picks the old release when only
+// its archive is present in roms_dir.
+void resolve_rom_location(CommandLine& line);
+
+// The archive to load: the named archive, else the selected release's archive in roms_dir.
+std::filesystem::path rom_path_of(const CommandLine& line);

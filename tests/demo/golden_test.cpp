@@ -1,0 +1,42 @@
+// The headless trace of our two game sets, held as golden files: any change in the emulation
+// core or in the ROM sets that moves a program counter, the bank, the video mode, the video RAM
+// select or the sample count shows here. A deliberate change regenerates them with
+//   cd build && ./vtrn roms/vtrndk.zip --headless 600 | sed -E 's|^  rom: .*/roms/|  rom: .../roms/|'
+//     > ../tests/demo/golden/vtrndk_headless_600.txt     (and the same for vtrnkod)
+// and the commit says why they changed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "support/process.h"
+
+namespace {
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class GoldenTrace : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GoldenTrace, HeadlessRunMatches) {
+  const std::string set = GetParam();
+  ProcessOptions options;
+  options.cwd = VTRN_BINARY_DIR;
+  const ProcessResult run = run_process(VTRN_EXE, {"roms/" + set + ".zip", "--headless", "600"}, options);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string shown = std::regex_replace(run.out, std::regex("\n  rom: [^\n]*/roms/"), "\n  rom: .../roms/");
+  const std::string golden =
+      read_text(std::filesystem::path(VTRN_SOURCE_DIR) / "tests/demo/golden" / (set + "_headless_600.txt"));
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(shown, golden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, GoldenTrace, ::testing::Values("vtrndk", "vtrnkod"));
+
+}  // namespace

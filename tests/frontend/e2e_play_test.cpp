@@ -1,0 +1,284 @@
+// The program played under a virtual X display of the test's own: keys, title, screenshots,
+// pause, mute, fullscreen, quit and the settings written, with both renderers; the sound bytes the
+// audio device received compared with the board's samples.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/board.h"
+#include "romset/rom_set.h"
+#include "support/rom_set_writer.h"
+#include "support/temp_dir.h"
+#include "ui/ini_file.h"
+#include "x_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class PlayUnderX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(x_.start(error)) << error;
+    // The program keeps its settings and screenshots beside itself: run a copy in the test folder.
+    exe_ = dir_ / "vtrn";
+    fs::copy_file(VTRN_EXE, exe_);
+    roms_ = dir_ / "roms";
+    fs::create_directories(roms_);
+    const fs::path demo = fs::path(VTRN_BINARY_DIR) / "roms" / "vtrndk.zip";
+    demo_ = fs::exists(demo);
+    if (demo_) {
+      fs::copy_file(demo, roms_ / "vtrndk.zip");
+    } else {
+      write_rom_set_zip(roms_ / "vtrndk.zip", false);
+    }
+  }
+
+  void write_settings(const std::string& text) { std::ofstream(dir_ / "vtrnk.ini", std::ios::binary) << text; }
+
+  void start_program() {
+    ASSERT_TRUE(program_.start(exe_, {roms_.string()},
+                               {{"DISPLAY", x_.name()},
+                                {"SDL_AUDIODRIVER", "disk"},
+                                {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}},
+                               dir_ / "out.txt", dir_ / "err.txt"));
+    const std::string id = window();
+    if (id.empty() && program_.wait(0) && read_text(dir_ / "out.txt").find("VTRN Standalone") == std::string::npos) {
+      GTEST_SKIP() << "this build's entry routine does not start the interactive mode (no start-up banner)";
+    }
+    ASSERT_FALSE(id.empty()) << "no window; stderr:\n" << read_text(dir_ / "err.txt");
+  }
+
+  // The game window's id (waiting up to 20 s for it to appear). A search can fail with an X error
+  // when a window vanishes while it runs, so it is simply repeated.
+  std::string window() {
+    std::string id;
+    wait_until(20000, [&] {
+      bool ok = false;
+      const std::string ids = x("xdotool search --name '^Veltrona Korean'", 5, ok);
+      // After a re-creation the newest window (the highest id) is the live one.
+      const size_t last = ids.rfind('\n');
+      id = ids.substr(last == std::string::npos ? 0 : last + 1);
+      if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos) return true;
+      id.clear();
+      return !program_.running();  // no point waiting once the program has ended
+    });
+    return id;
+  }
+  std::string x(const std::string& command, int timeout_seconds = 10) {
+    bool ok = false;
+    return x(command, timeout_seconds, ok);
+  }
+  std::string x(const std::string& command, int timeout_seconds, bool& ok) {
+    return run_x_command(x_.name(), command, timeout_seconds, ok);
+  }
+  std::string title() { return x("xdotool getwindowname " + window()); }
+  // Focuses the game window and presses one key through the X test extension, as a keyboard would:
+  // down, held briefly so at least one frame sees it, up.
+  void key(const std::string& name) {
+    x("xdotool windowfocus --sync " + window());
+    x("xdotool keydown " + name);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    x("xdotool keyup " + name);
+  }
+  // The SDL window size of the last video output the program created ("[video]" line on stderr).
+  // Without a window manager the X window keeps its size, so SDL's own figure is the one to read.
+  std::string video_size() {
+    const std::string err = read_text(dir_ / "err.txt");
+    const size_t line = err.rfind("[video] ");
+    if (line == std::string::npos) return "";
+    const size_t at = err.find(" SDL=", line);
+    const size_t end = err.find(' ', at + 5);
+    return at == std::string::npos ? "" : err.substr(at + 5, end - at - 5);
+  }
+  int setting(const std::string& section, const std::string& name, int fallback) {
+    IniFile ini;
+    ini.load(dir_ / "vtrnk.ini");
+    return ini.get_int(section, name, fallback);
+  }
+  std::vector<fs::path> screenshots() {
+    std::vector<fs::path> files;
+    if (fs::exists(dir_ / "screenshots"))
+      for (const auto& e : fs::directory_iterator(dir_ / "screenshots")) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+  // A windowed output at scale 1: the 256 x 224 picture plus the menu bar above it.
+  static bool is_window_size(const std::string& size) {
+    if (size.rfind("256x", 0) != 0) return false;
+    const int height = std::atoi(size.c_str() + 4);
+    return height >= 224 && height <= 224 + 64;
+  }
+  // The RGB bytes of a PNG file as decoded by Python's PIL (empty when it is not a 256 x 224 RGB image).
+  std::vector<uint8_t> decode_png(const fs::path& png) {
+    const fs::path raw = dir_ / "decoded.rgb";
+    fs::remove(raw);
+    const std::string cmd = "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                            "sys.exit(1) if im.size != (256, 224) or im.mode != 'RGB' else "
+                            "open(sys.argv[2], 'wb').write(im.tobytes())\" " +
+                            png.string() + " " + raw.string();
+    if (system(cmd.c_str()) != 0) return {};
+    const std::string bytes = read_text(raw);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  }
+  // The near-white pixels of one 8 x 8 text cell as a 64-bit mask.
+  static uint64_t white_mask(const std::vector<uint8_t>& rgb, int column, int row) {
+    uint64_t mask = 0;
+    if (rgb.size() != 256u * 224u * 3u) return ~0ull;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const size_t at = (static_cast<size_t>(row * 8 + y) * 256 + static_cast<size_t>(column * 8 + x)) * 3;
+        if (rgb[at] >= 0xC0 && rgb[at + 1] >= 0xC0 && rgb[at + 2] >= 0xC0) mask |= 1ull << (y * 8 + x);
+      }
+    }
+    return mask;
+  }
+
+  // The whole keyboard session; renderer 1 = OpenGL, 0 = software.
+  void play_session(int renderer) {
+    write_settings("[Display]\r\nRenderer=" + std::to_string(renderer) + "\r\n");
+    start_program();
+    if (IsSkipped() || HasFatalFailure()) return;
+    EXPECT_TRUE(wait_until(5000, [&] { return title() == "Veltrona Korean - New"; })) << title();
+
+    // Coin and start, with a screenshot before, after the coin and after the start.
+    const auto shot = [&](size_t count) {
+      key("F12");
+      EXPECT_TRUE(wait_until(5000, [&] { return screenshots().size() == count; }));
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));  // the game draws its title screen
+    shot(1);
+    key("5");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    shot(2);
+    key("1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    shot(3);
+    const std::vector<fs::path> shots = screenshots();
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_EQ(shots[1].filename().string().substr(0, 7), "vtrndk_");
+    if (demo_) {
+      // The demo game's title shows "CREDIT 00" in the bottom text row, "CREDIT 01" after a coin;
+      // once a game runs that row starts with "SHIPS" in red instead.
+      const std::vector<uint8_t> before = decode_png(shots[0]);
+      const std::vector<uint8_t> coin = decode_png(shots[1]);
+      const std::vector<uint8_t> game = decode_png(shots[2]);
+      EXPECT_EQ(white_mask(before, 7, 27), white_mask(before, 8, 27));  // "00"
+      EXPECT_EQ(white_mask(coin, 7, 27), white_mask(before, 8, 27));    // "01": first digit still "0"
+      EXPECT_NE(white_mask(coin, 8, 27), white_mask(before, 8, 27));    // second digit changed
+      EXPECT_NE(white_mask(before, 0, 27), 0u);                         // "C" of CREDIT
+      EXPECT_EQ(white_mask(game, 0, 27), 0u);                           // red "S" of SHIPS
+    }
+
+    // P pauses and resumes.
+    key("p");
+    EXPECT_TRUE(wait_until(5000, [&] { return title() == "Veltrona Korean - New [PAUSE]"; })) << title();
+    key("shift+p");
+    EXPECT_TRUE(wait_until(5000, [&] { return title() == "Veltrona Korean - New"; })) << title();
+
+    // F12 writes a PNG of the picture and shows the notice for a while.
+    key("F12");
+    EXPECT_TRUE(wait_until(5000, [&] { return screenshots().size() == 4; }));
+    EXPECT_TRUE(wait_until(3000, [&] { return title() == "Veltrona Korean - New [Screenshot saved]"; }));
+    EXPECT_TRUE(wait_until(4000, [&] { return title() == "Veltrona Korean - New"; })) << title();
+    for (const fs::path& file : screenshots()) EXPECT_EQ(decode_png(file).size(), 256u * 224u * 3u) << file;
+
+    // M mutes and unmutes, saving each time.
+    key("m");
+    EXPECT_TRUE(wait_until(5000, [&] { return setting("Audio", "Enabled", -1) == 0; }));
+    key("m");
+    EXPECT_TRUE(wait_until(5000, [&] { return setting("Audio", "Enabled", -1) == 1; }));
+
+    // F11 goes fullscreen (the whole 1280 x 1024 screen); Esc returns to the window without quitting.
+    key("F11");
+    EXPECT_TRUE(wait_until(8000, [&] { return video_size() == "1280x1024"; })) << video_size();
+    EXPECT_TRUE(wait_until(5000, [&] { return setting("Display", "Fullscreen", -1) == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // a person's pace between presses
+    key("Escape");
+    EXPECT_TRUE(wait_until(8000, [&] { return is_window_size(video_size()); })) << video_size();
+    EXPECT_TRUE(wait_until(5000, [&] { return setting("Display", "Fullscreen", -1) == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_TRUE(program_.running());
+
+    // Esc in the window quits normally.
+    key("Escape");
+    ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
+    EXPECT_EQ(program_.exit_code, 0);
+    const std::string err = read_text(dir_ / "err.txt");
+    const size_t first = err.find("[video] host-client=0x0 child-client=");
+    ASSERT_NE(first, std::string::npos) << err;
+    const std::string line = err.substr(first, err.find('\n', first) - first);
+    const std::string size = line.substr(37, line.find(' ', 37) - 37);
+    EXPECT_TRUE(is_window_size(size)) << line;
+    EXPECT_NE(line.find(" SDL=" + size + " drawable=" + size + " target=256x224"), std::string::npos) << line;
+    EXPECT_EQ(err.find("OpenGL renderer failed"), std::string::npos) << err;
+    EXPECT_EQ(setting("Display", "Renderer", -1), renderer);
+    EXPECT_EQ(setting("Input", "Encoding", -1), 20);
+    EXPECT_EQ(setting("Gamepad", "Encoding", -1), 2);
+  }
+
+  TempDir dir_;
+  XvfbServer x_;
+  ChildProcess program_;
+  fs::path exe_;
+  fs::path roms_;
+  bool demo_ = false;
+};
+
+TEST_F(PlayUnderX, OpenGLRendererSession) { play_session(1); }
+
+TEST_F(PlayUnderX, SoftwareRendererSession) { play_session(0); }
+
+// Sound: with no key pressed the board's sample stream is fixed by the ROM set, so the bytes SDL's
+// disk audio device wrote must be the board's samples in order. The device also writes silence
+// while its queue is empty (before the first frame and at any underrun), so zero samples are left
+// out on both sides before comparing.
+TEST_F(PlayUnderX, AudioDeviceReceivesTheBoardsSamples) {
+  start_program();
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  key("Escape");
+  ASSERT_TRUE(program_.wait(15000));
+  ASSERT_EQ(program_.exit_code, 0);
+
+  const std::string bytes = read_text(dir_ / "audio.raw");
+  std::vector<int16_t> device;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+    if (v != 0) device.push_back(v);
+  }
+
+  auto board = std::make_unique<Board>();
+  board->power_on();
+  std::string error;
+  ASSERT_TRUE(load_rom_set(*board, roms_ / "vtrndk.zip", kNewRomMode, error)) << error;
+  std::vector<int16_t> reference;
+  for (int frame = 0; frame < 60 * 30 && reference.size() < device.size() + 48000; ++frame) {
+    board->set_inputs(0xFF, 0xFF, 0xFF);
+    board->run_frame();
+    for (int16_t s : board->samples)
+      if (s != 0) reference.push_back(s);
+  }
+  ASSERT_FALSE(reference.empty()) << "the ROM set makes no sound to compare";
+  ASSERT_GT(device.size(), 48000u) << "less than a second of sound reached the device";
+  ASSERT_LE(device.size(), reference.size());
+  const auto mismatch = std::mismatch(device.begin(), device.end(), reference.begin());
+  EXPECT_EQ(mismatch.first, device.end()) << "first difference at non-zero sample "
+                                          << (mismatch.first - device.begin());
+}
+
+}  // namespace
