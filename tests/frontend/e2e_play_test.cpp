@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,12 +50,16 @@ class PlayUnderX : public ::testing::Test {
 
   void write_settings(const std::string& text) { std::ofstream(dir_ / "vtrnk.ini", std::ios::binary) << text; }
 
-  void start_program() {
-    ASSERT_TRUE(program_.start(exe_, {roms_.string()},
-                               {{"DISPLAY", x_.name()},
-                                {"SDL_AUDIODRIVER", "disk"},
-                                {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}},
-                               dir_ / "out.txt", dir_ / "err.txt"));
+  void start_program(const std::vector<std::pair<std::string, std::string>>& extra_env = {}) {
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"DISPLAY", x_.name()}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}};
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+#ifdef __SANITIZE_ADDRESS__
+    // Mesa's driver modules are unloaded before the leak check runs, so their allocations cannot be
+    // told apart from ours: no leak check for the child (address errors are still caught).
+    env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+#endif
+    ASSERT_TRUE(program_.start(exe_, {roms_.string()}, env, dir_ / "out.txt", dir_ / "err.txt"));
     const std::string id = window();
     if (id.empty() && program_.wait(0) && read_text(dir_ / "out.txt").find("VTRN Standalone") == std::string::npos) {
       GTEST_SKIP() << "this build's entry routine does not start the interactive mode (no start-up banner)";
@@ -117,6 +122,13 @@ class PlayUnderX : public ::testing::Test {
     return files;
   }
 
+  // How many video outputs the program has created so far.
+  size_t video_lines() {
+    const std::string err = read_text(dir_ / "err.txt");
+    size_t count = 0;
+    for (size_t at = err.find("[video] "); at != std::string::npos; at = err.find("[video] ", at + 1)) ++count;
+    return count;
+  }
   // A windowed output at scale 1: the 256 x 224 picture plus the menu bar above it.
   static bool is_window_size(const std::string& size) {
     if (size.rfind("256x", 0) != 0) return false;
@@ -182,6 +194,14 @@ class PlayUnderX : public ::testing::Test {
       EXPECT_NE(white_mask(coin, 8, 27), white_mask(before, 8, 27));    // second digit changed
       EXPECT_NE(white_mask(before, 0, 27), 0u);                         // "C" of CREDIT
       EXPECT_EQ(white_mask(game, 0, 27), 0u);                           // red "S" of SHIPS
+
+      // F2 resets the board: the game starts over at its title with no credit.
+      key("F2");
+      std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+      shot(4);
+      const std::vector<uint8_t> reset = decode_png(screenshots().back());
+      EXPECT_NE(white_mask(reset, 0, 27), 0u);                          // "C" of CREDIT again
+      EXPECT_EQ(white_mask(reset, 8, 27), white_mask(before, 8, 27));   // "00"
     }
 
     // P pauses and resumes.
@@ -191,8 +211,9 @@ class PlayUnderX : public ::testing::Test {
     EXPECT_TRUE(wait_until(5000, [&] { return title() == "Veltrona Korean - New"; })) << title();
 
     // F12 writes a PNG of the picture and shows the notice for a while.
+    const size_t earlier_shots = screenshots().size();
     key("F12");
-    EXPECT_TRUE(wait_until(5000, [&] { return screenshots().size() == 4; }));
+    EXPECT_TRUE(wait_until(5000, [&] { return screenshots().size() == earlier_shots + 1; }));
     EXPECT_TRUE(wait_until(3000, [&] { return title() == "Veltrona Korean - New [Screenshot saved]"; }));
     EXPECT_TRUE(wait_until(4000, [&] { return title() == "Veltrona Korean - New"; })) << title();
     for (const fs::path& file : screenshots()) EXPECT_EQ(decode_png(file).size(), 256u * 224u * 3u) << file;
@@ -209,6 +230,20 @@ class PlayUnderX : public ::testing::Test {
     EXPECT_TRUE(wait_until(5000, [&] { return setting("Display", "Fullscreen", -1) == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));  // a person's pace between presses
     key("Escape");
+    EXPECT_TRUE(wait_until(8000, [&] { return is_window_size(video_size()); })) << video_size();
+    EXPECT_TRUE(wait_until(5000, [&] { return setting("Display", "Fullscreen", -1) == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_TRUE(program_.running());
+
+    // Return alone does nothing; Alt+Return toggles fullscreen both ways.
+    const size_t outputs = video_lines();
+    key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(video_lines(), outputs);
+    key("alt+Return");
+    EXPECT_TRUE(wait_until(8000, [&] { return video_size() == "1280x1024"; })) << video_size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    key("alt+Return");
     EXPECT_TRUE(wait_until(8000, [&] { return is_window_size(video_size()); })) << video_size();
     EXPECT_TRUE(wait_until(5000, [&] { return setting("Display", "Fullscreen", -1) == 0; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -243,6 +278,37 @@ TEST_F(PlayUnderX, OpenGLRendererSession) { play_session(1); }
 
 TEST_F(PlayUnderX, SoftwareRendererSession) { play_session(0); }
 
+// Without a usable OpenGL library the program falls back to the software renderer, says why in a
+// dialog, saves the software renderer as the choice and plays on.
+TEST_F(PlayUnderX, OpenGLFailureFallsBackToSoftware) {
+  write_settings("[Display]\r\nRenderer=1\r\n");
+  start_program({{"SDL_OPENGL_LIBRARY", (dir_ / "no-such-libGL.so.1").string()}});
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::string dialog;
+  EXPECT_TRUE(wait_until(10000, [&] {
+    bool ok = false;
+    dialog = x("xdotool search --name '^OpenGL renderer$'", 5, ok);
+    return ok && !dialog.empty();
+  }));
+  EXPECT_TRUE(wait_until(5000, [&] { return setting("Display", "Renderer", -1) == 0; }));
+  const std::string err = read_text(dir_ / "err.txt");
+  EXPECT_NE(err.find("OpenGL renderer failed: "), std::string::npos) << err;
+  if (!dialog.empty()) {
+    x("xdotool windowfocus --sync " + dialog.substr(0, dialog.find('\n')));
+    x("xdotool key Return");
+  }
+  EXPECT_TRUE(wait_until(5000, [&] {
+    bool ok = false;
+    return x("xdotool search --name '^OpenGL renderer$'", 5, ok).empty();
+  })) << "the dialog did not close";
+  EXPECT_TRUE(wait_until(5000, [&] { return video_lines() == 1; })) << read_text(dir_ / "err.txt");
+  EXPECT_TRUE(wait_until(5000, [&] { return title() == "Veltrona Korean - New"; })) << title();
+  key("Escape");
+  ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
+  EXPECT_EQ(program_.exit_code, 0);
+  EXPECT_EQ(setting("Display", "Renderer", -1), 0);
+}
+
 // Sound: with no key pressed the board's sample stream is fixed by the ROM set, so the bytes SDL's
 // disk audio device wrote must be the board's samples in order. The device also writes silence
 // while its queue is empty (before the first frame and at any underrun), so zero samples are left
@@ -275,10 +341,32 @@ TEST_F(PlayUnderX, AudioDeviceReceivesTheBoardsSamples) {
   }
   ASSERT_FALSE(reference.empty()) << "the ROM set makes no sound to compare";
   ASSERT_GT(device.size(), 48000u) << "less than a second of sound reached the device";
-  ASSERT_LE(device.size(), reference.size());
-  const auto mismatch = std::mismatch(device.begin(), device.end(), reference.begin());
-  EXPECT_EQ(mismatch.first, device.end()) << "first difference at non-zero sample "
-                                          << (mismatch.first - device.begin());
+  // Every received sample must be the board's next one. The only gaps allowed are whole stretches
+  // the 100 ms bound threw away (a backlog after a stall); they are skipped forward, never back.
+  size_t ref = 0;
+  size_t gaps = 0;
+  for (size_t i = 0; i < device.size();) {
+    if (ref < reference.size() && device[i] == reference[ref]) {
+      ++i;
+      ++ref;
+      continue;
+    }
+    // Find where the next 256 received samples continue the board's stream.
+    const size_t want = std::min<size_t>(256, device.size() - i);
+    size_t found = reference.size();
+    for (size_t r = ref + 1; r + want <= reference.size(); ++r) {
+      if (std::equal(device.begin() + static_cast<ptrdiff_t>(i), device.begin() + static_cast<ptrdiff_t>(i + want),
+                     reference.begin() + static_cast<ptrdiff_t>(r))) {
+        found = r;
+        break;
+      }
+    }
+    ASSERT_LT(found, reference.size()) << "received sample " << i << " is not the board's stream";
+    ref = found;
+    ++gaps;
+  }
+  EXPECT_LE(gaps, 5u) << "too many dropped stretches";
+  std::printf("[audio] %zu non-zero samples received in order, %zu dropped stretch(es)\n", device.size(), gaps);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "frontend/picture.h"
@@ -14,6 +15,10 @@ struct RectCase {
   bool fullscreen;
   PictureRect expected;
 };
+
+void PrintTo(const RectCase& c, std::ostream* os) {
+  *os << c.ow << "x" << c.oh << " scale " << c.scale << (c.fullscreen ? " fullscreen" : " windowed");
+}
 
 class PictureRectTest : public ::testing::TestWithParam<RectCase> {};
 
@@ -104,6 +109,8 @@ struct LayoutCase {
   PixelLayout layout;
   uint32_t expected_white_half;  // 0x808080 packed
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class Packing : public ::testing::TestWithParam<LayoutCase> {};
 

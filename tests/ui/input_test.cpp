@@ -4,6 +4,10 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -208,6 +212,35 @@ TEST(InputDefaults, ResetKeepsTheDeadzone) {
   EXPECT_EQ(config.pad_bindings[kCoin1][1].device, -1);
   EXPECT_EQ(config.pad_bindings[kCoin1][1].kind, kBindNone);
   for (int i = 0; i < kLogicalInputCount; ++i) EXPECT_EQ(config.keys[i], kLogicalInputs[i].default_key);
+}
+
+}  // namespace
+
+namespace {
+
+// "gamecontrollerdb.txt" beside the program: loaded and reported when present, silent when absent.
+TEST(ControllerMappings, FileBesideTheProgramIsHandedToSdl) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vtrn_mappings_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+
+  ::testing::internal::CaptureStderr();
+  load_controller_mappings(dir);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+  std::ofstream(dir / "gamecontrollerdb.txt")
+      << "# test pads\n"
+         "03000000aaaa0000bbbb000000000000,Test Pad One,a:b0,b:b1,back:b6,start:b7,leftx:a0,lefty:a1,"
+         "platform:Linux,\n"
+         "03000000cccc0000dddd000000000000,Test Pad Two,a:b0,b:b1,platform:Linux,\n";
+  ::testing::internal::CaptureStderr();
+  load_controller_mappings(dir);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "gamecontrollerdb.txt: 2 mapping(s) added/updated\n");
+
+  std::filesystem::remove_all(dir);
+  SDL_Quit();
 }
 
 }  // namespace

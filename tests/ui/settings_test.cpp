@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -124,6 +125,8 @@ struct FieldCase {
   int expected;
 };
 
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.section << "/" << c.key << "=" << c.value; }
+
 class SettingsValidation : public SettingsFile, public ::testing::WithParamInterface<FieldCase> {};
 
 TEST_P(SettingsValidation, ReadsValueWithItsRule) {
@@ -227,6 +230,10 @@ struct BindingCase {
   const char* index;
   PadBinding expected;
 };
+
+void PrintTo(const BindingCase& c, std::ostream* os) {
+  *os << "Joy=" << c.joy << " Type=" << c.type << " Index=" << c.index;
+}
 
 class SettingsBindings : public SettingsFile, public ::testing::WithParamInterface<BindingCase> {};
 

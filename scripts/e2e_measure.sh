@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Measures the interactive program under a private Xvfb: CPU use of the whole process while the
+# demo game plays, for the OpenGL and the software renderer. Prints one line per renderer.
+# Usage: bash scripts/e2e_measure.sh [BUILD_DIR] [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD="${1:-build}"
+SECONDS_TO_MEASURE="${2:-10}"
+[ -x "$BUILD/vtrn" ] || { echo "no program at $BUILD/vtrn" >&2; exit 1; }
+[ -f "$BUILD/roms/vtrndk.zip" ] || { echo "no demo ROM set at $BUILD/roms/vtrndk.zip" >&2; exit 1; }
+
+WORK="$(mktemp -d)"
+exec 3> "$WORK/displayfd"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+XVFB_PID=$!
+cleanup() {
+  [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null || true
+  kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+for _ in $(seq 1 150); do [ -s "$WORK/displayfd" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$WORK/displayfd")"
+TICKS="$(getconf CLK_TCK)"
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+for renderer in 1 0; do
+  rm -rf "$WORK/run" && mkdir -p "$WORK/run/roms"
+  cp "$BUILD/vtrn" "$WORK/run/vtrn"
+  cp "$BUILD/roms/vtrndk.zip" "$WORK/run/roms/"
+  printf '[Display]\r\nRenderer=%s\r\n' "$renderer" > "$WORK/run/vtrnk.ini"
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/run/audio.raw" \
+    "$WORK/run/vtrn" "$WORK/run/roms" > "$WORK/run/out.txt" 2> "$WORK/run/err.txt" &
+  GAME_PID=$!
+  timeout 20 xdotool search --sync --name '^Veltrona Korean' > /dev/null
+  sleep 2
+  start_ticks="$(cpu_ticks "$GAME_PID")"
+  start_ns="$(date +%s%N)"
+  sleep "$SECONDS_TO_MEASURE"
+  end_ticks="$(cpu_ticks "$GAME_PID")"
+  end_ns="$(date +%s%N)"
+  name=$([ "$renderer" = 1 ] && echo OpenGL || echo software)
+  awk -v t=$((end_ticks - start_ticks)) -v hz="$TICKS" -v ns=$((end_ns - start_ns)) -v r="$name" \
+    'BEGIN { printf "%s renderer: CPU %.1f %% of one core over %.1f s\n", r, 100 * t / hz / (ns / 1e9), ns / 1e9 }'
+  kill "$GAME_PID"
+  wait "$GAME_PID" 2>/dev/null || true
+  GAME_PID=""
+done
