@@ -115,6 +115,7 @@ bool run_modal_window(App& app, const std::string& title, int width, int height,
   SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_SHOWN);
   if (window == nullptr) return false;
   SDL_RaiseWindow(window);
+  SDL_SetWindowInputFocus(window);
   const uint32_t window_id = SDL_GetWindowID(window);
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGuiContext* context = create_view_context(view);
@@ -132,7 +133,7 @@ bool run_modal_window(App& app, const std::string& title, int width, int height,
         client.close(app);
       } else if (is_device_event(e)) {
         device_events.push_back(e);
-      } else if (event_window_id(e) != window_id) {
+      } else if (event_window_id(e) != window_id && event_window_id(e) != 0) {
         continue;  // the game window is disabled while this window is open
       } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
         client.close(app);
@@ -153,7 +154,10 @@ bool run_modal_window(App& app, const std::string& title, int width, int height,
   ImGui::SetCurrentContext(previous);
   SDL_DestroyWindow(window);
   for (SDL_Event& e : device_events) SDL_PushEvent(&e);
-  if (app.sdl_window != nullptr) SDL_RaiseWindow(app.sdl_window);
+  if (app.sdl_window != nullptr) {
+    SDL_RaiseWindow(app.sdl_window);
+    SDL_SetWindowInputFocus(app.sdl_window);
+  }
   SDL_PumpEvents();
   return true;
 }

@@ -85,6 +85,7 @@ MenuView* create_menu_view() {
   view->fonts = IM_NEW(ImFontAtlas)();
   load_fonts(*view);
   view->context = create_view_context(*view);
+  view->drawn.reserve(256);
   return view;
 }
 
@@ -122,6 +123,9 @@ void attach_menu_view(App& app, MenuView& view) {
     view.gl_backend = false;
   }
   view.attached_window = app.sdl_window;
+  // Take the keyboard focus (without a window manager nobody else gives it), so that keys and
+  // the pointer position reach the menu bar.
+  SDL_SetWindowInputFocus(app.sdl_window);
 }
 
 void detach_menu_view(MenuView& view) {

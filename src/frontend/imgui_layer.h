@@ -3,12 +3,21 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 struct App;
 struct ImGuiContext;
 struct ImFontAtlas;
 struct SDL_Surface;
 struct SDL_Window;
+
+struct MenuEntry;
+
+// Where one entry of the menu bar was drawn in the last frame (window pixels).
+struct MenuItemRect {
+  const MenuEntry* entry;
+  float x0, y0, x1, y1;
+};
 
 struct MenuView {
   ImFontAtlas* fonts = nullptr;      // built once, shared by every ImGui context
@@ -19,6 +28,7 @@ struct MenuView {
   bool gl_backend = false;           // the OpenGL 2 renderer backend is in use
   bool has_keyboard = false;         // a menu of the bar was open at the last frame
   bool close_menus = false;          // Escape was pressed while a menu was open
+  std::vector<MenuItemRect> drawn;   // entries drawn in the last frame (open menus only)
 };
 
 // Creates the font atlas (a Korean TrueType font found on this system, or the built-in font
@@ -36,5 +46,8 @@ void attach_menu_view(App& app, MenuView& view);
 void detach_menu_view(MenuView& view);
 // Rasterises the current context's rendered draw data into a surface (locks it when needed).
 void render_imgui_into_surface(const MenuView& view, SDL_Surface* surface);
+// Draws the menu bar's widgets into the current ImGui frame (clicks post their command ids)
+// and records where each entry was drawn.
+void draw_menu_bar_widgets(App& app, MenuView& view);
 // The paths tried, in order, for the Korean user-interface font.
 const char* const* korean_font_candidates();

@@ -14,26 +14,39 @@
 
 namespace {
 
-void draw_entries(App& app, const std::vector<MenuEntry>& entries) {
+void record(MenuView& view, const MenuEntry& entry) {
+  const ImVec2 min = ImGui::GetItemRectMin();
+  const ImVec2 max = ImGui::GetItemRectMax();
+  view.drawn.push_back({&entry, min.x, min.y, max.x, max.y});
+}
+
+void draw_entries(App& app, MenuView& view, const std::vector<MenuEntry>& entries) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
   for (const MenuEntry& entry : entries) {
     switch (entry.kind) {
       case MenuEntryKind::Separator:
         ImGui::Separator();
         break;
-      case MenuEntryKind::Popup:
-        if (ImGui::BeginMenu(entry.label.c_str())) {
-          draw_entries(app, entry.children);
+      case MenuEntryKind::Popup: {
+        // A menu longer than the window scrolls instead of running off its bottom edge.
+        ImGui::SetNextWindowSizeConstraints(
+            ImVec2(0, 0), ImVec2(display.x, display.y - ImGui::GetFrameHeight()));
+        const bool open = ImGui::BeginMenu(entry.label.c_str());
+        record(view, entry);
+        if (open) {
+          draw_entries(app, view, entry.children);
           ImGui::EndMenu();
         }
         break;
+      }
       case MenuEntryKind::Item: {
         ImGui::PushID(entry.id);
         const std::string text = menu_label_text(entry.label);
         const std::string shortcut = menu_label_shortcut(entry.label);
-        if (ImGui::MenuItem(text.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(),
-                            app.menu->checks.checked(entry.id))) {
-          post_command(app, entry.id);  // carried out by the main loop, between frames
-        }
+        const bool chosen = ImGui::MenuItem(text.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(),
+                                            app.menu->checks.checked(entry.id));
+        record(view, entry);
+        if (chosen) post_command(app, entry.id);  // carried out by the main loop, between frames
         ImGui::PopID();
         break;
       }
@@ -51,6 +64,18 @@ bool any_popup_open() {
 }
 
 }  // namespace
+
+void draw_menu_bar_widgets(App& app, MenuView& view) {
+  if (view.close_menus && any_popup_open()) ImGui::ClosePopupToLevel(0, true);
+  view.close_menus = false;
+  view.drawn.clear();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6.0f, 4.0f));
+  if (ImGui::BeginMainMenuBar()) {
+    draw_entries(app, view, app.menu->tree);
+    ImGui::EndMainMenuBar();
+  }
+  ImGui::PopStyleVar();
+}
 
 bool build_menu_bar(App& app) {
   if (app.menu != nullptr) return true;
@@ -104,12 +129,7 @@ void draw_menu(App& app) {
   if (view.gl_backend) ImGui_ImplOpenGL2_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
-  if (view.close_menus && any_popup_open()) ImGui::ClosePopupToLevel(0, true);
-  view.close_menus = false;
-  if (!app.settings.fullscreen && ImGui::BeginMainMenuBar()) {
-    draw_entries(app, app.menu->tree);
-    ImGui::EndMainMenuBar();
-  }
+  if (!app.settings.fullscreen) draw_menu_bar_widgets(app, view);
   const ImGuiIO& io = ImGui::GetIO();
   view.has_keyboard = io.WantCaptureKeyboard || any_popup_open();
   ImGui::Render();

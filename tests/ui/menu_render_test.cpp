@@ -1,0 +1,152 @@
+// The menu bar drawn into a software canvas: every popup opens under a simulated pointer, its
+// entries are laid out inside the window, and the rasteriser stays inside the canvas.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/app_state.h"
+#include "frontend/imgui_layer.h"
+#include "frontend/imgui_soft_renderer.h"
+#include "ui/menu_state.h"
+
+namespace {
+
+class MenuRender : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 512;
+  static constexpr int kHeight = 472;
+
+  void SetUp() override {
+    app_.menu = &menu_;
+    view_ = create_menu_view();
+    menu_.view = view_;
+    ImGui::SetCurrentContext(view_->context);
+    ImGui::GetIO().DisplaySize = ImVec2(kWidth, kHeight);
+    // A guard band around the canvas catches writes outside it.
+    pixels_.assign(static_cast<size_t>(kWidth) * (kHeight + 2) * 4, 0xAB);
+  }
+  void TearDown() override {
+    app_.menu = nullptr;
+    destroy_menu_view(view_);
+  }
+  void frame(ImVec2 mouse, bool down) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60.0f;
+    io.MousePos = mouse;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    draw_menu_bar_widgets(app_, *view_);
+    ImGui::Render();
+    SoftCanvas canvas;
+    canvas.pixels = pixels_.data() + kWidth * 4;  // one guard row above
+    canvas.pitch = kWidth * 4;
+    canvas.width = kWidth;
+    canvas.height = kHeight;
+    unsigned char* alpha = nullptr;
+    int w = 0, h = 0;
+    view_->fonts->GetTexDataAsAlpha8(&alpha, &w, &h);
+    render_draw_data_soft(*ImGui::GetDrawData(), canvas, SoftTexture{alpha, w, h});
+  }
+  const MenuItemRect* drawn(const std::string& label) const {
+    for (const MenuItemRect& r : view_->drawn) {
+      if (r.entry->label == label) return &r;
+    }
+    return nullptr;
+  }
+  static ImVec2 centre(const MenuItemRect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
+  bool guard_rows_intact() const {
+    for (int i = 0; i < kWidth * 4; ++i) {
+      if (pixels_[i] != 0xAB || pixels_[pixels_.size() - 1 - i] != 0xAB) return false;
+    }
+    return true;
+  }
+
+  App app_;
+  MenuState menu_;
+  MenuView* view_ = nullptr;
+  std::vector<uint8_t> pixels_;
+};
+
+TEST_F(MenuRender, EveryPopupOpensInsideTheWindow) {
+  frame({-1, -1}, false);
+  const int bar_height = menu_bar_height_of(*view_);
+  for (const MenuEntry& top : menu_.tree) {
+    const MenuItemRect* bar = drawn(top.label);
+    ASSERT_NE(bar, nullptr) << top.label;
+    EXPECT_LE(bar->x1, kWidth) << top.label << " runs past the menu bar";
+    const ImVec2 top_point = centre(*bar);
+    for (size_t i = 0; i < top.children.size(); ++i) {
+      const MenuEntry& entry = top.children[i];
+      if (entry.kind == MenuEntryKind::Separator) continue;
+      frame(top_point, false);
+      frame(top_point, true);
+      frame(top_point, false);
+      frame(top_point, false);
+      const MenuItemRect* r = drawn(entry.label);
+      ASSERT_NE(r, nullptr) << top.label << " / " << entry.label;
+      EXPECT_GE(r->y0, bar_height - 1) << entry.label;
+      EXPECT_LE(r->y1, kHeight) << entry.label;
+      if (entry.kind == MenuEntryKind::Popup) {
+        for (int k = 0; k < 3; ++k) frame(centre(*r), false);
+        for (const MenuEntry& child : entry.children) {
+          if (child.kind == MenuEntryKind::Separator) continue;
+          const MenuItemRect* c = nullptr;
+          for (const MenuItemRect& d : view_->drawn) {
+            if (d.entry == &child) c = &d;
+          }
+          ASSERT_NE(c, nullptr) << entry.label << " / " << child.label;
+          EXPECT_GE(c->x0, 0.0f) << child.label;
+          EXPECT_LE(c->x1, static_cast<float>(kWidth)) << child.label;
+        }
+      }
+      // A click on the picture closes the menus again.
+      frame({kWidth / 2.0f, kHeight - 4.0f}, false);
+      frame({kWidth / 2.0f, kHeight - 4.0f}, true);
+      frame({kWidth / 2.0f, kHeight - 4.0f}, false);
+    }
+  }
+  EXPECT_EQ(app_.pending_command.load(), 0);
+  EXPECT_TRUE(guard_rows_intact());
+}
+
+TEST_F(MenuRender, ClickingAnItemPostsItsCommand) {
+  frame({-1, -1}, false);
+  const ImVec2 settings = centre(*drawn("설정"));
+  frame(settings, false);
+  frame(settings, true);
+  frame(settings, false);
+  frame(settings, false);
+  const ImVec2 scanlines = centre(*drawn("스캔라인"));
+  for (int k = 0; k < 3; ++k) frame(scanlines, false);
+  const MenuItemRect* item = drawn("25%");
+  ASSERT_NE(item, nullptr);
+  frame(centre(*item), false);
+  frame(centre(*item), true);
+  frame(centre(*item), false);
+  EXPECT_EQ(app_.pending_command.load(), 1121);
+}
+
+TEST_F(MenuRender, EscapeThenAnotherMenuChoosesNothingByItself) {
+  frame({-1, -1}, false);
+  const ImVec2 help = centre(*drawn("도움말"));
+  frame(help, false);
+  frame(help, true);
+  frame(help, false);
+  for (int k = 0; k < 5; ++k) frame(help, false);
+  view_->close_menus = true;  // Escape
+  for (int k = 0; k < 5; ++k) frame(help, false);
+  const ImVec2 game = centre(*drawn("게임 설정"));
+  frame(game, false);
+  frame(game, true);
+  frame(game, false);
+  for (int k = 0; k < 5; ++k) frame(game, false);
+  const MenuItemRect* lives = drawn("목숨");
+  ASSERT_NE(lives, nullptr);
+  for (int k = 0; k < 5; ++k) frame(centre(*lives), false);
+  EXPECT_EQ(app_.pending_command.load(), 0);
+  EXPECT_NE(drawn("Free Play"), nullptr);
+}
+
+}  // namespace
