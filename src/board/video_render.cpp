@@ -76,16 +76,47 @@ void gather_span(PixelInputs& in, const uint16_t* sprites, const uint32_t* foreg
   }
 }
 
-// Sets the sprite-background collision entries marked in `hits` (bit g x 32 + i).
-void record_background_hits(Board& board, uint64_t hits) {
-  if (hits == 0) {
-    return;
+// Bytes of the collision scratch: entries 0-63 mirror background_collision (group x 32 +
+// sprite index); pixels without a collision write at kNoCollision + sprite index instead.
+constexpr int kNoCollision = 64;
+constexpr int kCollisionScratch = kNoCollision + 32;
+
+// What each of the 128 priority PROM outputs means for compositing: the shift that selects
+// the pixel's candidate ((P AND 3) x 16) and the collision scratch offset of its sprite
+// (32 x P bit 3 when P bit 2 is clear, kNoCollision otherwise). Sixteen entries at a time
+// where SSE2 is available.
+void decode_priority_prom(const uint8_t* prom, uint8_t* select_shift, uint8_t* collision_offset) {
+  int index = 0;
+#ifdef VTRN_VIDEO_SSE2
+  const __m128i three = _mm_set1_epi8(3);
+  const __m128i four = _mm_set1_epi8(4);
+  const __m128i eight = _mm_set1_epi8(8);
+  const __m128i none = _mm_set1_epi8(kNoCollision);
+  for (; index < 128; index += 16) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prom + index));
+    // Byte values stay below 0x40, so the 16-bit shifts never carry into the next byte.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(select_shift + index), _mm_slli_epi16(_mm_and_si128(p, three), 4));
+    const __m128i reported = _mm_cmpeq_epi8(_mm_and_si128(p, four), _mm_setzero_si128());
+    const __m128i group_offset = _mm_slli_epi16(_mm_and_si128(p, eight), 2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(collision_offset + index),
+                     _mm_or_si128(_mm_and_si128(reported, group_offset), _mm_andnot_si128(reported, none)));
   }
-  while (hits != 0) {
-    board.background_collision[std::countr_zero(hits)] = 1;
-    hits &= hits - 1;
+#endif
+  for (; index < 128; ++index) {
+    const unsigned p = prom[index];
+    select_shift[index] = static_cast<uint8_t>((p & 3u) << 4);
+    collision_offset[index] = static_cast<uint8_t>((p & 4u) == 0 ? (p & 8u) << 2 : kNoCollision);
   }
-  board.background_collision_flag = 1;
+}
+
+// Sets the sprite-background collision entries marked in the scratch.
+void record_background_hits(Board& board, const uint8_t* scratch) {
+  uint8_t any = 0;
+  for (int entry = 0; entry < kNoCollision; ++entry) {
+    board.background_collision[entry] |= scratch[entry];
+    any |= scratch[entry];
+  }
+  board.background_collision_flag |= any;
 }
 
 void fill_line(Board& board, int line, uint32_t colour) {
@@ -114,33 +145,25 @@ void render_line(Board& board, int line) {
   gather_span(inputs, sprite_line_buffer, foreground.entry, background.entry, background.before_zero, 0, split);
   gather_span(inputs, sprite_line_buffer, foreground.entry, background.entry, background.from_zero, split, kLineWidth);
 
-  // What each PROM output means: the shift that selects the candidate, and the collision bit
-  // to shift left by the sprite index (group 0 at bit 0, group 1 at bit 32) or 0.
   uint8_t select_shift[128];
-  uint64_t collision_bit[128];
-  // Indexed by P bits 2-3: bit 2 clear reports a collision in group P bit 3.
-  static constexpr uint64_t kCollisionBits[4] = {uint64_t{1}, 0, uint64_t{1} << 32, 0};
-  for (int index = 0; index < 128; ++index) {
-    const unsigned p = board.priority_prom[index];
-    select_shift[index] = static_cast<uint8_t>((p & 3u) << 4);
-    collision_bit[index] = kCollisionBits[(p >> 2) & 3u];
-  }
+  uint8_t collision_offset[128];
+  decode_priority_prom(board.priority_prom, select_shift, collision_offset);
 
   const uint8_t* palette = board.palette_ram;
   const uint32_t* lut = board.color_lut;
   uint32_t* out = board.frame_buffer + line * kLineWidth;
-  uint64_t hits = 0;
+  uint8_t collision_scratch[kCollisionScratch] = {};
 #if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC unroll 4
+#pragma GCC unroll 8
 #endif
   for (int x = 0; x < kLineWidth; ++x) {
     const unsigned index = inputs.index[x];
     const uint64_t candidates = inputs.candidates[x];
-    hits |= collision_bit[index] << inputs.sprite[x];
+    collision_scratch[collision_offset[index] + inputs.sprite[x]] = 1;
     const unsigned palette_index = static_cast<unsigned>(candidates >> select_shift[index]) & 0x7FFu;
     out[x] = lut[palette[palette_index]];
   }
-  record_background_hits(board, hits);
+  record_background_hits(board, collision_scratch);
 }
 
 void render_to_current_line(Board& board) {

@@ -202,6 +202,9 @@ uint32_t lay_run(uint16_t* buffer, const uint16_t* colours, int count, uint32_t 
     const __m128i value = _mm_add_epi16(colour, base_value);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + t),
                      _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, value)));
+    if (_mm_movemask_epi8(no_hit) == 0xFFFF) {
+      continue;  // nothing drawn over another sprite here
+    }
     const __m128i owner = _mm_and_si128(_mm_srli_epi16(old, 4), index_mask);
     const __m128i owner_low = _mm_unpacklo_epi16(owner, zero);
     const __m128i owner_high = _mm_unpackhi_epi16(owner, zero);

@@ -47,6 +47,16 @@ TEST(TileWord, DecodesCodeAndAttribute) {
   }
 }
 
+// The table-driven decoder agrees with the reference decoder on every possible word.
+TEST(TileWord, EveryWordMatchesTheReference) {
+  for (unsigned w = 0; w < 0x10000; ++w) {
+    const TileWord real = decode_tile_word(static_cast<uint16_t>(w));
+    const reference::DecodedTile ref = reference::decode_tile(static_cast<uint16_t>(w));
+    ASSERT_EQ(real.code, ref.code) << std::hex << w;
+    ASSERT_EQ(real.attribute, ref.attribute) << std::hex << w;
+  }
+}
+
 class Layers : public ::testing::TestWithParam<LineRenderer> {
  protected:
   void render(Board& board, int line) { GetParam().render(board, line); }
