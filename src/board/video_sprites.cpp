@@ -108,15 +108,14 @@ uint64_t load_bytes_in_drawing_order(const uint8_t* bank_rom, uint32_t address, 
   return byte_reversed(w);
 }
 
-// Decodes one sprite row: pixel k (drawing order) covers positions lo0 + 2k, + 1 in normal
-// mode and lo0 - 2k, + 1 in flip mode. Stops at the end marker 15, after 32,768 source bytes,
+// Decodes one sprite row read from `address` on, decreasing when `reverse`: pixel k (drawing
+// order) covers positions lo0 + 2k, + 1 in normal mode and lo0 - 2k, + 1 in flip mode. Stops at the end marker 15, after 32,768 source bytes,
 // or once further pixels would lie wholly beyond the far edge of the line.
 template <bool kFlip>
-void decode_sprite_row(const uint8_t* bank_rom, uint32_t address, int lo0, SpriteRun& run) {
+void decode_sprite_row(const uint8_t* bank_rom, uint32_t address, bool reverse, int lo0, SpriteRun& run) {
   // Pixels whose pair still touches 0-511 (more may be decoded; they are clipped later).
   const int needed =
       kFlip ? (lo0 < -1 ? 0 : (lo0 + 1) / 2 + 1) : (lo0 > kLineWidth - 1 ? 0 : (kLineWidth - 1 - lo0) / 2 + 1);
-  const bool reverse = (address & 0x8000u) != 0;
   const uint32_t direction = reverse ? 0xFFFFu : 1u;  // -1 or +1 in 16 bits
   // Normal mode fills colour[] upwards from 0, flip mode downwards from the top, so that
   // positions always increase along the array.
@@ -226,12 +225,14 @@ uint32_t lay_run(uint16_t* buffer, const uint16_t* colours, int count, uint32_t 
 }
 #endif
 
-// Draws one line of a sprite whose source row starts at line address `address`. Returns the
-// sprites written over.
+// Draws one line of a sprite, or the rest of one, from `address` on, in the direction the line
+// address chose (`reverse`, kept when the address has since crossed into the other half of
+// the bank window). Returns the sprites written over.
 template <bool kFlip>
-uint32_t draw_sprite_row(const uint8_t* bank_rom, uint16_t* buffer, uint32_t base, uint32_t address, int x) {
+uint32_t draw_sprite_row(const uint8_t* bank_rom, uint16_t* buffer, uint32_t base, uint32_t address, bool reverse,
+                         int x) {
   SpriteRun run;
-  decode_sprite_row<kFlip>(bank_rom, address, kFlip ? 523 - x : x + 14, run);
+  decode_sprite_row<kFlip>(bank_rom, address, reverse, kFlip ? 523 - x : x + 14, run);
   // Clip the run to positions 0-511.
   const int begin = std::max(run.first, 0);
   const int end = std::min(run.first + run.count, kLineWidth);
@@ -239,6 +240,51 @@ uint32_t draw_sprite_row(const uint8_t* bank_rom, uint16_t* buffer, uint32_t bas
     return 0;
   }
   return lay_run(buffer + begin, run.colour + run.offset + (begin - run.first), end - begin, base);
+}
+
+// The sixteen pixels of eight source bytes (byte 0 first) as nibbles in drawing order,
+// pixel k in bits 4k to 4k + 3.
+uint64_t pixels_in_drawing_order(uint64_t bytes, bool low_first) {
+  if (low_first) {
+    return bytes;
+  }
+  return ((bytes >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((bytes & 0x0F0F0F0F0F0F0F0Fu) << 4);
+}
+
+// Draws one line of a sprite in normal mode. Eight source bytes (32 positions) at a time
+// while they lie wholly on the line and in one half of the bank window; an end marker among
+// them keeps only the pixels before it. The rest of the line, if any, goes through
+// draw_sprite_row. Returns the sprites written over.
+uint32_t draw_sprite_row_normal(const uint8_t* bank_rom, uint16_t* buffer, uint32_t base, uint32_t address, int x) {
+  const bool reverse = (address & 0x8000u) != 0;
+  const uint32_t step = reverse ? 0xFFF8u : 8u;  // -8 or +8 in 16 bits
+  uint32_t hits = 0;
+  int position = x + 14;
+  while (position + 32 <= kLineWidth) {
+    const uint32_t a = address & 0x7FFFu;
+    if (reverse ? a < 7 : a > 0x7FF8) {
+      break;
+    }
+    uint64_t pixels = pixels_in_drawing_order(load_bytes_in_drawing_order(bank_rom, address, reverse),
+                                              (address & 0x8000u) != 0);
+    const uint64_t markers = pixels & (pixels >> 1) & (pixels >> 2) & (pixels >> 3) & 0x1111111111111111u;
+    if (markers != 0) {
+      // Only the pixels before the first 15 are drawn.
+      const int drawn = std::countr_zero(markers) / 4;
+      if (drawn > 0) {
+        uint16_t colours[32];
+        store_sixteen_pixels(colours, pixels, true);
+        hits |= lay_run(buffer + position, colours, 2 * drawn, base);
+      }
+      return hits;
+    }
+    uint16_t colours[32];
+    store_sixteen_pixels(colours, pixels, true);
+    hits |= lay_run(buffer + position, colours, 32, base);
+    position += 32;
+    address = (address + step) & 0xFFFFu;
+  }
+  return hits | draw_sprite_row<false>(bank_rom, buffer, base, address, reverse, position - 14);
 }
 
 void record_sprite_hits(Board& board, int index, uint32_t hits) {
@@ -282,8 +328,9 @@ void draw_sprite_line(Board& board, int line, bool flip, uint16_t* sprite_line_b
     const uint32_t address = (static_cast<uint32_t>(row) * stride + start) & 0xFFFFu;
     const uint8_t* bank_rom = board.sprite_rom + bank * 0x8000;
     const uint32_t base = static_cast<uint32_t>(i) * 16;
-    const uint32_t hits = flip ? draw_sprite_row<true>(bank_rom, sprite_line_buffer, base, address, x)
-                               : draw_sprite_row<false>(bank_rom, sprite_line_buffer, base, address, x);
+    const uint32_t hits = flip ? draw_sprite_row<true>(bank_rom, sprite_line_buffer, base, address,
+                                                       (address & 0x8000u) != 0, x)
+                               : draw_sprite_row_normal(bank_rom, sprite_line_buffer, base, address, x);
     record_sprite_hits(board, i, hits);
   }
 }

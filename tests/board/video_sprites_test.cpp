@@ -171,6 +171,31 @@ TEST_P(Sprites, DirectionAndNibbleOrderFollowTheLineAddress) {
             (std::vector<int>{0x21, 0x21, 0x2A, 0x2A, 0x28, 0x28, 0x29, 0x29, 0x26, 0x26, 0x27, 0x27}));
 }
 
+// A line whose first eight source bytes end exactly at the edge of the window's half keeps its
+// direction when it goes on into the other half, where only the nibble order changes; here
+// the line goes on close to the right edge of the line.
+TEST_P(Sprites, DirectionHoldsWhenEightBytesEndAtTheHalfEdge) {
+  auto board = make_sprite_board();
+  std::memset(board->sprite_rom + 0x7FF8, 0x11, 8);
+  put_bytes(*board, 0x0000, {0x32, 0xF4});  // reached as 0x8000 and 0x8001: low nibble first
+  std::memset(board->sprite_rom + 0x8000, 0x12, 8);  // bank 1, read back from 0x8007
+  put_bytes(*board, 0x8000 + 0x7FFE, {0xF7, 0x56});  // bank 1, reached as 0x7FFF, 0x7FFE
+  put_sprite(*board, 0, SpriteEntry{0, 50, 440, 0, 0, 0x7FF8});     // forward into 0x8000
+  put_sprite(*board, 1, SpriteEntry{50, 100, 440, 1, 0, 0x8007});   // reverse into 0x7FFF
+  board->sprite_ram[2 * 16] = 0xFF;
+  render(*board, 20);
+  std::vector<int> forward(32, 1);
+  forward.insert(forward.end(), {2, 2, 3, 3, 4, 4, 0, 0});
+  EXPECT_EQ(span(*board, 20, 454, 40), forward);
+  render(*board, 60);
+  std::vector<int> reverse;
+  for (int k = 0; k < 8; ++k) {
+    reverse.insert(reverse.end(), {0x12, 0x12, 0x11, 0x11});
+  }
+  reverse.insert(reverse.end(), {0x15, 0x15, 0x16, 0x16, 0, 0});
+  EXPECT_EQ(span(*board, 60, 454, 38), reverse);
+}
+
 TEST_P(Sprites, ClippingAtBothEdges) {
   auto board = make_sprite_board();
   put_bytes(*board, 0, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDF});
