@@ -6,7 +6,6 @@
 // available); the second looks up the PROM, picks the candidate, records collisions and
 // stores the colour.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 // SSE2 paths on x86-64 (define VTRN_VIDEO_PORTABLE to build the plain C++ paths instead).

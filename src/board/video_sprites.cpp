@@ -3,7 +3,8 @@
 //
 // Each sprite row is first decoded into the colours of the buffer positions it covers (up to
 // the end marker or the far edge of the line), then laid over the buffer; eight positions at a
-// time where SSE2 is available.
+// time where SSE2 is available. In normal mode the row is decoded and laid eight source bytes
+// at a time while they fit on the line, which is where most sprites spend their whole row.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -109,8 +110,9 @@ uint64_t load_bytes_in_drawing_order(const uint8_t* bank_rom, uint32_t address, 
 }
 
 // Decodes one sprite row read from `address` on, decreasing when `reverse`: pixel k (drawing
-// order) covers positions lo0 + 2k, + 1 in normal mode and lo0 - 2k, + 1 in flip mode. Stops at the end marker 15, after 32,768 source bytes,
-// or once further pixels would lie wholly beyond the far edge of the line.
+// order) covers positions lo0 + 2k, + 1 in normal mode and lo0 - 2k, + 1 in flip mode. Stops
+// at the end marker 15, after 32,768 source bytes, or once further pixels would lie wholly
+// beyond the far edge of the line.
 template <bool kFlip>
 void decode_sprite_row(const uint8_t* bank_rom, uint32_t address, bool reverse, int lo0, SpriteRun& run) {
   // Pixels whose pair still touches 0-511 (more may be decoded; they are clipped later).
