@@ -7,18 +7,16 @@
 namespace z80 {
 namespace {
 
-// IN r,(C) and IN (C): flags from the byte read, WZ = BC + 1.
+// IN r,(C) and IN (C): S, Z and parity from the byte read, H and N cleared, Y, X and C kept.
+// WZ is left alone here; only IN A,(C) sets it (BC + 1).
 uint8_t in_c(Z80Cpu& cpu) {
   const uint8_t value = port_read(cpu, cpu.c);
-  cpu.f = u8(sz53p(value) | (cpu.f & kFlagC));
-  cpu.wz = u16(bc(cpu) + 1);
+  cpu.f = u8((sz53p(value) & ~kFlagsYX) | (cpu.f & (kFlagsYX | kFlagC)));
   return value;
 }
 
-void out_c(Z80Cpu& cpu, uint8_t value) {
-  port_write(cpu, cpu.c, value);
-  cpu.wz = u16(bc(cpu) + 1);
-}
+// OUT (C),r: WZ is left alone here; only OUT (C),A sets it (BC + 1).
+void out_c(Z80Cpu& cpu, uint8_t value) { port_write(cpu, cpu.c, value); }
 
 void neg(Z80Cpu& cpu) {
   const uint8_t value = cpu.a;
@@ -43,10 +41,10 @@ void return_from_interrupt(Z80Cpu& cpu) {
   cpu.wz = cpu.pc;
 }
 
-// LD A,I and LD A,R: S, Z, Y, X from the value, P/V = iff2, H and N cleared, C kept.
+// LD A,I and LD A,R: S and Z from the value, P/V = iff2, H and N cleared, Y, X and C kept.
 void load_a_special(Z80Cpu& cpu, uint8_t value) {
   cpu.a = value;
-  cpu.f = u8(sz53(value) | (cpu.status.iff2 ? kFlagP : 0) | (cpu.f & kFlagC));
+  cpu.f = u8((sz53(value) & ~kFlagsYX) | (cpu.status.iff2 ? kFlagP : 0) | (cpu.f & (kFlagsYX | kFlagC)));
 }
 
 void rotate_digit(Z80Cpu& cpu, bool left) {
@@ -84,7 +82,8 @@ bool load_step(Z80Cpu& cpu, int direction) {
   return count != 0;
 }
 
-// CPI / CPD; returns true when the instruction would repeat (BC not 0 and the byte differed from A).
+// The comparison of CPI / CPD / CPIR / CPDR (WZ is the caller's); returns true when a repeating
+// form repeats (BC not 0 and the byte differed from A).
 bool compare_step(Z80Cpu& cpu, int direction) {
   const uint8_t value = read8(cpu, hl(cpu));
   const unsigned result = unsigned{cpu.a} - value;
@@ -95,7 +94,6 @@ bool compare_step(Z80Cpu& cpu, int direction) {
   const unsigned n = result - (half ? 1 : 0);
   cpu.f = u8((cpu.f & kFlagC) | kFlagN | (result & kFlagS) | (u8(result) == 0 ? kFlagZ : 0) | half |
              (count != 0 ? kFlagP : 0) | (n & kFlagX) | ((n & 0x02) << 4));
-  cpu.wz = u16(cpu.wz + direction);
   return count != 0 && u8(result) != 0;
 }
 
@@ -104,24 +102,28 @@ void block_io_flags(Z80Cpu& cpu) {
   cpu.f = u8((cpu.f & ~(kFlagZ | kFlagN)) | (cpu.b == 0 ? kFlagZ : 0) | kFlagN);
 }
 
-// INI / IND: port C into (HL), HL steps, then B decrements; WZ = BC before the decrement ± 1.
+// WZ after a block I/O step, from BC after B's decrement: + 1 going up (INI, OUTI), - 2 going
+// down (IND, OUTD), in 16 bits.
+void block_io_wz(Z80Cpu& cpu, int direction) { cpu.wz = u16(bc(cpu) + (direction > 0 ? 1 : -2)); }
+
+// INI / IND: port C into (HL), HL steps, then B decrements.
 bool input_step(Z80Cpu& cpu, int direction) {
   const uint8_t value = port_read(cpu, cpu.c);
-  cpu.wz = u16(bc(cpu) + direction);
   write8(cpu, hl(cpu), value);
   set_hl(cpu, u16(hl(cpu) + direction));
   cpu.b = u8(cpu.b - 1);
+  block_io_wz(cpu, direction);
   block_io_flags(cpu);
   return cpu.b != 0;
 }
 
-// OUTI / OUTD: (HL) to port C, HL steps, then B decrements; WZ = BC after the decrement ± 1.
+// OUTI / OUTD: (HL) to port C, HL steps, then B decrements.
 bool output_step(Z80Cpu& cpu, int direction) {
   const uint8_t value = read8(cpu, hl(cpu));
   port_write(cpu, cpu.c, value);
   set_hl(cpu, u16(hl(cpu) + direction));
   cpu.b = u8(cpu.b - 1);
-  cpu.wz = u16(bc(cpu) + direction);
+  block_io_wz(cpu, direction);
   block_io_flags(cpu);
   return cpu.b != 0;
 }
@@ -139,7 +141,10 @@ void execute_ed(Z80Cpu& cpu, uint8_t opcode) {
     case 0x60: cpu.h = in_c(cpu); break;
     case 0x68: cpu.l = in_c(cpu); break;
     case 0x70: in_c(cpu); break;
-    case 0x78: cpu.a = in_c(cpu); break;
+    case 0x78:
+      cpu.wz = u16(bc(cpu) + 1);
+      cpu.a = in_c(cpu);
+      break;
 
     case 0x41: out_c(cpu, cpu.b); break;
     case 0x49: out_c(cpu, cpu.c); break;
@@ -148,7 +153,10 @@ void execute_ed(Z80Cpu& cpu, uint8_t opcode) {
     case 0x61: out_c(cpu, cpu.h); break;
     case 0x69: out_c(cpu, cpu.l); break;
     case 0x71: out_c(cpu, 0); break;
-    case 0x79: out_c(cpu, cpu.a); break;
+    case 0x79:
+      out_c(cpu, cpu.a);
+      cpu.wz = u16(bc(cpu) + 1);
+      break;
 
     case 0x42: sbc16(cpu, bc(cpu)); break;
     case 0x52: sbc16(cpu, de(cpu)); break;
@@ -201,13 +209,27 @@ void execute_ed(Z80Cpu& cpu, uint8_t opcode) {
       }
       break;
 
-    case 0xA1: compare_step(cpu, 1); break;
-    case 0xA9: compare_step(cpu, -1); break;
-    case 0xB1:
-    case 0xB9:
-      if (compare_step(cpu, opcode == 0xB1 ? 1 : -1)) {
+    case 0xA1:  // CPI
+      compare_step(cpu, 1);
+      cpu.wz = u16(cpu.wz + 1);
+      break;
+    case 0xA9:  // CPD
+      compare_step(cpu, -1);
+      cpu.wz = u16(cpu.wz - 1);
+      break;
+    // The repeating forms set WZ by their own rule, in place of CPI's + 1 and CPD's - 1.
+    case 0xB1:  // CPIR: repeating, the instruction's address + 1; ending, WZ + 2
+      if (compare_step(cpu, 1)) {
         repeat(cpu);
         cpu.wz = u16(cpu.pc + 1);
+      } else {
+        cpu.wz = u16(cpu.wz + 2);
+      }
+      break;
+    case 0xB9:  // CPDR: repeating, WZ - 1; ending, WZ unchanged
+      if (compare_step(cpu, -1)) {
+        repeat(cpu);
+        cpu.wz = u16(cpu.wz - 1);
       }
       break;
 

@@ -166,9 +166,8 @@ Z80_ALWAYS_INLINE inline void run_unprefixed(Z80Cpu& cpu, uint8_t opcode) {
       f = u8((f & kFlagsSZP) | (a & kFlagsYX) | carry);
       break;
     }
-    case 0x18:
+    case 0x18:  // JR e: unlike JR cc and DJNZ, WZ keeps its value.
       pc = displaced(pc, fetch8(cpu));
-      wz = pc;
       break;
     case 0x19: set_hl(cpu, add16(cpu, hl(cpu), de(cpu))); break;
     case 0x1A:
@@ -420,7 +419,7 @@ Z80_ALWAYS_INLINE inline void run_unprefixed(Z80Cpu& cpu, uint8_t opcode) {
     case 0xD3: {
       const uint8_t port = fetch8(cpu);
       port_write(cpu, port, a);
-      wz = u16((a << 8) | ((port + 1) & 0xFF));
+      wz = u16((a << 8) | (port + 1));  // 16-bit OR: port 0xFF sets bit 8
       break;
     }
     case 0xD4: call(cpu, condition(cpu, 2)); break;
@@ -439,7 +438,7 @@ Z80_ALWAYS_INLINE inline void run_unprefixed(Z80Cpu& cpu, uint8_t opcode) {
     case 0xDA: jump_absolute(cpu, condition(cpu, 3)); break;
     case 0xDB: {
       const uint8_t port = fetch8(cpu);
-      wz = u16(((a << 8) | port) + 1);
+      wz = u16((a << 8) | (port + 1));  // A before the read; 16-bit OR as for OUT (n),A
       a = port_read(cpu, port);
       break;
     }

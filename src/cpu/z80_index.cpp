@@ -51,8 +51,7 @@ void execute_index(Z80Cpu& cpu, uint8_t opcode, uint16_t& index) {
     case 0x21: index = fetch16(cpu); break;
     case 0x22: {
       const uint16_t address = fetch16(cpu);
-      write16(cpu, address, index);
-      cpu.wz = u16(address + 1);
+      write16(cpu, address, index);  // unlike LD (nn),HL, WZ keeps its value
       break;
     }
     case 0x23: index = u16(index + 1); break;
@@ -61,8 +60,7 @@ void execute_index(Z80Cpu& cpu, uint8_t opcode, uint16_t& index) {
     case 0x26: set_high(index, fetch8(cpu)); break;
     case 0x2A: {
       const uint16_t address = fetch16(cpu);
-      index = read16(cpu, address);
-      cpu.wz = u16(address + 1);
+      index = read16(cpu, address);  // unlike LD HL,(nn), WZ keeps its value
       break;
     }
     case 0x2B: index = u16(index - 1); break;
@@ -158,7 +156,10 @@ void execute_index(Z80Cpu& cpu, uint8_t opcode, uint16_t& index) {
       break;
     }
     case 0xE5: push16(cpu, index); break;
-    case 0xE9: cpu.pc = index; break;
+    case 0xE9:  // JP (IX): unlike JP (HL), WZ follows the new pc
+      cpu.pc = index;
+      cpu.wz = index;
+      break;
     case 0xF9: cpu.sp = index; break;
 
     default:

@@ -3,9 +3,18 @@
 
 #include <zlib.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,12 +39,18 @@ void put_chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data,
   put_be32(out, static_cast<uint32_t>(crc));
 }
 
+// Creates a new file for writing; fails with errno EEXIST when the name is taken.
 std::FILE* create_exclusive(const std::filesystem::path& path) {
 #ifdef _WIN32
-  return _wfopen(path.c_str(), L"wbx");
+  const int fd = _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+  std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
+  if (fd >= 0 && file == nullptr) _close(fd);
 #else
-  return std::fopen(path.c_str(), "wbx");
+  const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+  std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
+  if (fd >= 0 && file == nullptr) close(fd);
 #endif
+  return file;
 }
 
 }  // namespace

@@ -208,6 +208,47 @@ std::vector<InstructionCase> instruction_cases() {
        {14}, 2, [](const Machine& m) { EXPECT_TRUE(m.cpu.status.iff1); }},
       {"ED 4E is unassigned and keeps the interrupt mode", {0xED, 0x4E}, [](Machine& m) { m.cpu.im = 2; }, {8}, 2,
        [](const Machine& m) { EXPECT_EQ(m.cpu.im, 2); }},
+      {"LD A,I keeps Y and X; S and Z from I, P/V from iff2", {0xED, 0x57},
+       [](Machine& m) {
+         m.cpu.i = 0xA8;  // bits 5 and 3 set: they must not reach F
+         m.cpu.f = kFlagH | kFlagN | kFlagC;
+         m.cpu.status.iff2 = true;
+       },
+       {9}, 2,
+       [](const Machine& m) {
+         EXPECT_EQ(m.cpu.a, 0xA8);
+         EXPECT_EQ(m.cpu.f, kFlagS | kFlagP | kFlagC);
+       }},
+      {"LD A,R keeps Y and X set when the value has them clear", {0xED, 0x5F},
+       [](Machine& m) {
+         m.cpu.r = 0x7F;  // becomes 0x01 after the two increments
+         m.cpu.f = kFlagY | kFlagX;
+       },
+       {9}, 2,
+       [](const Machine& m) {
+         EXPECT_EQ(m.cpu.a, 0x01);
+         EXPECT_EQ(m.cpu.f, kFlagY | kFlagX);
+       }},
+      {"IN D,(C) keeps Y and X; S, Z and parity from the byte", {0xED, 0x50},
+       [](Machine& m) {
+         m.bus->port_value = 0x28;  // bits 5 and 3 set, even parity
+         m.cpu.f = kFlagH | kFlagN | kFlagC;
+       },
+       {12}, 2,
+       [](const Machine& m) {
+         EXPECT_EQ(m.cpu.d, 0x28);
+         EXPECT_EQ(m.cpu.f, kFlagP | kFlagC);
+       }},
+      {"IN (C) sets the flags from the byte and discards it", {0xED, 0x70},
+       [](Machine& m) {
+         m.bus->port_value = 0x00;
+         m.cpu.f = kFlagY;
+       },
+       {12}, 2,
+       [](const Machine& m) {
+         EXPECT_EQ(m.cpu.f, kFlagZ | kFlagY | kFlagP);
+         EXPECT_EQ(m.cpu.a, 0xFF);
+       }},
       {"RET NZ taken adds 6, CALL Z taken adds 7", {0xCC, 0x00, 0x10},
        [](Machine& m) {
          m.cpu.sp = 0x8000;
@@ -236,6 +277,91 @@ TEST(Z80Instructions, TimingRAndResults) {
       EXPECT_EQ(m.cpu.r & 0x80, r_before & 0x80);
     }
     c.check(m);
+  }
+}
+
+// ---- WZ, as BIT 7,(HL) shows it ----
+
+// Each case runs its steps from `origin`, checks WZ, then runs BIT 7,(HL) placed wherever pc ended:
+// Y and X must come out as bits 5 and 3 of WZ's high byte. The chosen values keep those bits apart.
+struct WzCase {
+  const char* name;
+  uint16_t origin;
+  std::vector<uint8_t> program;
+  std::function<void(Machine&)> setup;
+  int steps;
+  uint16_t wz;
+};
+
+std::vector<WzCase> wz_cases() {
+  auto wz_2812 = [](Machine& m) { m.cpu.wz = 0x2812; };
+  return {
+      {"JR e leaves WZ as it was", 0x0000, {0x18, 0x02}, wz_2812, 1, 0x2812},
+      {"a taken JR NZ sets WZ to the target", 0x27FE, {0x20, 0x02},
+       [](Machine& m) { m.cpu.wz = 0x0812, m.cpu.f = 0; }, 1, 0x2802},
+      {"a JR NZ not taken leaves WZ as it was", 0x0000, {0x20, 0x02},
+       [](Machine& m) { m.cpu.wz = 0x2812, m.cpu.f = kFlagZ; }, 1, 0x2812},
+      {"a taken DJNZ sets WZ to the target", 0x27FE, {0x10, 0x02},
+       [](Machine& m) { m.cpu.wz = 0x0812, m.cpu.b = 2; }, 1, 0x2802},
+      {"LD IX,(nn) leaves WZ as it was", 0x0000, {0xDD, 0x2A, 0x00, 0x40}, wz_2812, 1, 0x2812},
+      {"LD (nn),IY leaves WZ as it was", 0x0000, {0xFD, 0x22, 0x00, 0x40}, wz_2812, 1, 0x2812},
+      {"LD HL,(nn) sets WZ to nn + 1", 0x0000, {0x2A, 0xFF, 0x27}, wz_2812, 1, 0x2800},
+      {"JP (IX) sets WZ to the new pc", 0x0000, {0xDD, 0xE9}, [](Machine& m) { m.cpu.ix = 0x2804; }, 1, 0x2804},
+      {"JP (HL) leaves WZ as it was", 0x0000, {0xE9},
+       [](Machine& m) { m.cpu.wz = 0x0812, m.cpu.h = 0x28, m.cpu.l = 0x04; }, 1, 0x0812},
+      {"IN A,(0xFF): A before * 256 OR 0x100", 0x0000, {0xDB, 0xFF}, [](Machine& m) { m.cpu.a = 0x27; }, 1, 0x2700},
+      {"IN A,(n): A before * 256 OR n + 1", 0x0000, {0xDB, 0x10},
+       [](Machine& m) { m.cpu.a = 0x08, m.bus->port_value = 0x20; }, 1, 0x0811},
+      {"OUT (0xFF),A: A * 256 OR 0x100", 0x0000, {0xD3, 0xFF}, [](Machine& m) { m.cpu.a = 0x27; }, 1, 0x2700},
+      {"IN A,(C) sets WZ to BC + 1", 0x0000, {0xED, 0x78}, [](Machine& m) { m.cpu.b = 0x27, m.cpu.c = 0xFF; }, 1,
+       0x2800},
+      {"OUT (C),A sets WZ to BC + 1", 0x0000, {0xED, 0x79}, [](Machine& m) { m.cpu.b = 0x27, m.cpu.c = 0xFF; }, 1,
+       0x2800},
+      {"IN E,(C) leaves WZ as it was", 0x0000, {0xED, 0x58},
+       [](Machine& m) { m.cpu.wz = 0x2812, m.cpu.b = 0x07, m.cpu.c = 0xFF; }, 1, 0x2812},
+      {"OUT (C),0 leaves WZ as it was", 0x0000, {0xED, 0x71},
+       [](Machine& m) { m.cpu.wz = 0x2812, m.cpu.b = 0x07, m.cpu.c = 0xFF; }, 1, 0x2812},
+      {"INI: (B after) * 256 + C + 1", 0x0000, {0xED, 0xA2},
+       [](Machine& m) { m.cpu.b = 0x29, m.cpu.c = 0xFF, m.cpu.h = 0x40; }, 1, 0x2900},
+      {"OUTI: (B after) * 256 + C + 1", 0x0000, {0xED, 0xA3},
+       [](Machine& m) { m.cpu.b = 0x29, m.cpu.c = 0xFF, m.cpu.h = 0x40; }, 1, 0x2900},
+      {"IND: (B after) * 256 + C - 2 in 16 bits", 0x0000, {0xED, 0xAA},
+       [](Machine& m) { m.cpu.b = 0x29, m.cpu.c = 0x01, m.cpu.h = 0x40; }, 1, 0x27FF},
+      {"OUTD: (B after) * 256 + C - 2 in 16 bits", 0x0000, {0xED, 0xAB},
+       [](Machine& m) { m.cpu.b = 0x29, m.cpu.c = 0x01, m.cpu.h = 0x40; }, 1, 0x27FF},
+      {"INIR repeating: (B after) * 256 + C + 1", 0x0000, {0xED, 0xB2},
+       [](Machine& m) { m.cpu.b = 2, m.cpu.c = 0x27, m.cpu.h = 0x40; }, 1, 0x0128},
+      {"OTDR: the last step's WZ", 0x0000, {0xED, 0xBB},
+       [](Machine& m) { m.cpu.b = 2, m.cpu.c = 0x08, m.cpu.h = 0x40; }, 2, 0x0006},
+      {"CPI adds 1 to WZ", 0x0000, {0xED, 0xA1},
+       [](Machine& m) { m.cpu.wz = 0x27FF, m.cpu.c = 5, m.cpu.h = 0x40; }, 1, 0x2800},
+      {"CPD subtracts 1 from WZ", 0x0000, {0xED, 0xA9},
+       [](Machine& m) { m.cpu.wz = 0x2900, m.cpu.c = 5, m.cpu.h = 0x40; }, 1, 0x28FF},
+      {"CPIR repeating sets the address + 1, ending adds 2", 0x27FD, {0xED, 0xB1},
+       [](Machine& m) { m.cpu.wz = 0x0812, m.cpu.a = 0x55, m.cpu.c = 2, m.cpu.h = 0x40; }, 2, 0x2800},
+      {"CPIR ending at once adds 2 to WZ", 0x0000, {0xED, 0xB1},
+       [](Machine& m) { m.cpu.wz = 0x27FE, m.cpu.a = 0x55, m.cpu.c = 1, m.cpu.h = 0x40; }, 1, 0x2800},
+      {"CPIR ending on a match adds 2 to WZ", 0x0000, {0xED, 0xB1},
+       [](Machine& m) { m.cpu.wz = 0x27FE, m.cpu.a = 0x00, m.cpu.c = 5, m.cpu.h = 0x40; }, 1, 0x2800},
+      {"CPDR repeating subtracts 1, ending leaves WZ", 0x0000, {0xED, 0xB9},
+       [](Machine& m) { m.cpu.wz = 0x2900, m.cpu.a = 0x55, m.cpu.c = 2, m.cpu.h = 0x40; }, 2, 0x28FF},
+      {"LDIR repeating sets the address + 1", 0x27FF, {0xED, 0xB0},
+       [](Machine& m) { m.cpu.wz = 0x0812, m.cpu.c = 2, m.cpu.h = 0x40, m.cpu.d = 0x50; }, 1, 0x2800},
+  };
+}
+
+TEST(Z80Wz, LatchAfterEachInstructionAsBitShowsIt) {
+  for (const WzCase& c : wz_cases()) {
+    SCOPED_TRACE(c.name);
+    Machine m{};
+    m.cpu.pc = c.origin;
+    for (size_t n = 0; n < c.program.size(); ++n) m.bus->memory[uint16_t(c.origin + n)] = c.program[n];
+    if (c.setup) c.setup(m);
+    for (int n = 0; n < c.steps; ++n) m.cpu.step();
+    EXPECT_EQ(m.cpu.wz, c.wz) << std::hex << "got " << m.cpu.wz;
+    m.bus->load(m.cpu.pc, {0xCB, 0x7E});
+    EXPECT_EQ(m.step(), 12u);
+    EXPECT_EQ(m.cpu.f & (kFlagY | kFlagX), (c.wz >> 8) & (kFlagY | kFlagX));
   }
 }
 

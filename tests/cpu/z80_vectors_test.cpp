@@ -109,41 +109,121 @@ std::vector<VectorCase> load_vectors(const std::filesystem::path& dir, std::stri
 }
 
 // Where this core decides differently from the vectors. Each family names the cases it covers and
-// turns the vector's expected state into this core's; nothing outside these families is excused.
+// turns the vector's expected state into this core's by its rule; every family covering a case is
+// applied, and the core must then match the result exactly. Nothing outside these families is excused.
 struct ExcusedFamily {
   const char* name;
   const char* rule;
   std::function<bool(const VectorCase&, const uint8_t* code)> covers;
-  std::function<void(const VectorCase&, VectorState&)> adjust;
-  int excused = 0;
+  std::function<void(const VectorCase&, const uint8_t* code, VectorState&)> adjust;
+  int excused = 0;  // cases whose expected state this family's rule changed
 };
 
 uint8_t flags_of(uint16_t af) { return uint8_t(af & 0xFF); }
+
+// F of the expected state with Y and X put back to their values from before the instruction.
+void keep_yx(const VectorCase& c, VectorState& s) {
+  s.af = uint16_t((s.af & ~unsigned{kFlagY | kFlagX}) | (flags_of(c.before.af) & (kFlagY | kFlagX)));
+}
+
+bool is_index_prefix(uint8_t byte) { return byte == 0xDD || byte == 0xFD; }
+
+// Steps a block instruction ran in one case: BC (or B alone) counts down once per step. A case that
+// ends with pc back on the instruction stopped while the instruction was still repeating.
+struct BlockRun {
+  unsigned steps;
+  bool ended;
+};
+BlockRun block_run(const VectorCase& c) {
+  return {unsigned((c.before.bc - c.after.bc) & 0xFFFF), c.after.pc != c.before.pc};
+}
 
 std::vector<ExcusedFamily> excused_families() {
   return {
       {"SCF/CCF undocumented bits", "Y and X of F are copied from A alone (the vectors use A OR F)",
        [](const VectorCase&, const uint8_t* code) { return code[0] == 0x37 || code[0] == 0x3F; },
-       [](const VectorCase&, VectorState& s) {
+       [](const VectorCase&, const uint8_t*, VectorState& s) {
          s.af = uint16_t((s.af & 0xFFD7) | ((s.af >> 8) & (kFlagY | kFlagX)));
        }},
       {"HALT resting pc", "pc rests on the byte after HALT (the vectors leave it on the HALT)",
        [](const VectorCase&, const uint8_t* code) { return code[0] == 0x76; },
-       [](const VectorCase& c, VectorState& s) { s.pc = uint16_t(c.before.pc + 1); }},
+       [](const VectorCase& c, const uint8_t*, VectorState& s) { s.pc = uint16_t(c.before.pc + 1); }},
       {"ED 4E / ED 6E", "unassigned: the interrupt mode is left as it was (the vectors set IM 0)",
        [](const VectorCase&, const uint8_t* code) { return code[0] == 0xED && (code[1] == 0x4E || code[1] == 0x6E); },
-       [](const VectorCase& c, VectorState& s) { s.im = c.before.im; }},
+       [](const VectorCase& c, const uint8_t*, VectorState& s) { s.im = c.before.im; }},
       {"block I/O flags",
        "INI/IND/OUTI/OUTD and repeats change only Z (B after the step is 0) and N (set); "
        "the other flags keep their value from before the instruction",
        [](const VectorCase&, const uint8_t* code) {
          return code[0] == 0xED && (code[1] & 0xE6) == 0xA2;
        },
-       [](const VectorCase& c, VectorState& s) {
+       [](const VectorCase& c, const uint8_t*, VectorState& s) {
          const uint8_t before = flags_of(c.before.af);
          const uint8_t b_after = uint8_t(s.bc >> 8);
          const uint8_t f = uint8_t((before & ~(kFlagZ | kFlagN)) | (b_after == 0 ? kFlagZ : 0) | kFlagN);
          s.af = uint16_t((s.af & 0xFF00) | f);
+       }},
+      {"JR e WZ", "JR e leaves WZ as it was (JR cc and DJNZ set it to the new pc only when taken)",
+       [](const VectorCase&, const uint8_t* code) { return code[0] == 0x18; },
+       [](const VectorCase& c, const uint8_t*, VectorState& s) { s.wz = c.before.wz; }},
+      {"LD IX/IY,(nn) and LD (nn),IX/IY WZ",
+       "the index-register forms of LD rr,(nn) and LD (nn),rr leave WZ as it was "
+       "(the HL and ED forms set it to nn + 1)",
+       [](const VectorCase&, const uint8_t* code) {
+         return is_index_prefix(code[0]) && (code[1] == 0x22 || code[1] == 0x2A);
+       },
+       [](const VectorCase& c, const uint8_t*, VectorState& s) { s.wz = c.before.wz; }},
+      {"JP (IX) / JP (IY) WZ", "JP (IX) and JP (IY) set WZ to the new pc (JP (HL) leaves it as it was)",
+       [](const VectorCase&, const uint8_t* code) { return is_index_prefix(code[0]) && code[1] == 0xE9; },
+       [](const VectorCase&, const uint8_t*, VectorState& s) { s.wz = s.pc; }},
+      {"IN A,(n) / OUT (n),A WZ",
+       "WZ = (A before the instruction) * 256 OR (n + 1), computed in 16 bits with n the immediate port "
+       "byte, so n = 0xFF gives A * 256 OR 0x100 (for IN A,(n) the 'byte read' of the rule is taken to be n)",
+       [](const VectorCase&, const uint8_t* code) { return code[0] == 0xDB || code[0] == 0xD3; },
+       [](const VectorCase& c, const uint8_t* code, VectorState& s) {
+         s.wz = uint16_t((c.before.af & 0xFF00) | (code[1] + 1u));
+       }},
+      {"(C) port forms WZ",
+       "IN A,(C) and OUT (C),A set WZ = BC + 1; IN r,(C) and OUT (C),r for every other register, "
+       "IN (C) (ED 70) and OUT (C),0 (ED 71) leave WZ as it was",
+       [](const VectorCase&, const uint8_t* code) { return code[0] == 0xED && (code[1] & 0xC6) == 0x40; },
+       [](const VectorCase& c, const uint8_t* code, VectorState& s) {
+         s.wz = (code[1] == 0x78 || code[1] == 0x79) ? uint16_t(c.before.bc + 1) : c.before.wz;
+       }},
+      {"LD A,I / LD A,R flags",
+       "Y and X keep their values from before the instruction; S and Z from the value loaded, H 0, "
+       "P/V = iff2, N 0, C kept",
+       [](const VectorCase&, const uint8_t* code) { return code[0] == 0xED && (code[1] == 0x57 || code[1] == 0x5F); },
+       [](const VectorCase& c, const uint8_t*, VectorState& s) { keep_yx(c, s); }},
+      {"IN r,(C) flags",
+       "IN r,(C) and IN (C) keep Y and X from before the instruction; S, Z and P/V (parity) from the byte "
+       "read, H 0, N 0, C kept",
+       [](const VectorCase&, const uint8_t* code) { return code[0] == 0xED && (code[1] & 0xC7) == 0x40; },
+       [](const VectorCase& c, const uint8_t*, VectorState& s) { keep_yx(c, s); }},
+      {"block I/O WZ",
+       "INI, OUTI, INIR, OTIR: WZ = (B after) * 256 + C + 1; IND, OUTD, INDR, OTDR: WZ = (B after) * 256 "
+       "+ C - 2 (16-bit); every step, repeating or not",
+       [](const VectorCase&, const uint8_t* code) { return code[0] == 0xED && (code[1] & 0xE6) == 0xA2; },
+       [](const VectorCase&, const uint8_t* code, VectorState& s) {
+         const bool down = (code[1] & 0x08) != 0;
+         s.wz = uint16_t(s.bc + (down ? 0xFFFEu : 1u));
+       }},
+      {"CPIR / CPDR WZ",
+       "each step of a repeating compare sets WZ by its own rule, in place of CPI's + 1 and CPD's - 1 "
+       "(not on top of them): a CPIR step that repeats sets WZ = the instruction's address + 1 and the step "
+       "that ends it WZ = (WZ at that step's start) + 2; a CPDR step that repeats sets WZ = WZ - 1 and the "
+       "step that ends it leaves WZ as it was",
+       [](const VectorCase&, const uint8_t* code) { return code[0] == 0xED && (code[1] == 0xB1 || code[1] == 0xB9); },
+       [](const VectorCase& c, const uint8_t* code, VectorState& s) {
+         const BlockRun run = block_run(c);
+         const unsigned repeats = run.ended ? run.steps - 1 : run.steps;
+         if (code[1] == 0xB9) {
+           s.wz = uint16_t(c.before.wz - repeats);
+         } else if (!run.ended) {
+           s.wz = uint16_t(c.before.pc + 1);
+         } else {
+           s.wz = uint16_t((repeats > 0 ? c.before.pc + 1 : c.before.wz) + 2);
+         }
        }},
   };
 }
@@ -204,6 +284,7 @@ TEST(Z80Vectors, EveryCaseMatchesOrIsAnExcusedDifference) {
 
   std::vector<ExcusedFamily> families = excused_families();
   int matched = 0;
+  int excused = 0;  // cases where at least one family's rule decided a different value
   auto bus = std::make_unique<TestBus>();
   for (const VectorCase& c : cases) {
     Z80Cpu cpu{};
@@ -224,31 +305,28 @@ TEST(Z80Vectors, EveryCaseMatchesOrIsAnExcusedDifference) {
 
     const VectorState ours = capture(cpu);
     const bool memory_ok = bus->memory == *expected_memory;
-    if (memory_ok && same(ours, c.after)) {
-      ++matched;
-      continue;
-    }
-    ExcusedFamily* family = nullptr;
-    for (ExcusedFamily& f : families) {
-      if (f.covers(c, code)) family = &f;
-    }
+    // Our expected state: the vector's, with every covering family's rule applied in turn.
     VectorState adjusted = c.after;
-    if (family != nullptr) family->adjust(c, adjusted);
-    if (family != nullptr && memory_ok && same(ours, adjusted)) {
-      ++family->excused;
-      continue;
+    std::vector<ExcusedFamily*> deciding;
+    for (ExcusedFamily& f : families) {
+      if (!f.covers(c, code)) continue;
+      const VectorState before_rule = adjusted;
+      f.adjust(c, code, adjusted);
+      if (!same(before_rule, adjusted)) deciding.push_back(&f);
     }
-    ADD_FAILURE() << "case " << c.name << "\n  expected " << describe(adjusted) << "\n  got      " << describe(ours)
-                  << (memory_ok ? "" : "\n  memory differs");
+    if (!memory_ok || !same(ours, adjusted)) {
+      ADD_FAILURE() << "case " << c.name << "\n  expected " << describe(adjusted) << "\n  got      "
+                    << describe(ours) << (memory_ok ? "" : "\n  memory differs");
+    } else if (deciding.empty()) {
+      ++matched;
+    } else {
+      ++excused;
+      for (ExcusedFamily* f : deciding) ++f->excused;
+    }
   }
 
-  int excused = 0;
-  std::printf("Z80 vectors: %zu run, %d matched", cases.size(), matched);
-  for (const ExcusedFamily& f : families) {
-    std::printf(", %d excused (%s)", f.excused, f.name);
-    excused += f.excused;
-  }
-  std::printf("\n");
+  std::printf("Z80 vectors: %zu run, %d matched, %d excused\n", cases.size(), matched, excused);
+  for (const ExcusedFamily& f : families) std::printf("  %d excused by \"%s\": %s\n", f.excused, f.name, f.rule);
   EXPECT_EQ(size_t(matched + excused), cases.size());
 }
 
