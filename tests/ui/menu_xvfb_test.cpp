@@ -200,9 +200,13 @@ class MenuOnXvfb : public ::testing::Test {
     fs::copy_file(roms / "vtrndk.zip", dir_ / "vtrndk.zip");
     fs::copy_file(roms / "vtrnkod.zip", dir_ / "vtrnkod.zip");
     // Scale 2 and the software renderer; everything else at its default.
-    std::ofstream(dir_ / kSettingsFileName) << "[Display]\nScale=2\nRenderer=0\n";
+    write_display_settings(0);
     fs::create_directories(kShots);
     ASSERT_TRUE(x_.start()) << "Xvfb did not start";
+  }
+  void write_display_settings(int renderer) {
+    std::ofstream(dir_ / kSettingsFileName)
+        << "[Display]\nScale=2\nRenderer=" << renderer << "\n";
   }
   void TearDown() override {
     if (HasFailure()) {  // the program's own messages help to see why
@@ -464,6 +468,37 @@ TEST_F(MenuOnXvfb, ClicksThroughMenusDialogAndKeyWindow) {
   }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   child_ = -1;
+}
+
+// With OpenGL presentation (Mesa's software OpenGL on Xvfb) the menu bar and an open menu are
+// drawn over the picture by the OpenGL backend.
+TEST_F(MenuOnXvfb, MenuOverOpenGLPicture) {
+  write_display_settings(1);
+  start_program();
+  game_id_ = find_window("Veltrona Korean - New");
+  ASSERT_FALSE(game_id_.empty()) << "no game window";
+  std::this_thread::sleep_for(800ms);
+  game_ = geometry(game_id_);
+  if (file_value("Display", "Renderer") == 0) GTEST_SKIP() << "no usable OpenGL on this display";
+  MenuProbe probe(game_.w, game_.h);
+  const std::vector<ImVec2> points = probe.path_to({"설정"}, 1105);
+  click(game_, points[0]);
+  std::this_thread::sleep_for(500ms);
+  const Image img = screenshot("menu_opengl");
+  ASSERT_TRUE(covers_game(img));
+  // The bar and the open menu are light grey over a mostly dark or blue picture.
+  const auto light = [&](ImVec2 p) {
+    const uint8_t* px = img.at(game_.x + static_cast<int>(p.x), game_.y + static_cast<int>(p.y));
+    return px[0] > 180 && px[1] > 180 && px[2] > 180;
+  };
+  EXPECT_TRUE(light(ImVec2(static_cast<float>(game_.w) - 4, 4)));  // empty end of the bar
+  int light_in_menu = 0;  // along the row of an item: background, with a few dark letters
+  for (int dx = -50; dx < 50; ++dx) light_in_menu += light(ImVec2(points[1].x + static_cast<float>(dx), points[1].y - 7));
+  EXPECT_GT(light_in_menu, 60);
+  click(game_, ImVec2(static_cast<float>(game_.w) / 2, static_cast<float>(game_.h) - 8));
+  std::this_thread::sleep_for(300ms);
+  choose(probe, {"설정", "스캔라인"}, 1122);
+  EXPECT_EQ(file_value("Display", "Scanline"), 50);
 }
 
 }  // namespace
