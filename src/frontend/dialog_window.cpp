@@ -10,6 +10,7 @@
 #include "frontend/app_state.h"
 #include "frontend/dialog.h"
 #include "frontend/imgui_layer.h"
+#include "frontend/video.h"
 #include "ui/menu_state.h"
 
 namespace {
@@ -112,6 +113,7 @@ bool run_modal_window(App& app, const std::string& title, int width, int height,
                       ModalWindowClient& client) {
   if (app.menu == nullptr || app.menu->view == nullptr) return false;
   const MenuView& view = *app.menu->view;
+  present_frame(app);  // the game window without the menu that was just closed
   int x = 0, y = 0;
   place_over_owner(app, width, height, x, y);
   SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_SHOWN);
