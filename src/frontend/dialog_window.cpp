@@ -10,6 +10,7 @@
 #include "frontend/app_state.h"
 #include "frontend/dialog.h"
 #include "frontend/imgui_layer.h"
+#include "frontend/video.h"
 #include "ui/menu_state.h"
 
 namespace {
@@ -45,8 +46,10 @@ void place_over_owner(App& app, int width, int height, int& x, int& y) {
   y = oh >= height + 2 ? oy + oh / 2 - height / 2 : oy;
 }
 
-void draw_frame(const MenuView& view, SDL_Window* window, ModalWindowClient& client, App& app) {
+void draw_frame(const MenuView& view, SDL_Window* window, ModalWindowClient& client, App& app,
+                const TrackedPointer& pointer) {
   ImGui_ImplSDL2_NewFrame();
+  use_tracked_pointer(pointer);
   ImGui::NewFrame();
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
@@ -110,6 +113,7 @@ bool run_modal_window(App& app, const std::string& title, int width, int height,
                       ModalWindowClient& client) {
   if (app.menu == nullptr || app.menu->view == nullptr) return false;
   const MenuView& view = *app.menu->view;
+  present_frame(app);  // the game window without the menu that was just closed
   int x = 0, y = 0;
   place_over_owner(app, width, height, x, y);
   SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_SHOWN);
@@ -122,6 +126,7 @@ bool run_modal_window(App& app, const std::string& title, int width, int height,
   ImGui::SetCurrentContext(context);
   ImGui_ImplSDL2_InitForSDLRenderer(window);
 
+  TrackedPointer pointer;
   std::vector<SDL_Event> device_events;  // left for the main loop, which rescans the pads
   while (client.is_open(app)) {
     bool took_event = false;
@@ -141,11 +146,12 @@ bool run_modal_window(App& app, const std::string& title, int width, int height,
         continue;
       } else {
         ImGui_ImplSDL2_ProcessEvent(&e);
+        track_pointer(pointer, e);
       }
     }
     if (!client.is_open(app)) break;
     client.idle(app);
-    draw_frame(view, window, client, app);
+    draw_frame(view, window, client, app, pointer);
     if (!took_event) SDL_Delay(8);
   }
 

@@ -78,6 +78,27 @@ void apply_style() {
 
 }  // namespace
 
+void track_pointer(TrackedPointer& pointer, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      pointer = {true, static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      pointer = {true, static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE) pointer.inside = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void use_tracked_pointer(const TrackedPointer& pointer) {
+  if (pointer.inside) ImGui::GetIO().MousePos = ImVec2(pointer.x, pointer.y);
+}
+
 const char* const* korean_font_candidates() { return kFontCandidates; }
 
 MenuView* create_menu_view() {

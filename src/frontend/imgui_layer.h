@@ -10,6 +10,7 @@ struct ImGuiContext;
 struct ImFontAtlas;
 struct SDL_Surface;
 struct SDL_Window;
+union SDL_Event;
 
 struct MenuEntry;
 
@@ -17,6 +18,12 @@ struct MenuEntry;
 struct MenuItemRect {
   const MenuEntry* entry;
   float x0, y0, x1, y1;
+};
+
+// The pointer position inside one window, followed from its motion events.
+struct TrackedPointer {
+  bool inside = false;
+  float x = 0.0f, y = 0.0f;
 };
 
 struct MenuView {
@@ -28,6 +35,7 @@ struct MenuView {
   bool gl_backend = false;           // the OpenGL 2 renderer backend is in use
   bool has_keyboard = false;         // a menu of the bar was open at the last frame
   bool close_menus = false;          // Escape was pressed while a menu was open
+  TrackedPointer pointer;            // where the pointer is over the game window
   std::vector<MenuItemRect> drawn;   // entries drawn in the last frame (open menus only)
 };
 
@@ -49,5 +57,11 @@ void render_imgui_into_surface(const MenuView& view, SDL_Surface* surface);
 // Draws the menu bar's widgets into the current ImGui frame (clicks post their command ids)
 // and records where each entry was drawn.
 void draw_menu_bar_widgets(App& app, MenuView& view);
+// Follows the pointer through motion, button and enter/leave events of a window.
+void track_pointer(TrackedPointer& pointer, const SDL_Event& event);
+// Gives ImGui the followed pointer position (after the platform backend's new frame), which
+// stays right where the backend's global pointer query lags behind (X servers without XInput 2
+// motion reports).
+void use_tracked_pointer(const TrackedPointer& pointer);
 // The paths tried, in order, for the Korean user-interface font.
 const char* const* korean_font_candidates();

@@ -114,6 +114,7 @@ bool menu_process_event(App& app, const SDL_Event& event) {
   if (view.attached_window == nullptr) return false;
   ImGui::SetCurrentContext(view.context);
   ImGui_ImplSDL2_ProcessEvent(&event);
+  track_pointer(view.pointer, event);
   // While a menu is open the keyboard belongs to it: no hot key fires, and Escape closes it.
   if (!is_keyboard_event(event) || !view.has_keyboard) return false;
   if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) view.close_menus = true;
@@ -128,6 +129,7 @@ void draw_menu(App& app) {
   ImGui::SetCurrentContext(view.context);
   if (view.gl_backend) ImGui_ImplOpenGL2_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  use_tracked_pointer(view.pointer);
   ImGui::NewFrame();
   if (!app.settings.fullscreen) draw_menu_bar_widgets(app, view);
   const ImGuiIO& io = ImGui::GetIO();

@@ -2,13 +2,18 @@
 // entries are laid out inside the window, and the rasteriser stays inside the canvas.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "frontend/app_state.h"
 #include "frontend/imgui_layer.h"
 #include "frontend/imgui_soft_renderer.h"
+#include "ui/commands.h"
+#include "ui/input_config.h"
+#include "ui/key_config.h"
 #include "ui/menu_state.h"
 
 namespace {
@@ -147,6 +152,40 @@ TEST_F(MenuRender, EscapeThenAnotherMenuChoosesNothingByItself) {
   for (int k = 0; k < 5; ++k) frame(centre(*lives), false);
   EXPECT_EQ(app_.pending_command.load(), 0);
   EXPECT_NE(drawn("Free Play"), nullptr);
+}
+
+// Every character the menus, the about box and the key window show has a glyph in the font.
+TEST_F(MenuRender, KoreanFontCoversEveryText) {
+  if (!std::filesystem::exists("/usr/share/fonts/truetype/nanum/NanumGothic.ttf")) {
+    GTEST_SKIP() << "fonts-nanum is not installed";
+  }
+  ASSERT_TRUE(view_->korean_font);
+  const ImFont* font = view_->fonts->Fonts[0];
+  std::vector<std::string> texts{kAboutText, kKeyCaptureText, kKeyStatusIntro, kKeyWindowTitle,
+                                 "전체 기본값", "패드 설정 지우기", "패드 다시 검색", "닫기",
+                                 "확인", "J1 H0↑ H0↓ H0← H0→", "게임패드: 인식된 장치 없음",
+                                 "키보드/게임패드 설정을 기본값으로 복원했습니다."};
+  for (const LogicalInputInfo& input : kLogicalInputs) texts.push_back(input.label);
+  std::vector<const std::vector<MenuEntry>*> pending{&menu_.tree};
+  while (!pending.empty()) {
+    const std::vector<MenuEntry>* entries = pending.back();
+    pending.pop_back();
+    for (const MenuEntry& e : *entries) {
+      texts.push_back(e.label);
+      pending.push_back(&e.children);
+    }
+  }
+  for (const std::string& text : texts) {
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    while (p < end) {
+      unsigned int c = 0;
+      p += ImTextCharFromUtf8(&c, p, end);
+      if (c == '\n' || c == '\t') continue;
+      EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+          << "no glyph U+" << std::hex << c << " in \"" << text << "\"";
+    }
+  }
 }
 
 }  // namespace

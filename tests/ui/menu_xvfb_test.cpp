@@ -1,0 +1,504 @@
+// The menu bar, a dialog and the key configuration window on a real X display (Xvfb): the
+// program runs in a child process and xdotool clicks through the menus like a user. Screenshots
+// of each open menu, the about box and the key window are kept in <build>/ui-screenshots
+// (PPM files of the whole 800 x 600 screen).
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/board.h"
+#include "frontend/app_state.h"
+#include "frontend/frontend.h"
+#include "frontend/imgui_layer.h"
+#include "romset/rom_set.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "ui/ini_file.h"
+#include "ui/menu_state.h"
+#include "ui/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kShots = fs::path(VTRN_BINARY_DIR) / "ui-screenshots";
+
+bool have_program(const char* name) {
+  for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+    if (access((std::string(dir) + name).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// A private X server on a display number it picks itself.
+class XServer {
+ public:
+  bool start() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
+             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    pollfd p{fds[0], POLLIN, 0};
+    std::string number;
+    while (poll(&p, 1, 10000) > 0) {
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) return false;
+    display_ = ":" + number;
+    return true;
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+std::optional<Image> read_ppm(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  Image img;
+  int maxval = 0;
+  in >> magic >> img.width >> img.height >> maxval;
+  in.get();
+  if (magic != "P6" || maxval != 255 || img.width <= 0) return std::nullopt;
+  img.rgb.resize(static_cast<size_t>(img.width) * img.height * 3);
+  in.read(reinterpret_cast<char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
+  if (!in) return std::nullopt;
+  return img;
+}
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Runs the menu bar's own drawing code without a window, at the game window's size, to learn
+// where the program draws each menu entry (the same font and layout as the running program).
+class MenuProbe {
+ public:
+  MenuProbe(int width, int height) {
+    app_.menu = &menu_;
+    view_ = create_menu_view();
+    menu_.view = view_;
+    ImGui::SetCurrentContext(view_->context);
+    ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+  }
+  ~MenuProbe() {
+    app_.menu = nullptr;
+    destroy_menu_view(view_);
+  }
+  int bar_height() const { return menu_bar_height_of(*view_); }
+
+  // The points to visit for a menu path: click the top menu, hover each nested popup, click
+  // the item.
+  std::vector<ImVec2> path_to(const std::vector<std::string>& popups, int id) {
+    std::vector<ImVec2> points;
+    ImGui::SetCurrentContext(view_->context);
+    frame(ImVec2(-1, -1), false);
+    frame(ImVec2(-1, -1), false);
+    for (size_t i = 0; i < popups.size(); ++i) {
+      const ImVec2 p = centre_of_popup(popups[i]);
+      points.push_back(p);
+      if (i == 0) {
+        frame(p, false);
+        frame(p, true);
+        frame(p, false);
+      }
+      for (int k = 0; k < 4; ++k) frame(p, false);
+    }
+    points.push_back(centre_of_item(id));
+    // Close everything again for the next path.
+    frame(ImVec2(2, 400), false);
+    frame(ImVec2(2, 400), true);
+    frame(ImVec2(2, 400), false);
+    frame(ImVec2(2, 400), false);
+    return points;
+  }
+
+ private:
+  void frame(ImVec2 mouse, bool down) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60.0f;
+    io.MousePos = mouse;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    draw_menu_bar_widgets(app_, *view_);
+    ImGui::Render();
+  }
+  ImVec2 centre_of_popup(const std::string& label) const {
+    for (const MenuItemRect& r : view_->drawn) {
+      if (r.entry->kind == MenuEntryKind::Popup && r.entry->label == label) return centre(r);
+    }
+    ADD_FAILURE() << "menu not drawn: " << label;
+    return ImVec2(0, 0);
+  }
+  ImVec2 centre_of_item(int id) const {
+    for (const MenuItemRect& r : view_->drawn) {
+      if (r.entry->kind == MenuEntryKind::Item && r.entry->id == id) return centre(r);
+    }
+    ADD_FAILURE() << "item not drawn: " << id;
+    return ImVec2(0, 0);
+  }
+  static ImVec2 centre(const MenuItemRect& r) {
+    return ImVec2((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+  }
+
+  App app_;
+  MenuState menu_;
+  MenuView* view_ = nullptr;
+};
+
+class MenuOnXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+      if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    const fs::path roms = fs::path(VTRN_BINARY_DIR) / "roms";
+    if (!fs::exists(roms / "vtrndk.zip") || !fs::exists(roms / "vtrnkod.zip")) {
+      GTEST_SKIP() << "the demo ROM sets were not built (needs SDCC)";
+    }
+    fs::copy_file(roms / "vtrndk.zip", dir_ / "vtrndk.zip");
+    fs::copy_file(roms / "vtrnkod.zip", dir_ / "vtrnkod.zip");
+    // Scale 2 and the software renderer; everything else at its default.
+    write_display_settings(0);
+    fs::create_directories(kShots);
+    ASSERT_TRUE(x_.start()) << "Xvfb did not start";
+  }
+  void write_display_settings(int renderer) {
+    std::ofstream(dir_ / kSettingsFileName)
+        << "[Display]\nScale=2\nRenderer=" << renderer << "\n";
+  }
+  void TearDown() override {
+    if (HasFailure()) {  // the program's own messages help to see why
+      std::ifstream log(dir_ / "program.log");
+      std::string line;
+      int shown = 0;
+      while (std::getline(log, line) && shown < 200) {
+        std::fprintf(stderr, "program: %s\n", line.c_str());
+        ++shown;
+      }
+    }
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+  }
+
+  void start_program() {
+    child_ = fork();
+    if (child_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+      setenv("DISPLAY", x_.display().c_str(), 1);
+      unsetenv("SDL_VIDEODRIVER");  // other tests in this program choose the dummy driver
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      const int log = ::open((dir_ / "program.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (log >= 0) {
+        dup2(log, 1);
+        dup2(log, 2);
+      }
+      auto board = std::make_unique<Board>();
+      board->power_on();
+      std::string error;
+      if (!load_rom_set(*board, dir_ / "vtrndk.zip", 0, error)) _exit(3);
+      _exit(run_interactive(*board, dir_.path, dir_.path, false, false));
+    }
+  }
+
+  std::string xdotool(const std::vector<std::string>& args) {
+    ProcessOptions options;
+    options.set_env = {{"DISPLAY", x_.display()}};
+    const ProcessResult r = run_process("/usr/bin/xdotool", args, options);
+    std::string out = r.out;
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+  }
+  // The first window whose whole name matches, waiting up to five seconds.
+  std::string find_window(const std::string& name) {
+    for (int i = 0; i < 100; ++i) {
+      const std::string id = xdotool({"search", "--name", "^" + name + "$"});
+      if (!id.empty()) return id.substr(0, id.find('\n'));
+      std::this_thread::sleep_for(50ms);
+    }
+    return {};
+  }
+  // A visible window other than the game window (a dialog), waiting up to five seconds.
+  std::string find_dialog() {
+    for (int i = 0; i < 100; ++i) {
+      std::string ids = xdotool({"search", "--onlyvisible", "--name", "."}) + "\n";
+      for (size_t at = 0, nl; (nl = ids.find('\n', at)) != std::string::npos; at = nl + 1) {
+        const std::string id = ids.substr(at, nl - at);
+        if (!id.empty() && id != game_id_) return id;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return {};
+  }
+  bool dialog_gone() {
+    for (int i = 0; i < 100; ++i) {
+      const std::string ids = xdotool({"search", "--onlyvisible", "--name", "."});
+      if (ids == game_id_) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+  Rect geometry(const std::string& id) {
+    Rect r;
+    const std::string shell = xdotool({"getwindowgeometry", "--shell", id});
+    std::sscanf(shell.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &r.x, &r.y, &r.w, &r.h);
+    return r;
+  }
+  void move(const Rect& win, ImVec2 p) {
+    xdotool({"mousemove", std::to_string(win.x + static_cast<int>(p.x)),
+             std::to_string(win.y + static_cast<int>(p.y))});
+  }
+  void click(const Rect& win, ImVec2 p) {
+    move(win, p);
+    std::this_thread::sleep_for(120ms);
+    xdotool({"click", "1"});
+  }
+  // Opens the menus of the path and, when id is not 0, clicks the item.
+  void choose(MenuProbe& probe, const std::vector<std::string>& popups, int id,
+              const std::string& shot = {}) {
+    const std::vector<ImVec2> points = probe.path_to(popups, id);
+    click(game_, points[0]);
+    std::this_thread::sleep_for(300ms);
+    for (size_t i = 1; i + 1 < points.size(); ++i) {
+      move(game_, points[i]);
+      std::this_thread::sleep_for(300ms);
+    }
+    move(game_, points.back());
+    std::this_thread::sleep_for(300ms);
+    if (!shot.empty()) screenshot(shot);
+    xdotool({"click", "1"});
+    std::this_thread::sleep_for(400ms);
+  }
+  // The whole screen, kept in the screenshots folder as a PPM file.
+  Image screenshot(const std::string& name) {
+    const fs::path ppm = kShots / (name + ".ppm");
+    run_process("/usr/bin/import",
+                {"-display", x_.display(), "-window", "root", "-depth", "8", ppm.string()});
+    std::optional<Image> img = read_ppm(ppm);
+    EXPECT_TRUE(img.has_value()) << "no screenshot " << name;
+    return img.value_or(Image{});
+  }
+  int32_t file_value(const std::string& section, const std::string& key) {
+    IniFile ini;
+    ini.load(dir_ / kSettingsFileName);
+    return ini.get_int(section, key, -9999);
+  }
+  // Compares the picture rows of the game window's area (below the menu bar).
+  bool covers_game(const Image& img) const {
+    return game_.x >= 0 && game_.y >= 0 && game_.x + game_.w <= img.width &&
+           game_.y + game_.h <= img.height;
+  }
+  bool rows_are_scanlined(const Image& img, int bar) {
+    if (!covers_game(img)) return false;
+    int lit = 0;
+    for (int y = game_.y + bar; y + 1 < game_.y + game_.h; y += 2) {
+      for (int x = game_.x; x < game_.x + game_.w; ++x) {
+        const uint8_t* even = img.at(x, y);
+        const uint8_t* odd = img.at(x, y + 1);
+        for (int c = 0; c < 3; ++c) {
+          if (odd[c] != (3 * even[c]) / 4) return false;
+          if (even[c] > 16) ++lit;
+        }
+      }
+    }
+    return lit > 1000;
+  }
+  // The player-1 input bits the test screen prints (text row 14, columns 10-17).
+  std::vector<uint8_t> p1_bits_area(const Image& img, int bar) {
+    std::vector<uint8_t> out;
+    if (!covers_game(img)) return out;
+    for (int y = 14 * 8 * 2; y < 15 * 8 * 2; ++y) {
+      for (int x = 10 * 8 * 2; x < 18 * 8 * 2; ++x) {
+        const uint8_t* p = img.at(game_.x + x, game_.y + bar + y);
+        out.insert(out.end(), p, p + 3);
+      }
+    }
+    return out;
+  }
+
+  TempDir dir_;
+  XServer x_;
+  pid_t child_ = -1;
+  std::string game_id_;
+  Rect game_;
+};
+
+TEST_F(MenuOnXvfb, ClicksThroughMenusDialogAndKeyWindow) {
+  start_program();
+  game_id_ = find_window("Veltrona Korean - New");
+  ASSERT_FALSE(game_id_.empty()) << "no game window";
+  std::this_thread::sleep_for(500ms);
+  game_ = geometry(game_id_);
+  MenuProbe probe(game_.w, game_.h);
+  const int bar = probe.bar_height();
+  EXPECT_EQ(game_.w, 512);
+  EXPECT_EQ(game_.h, 448 + bar);  // the picture keeps its exact size below the menu bar
+
+  // Every top-level menu open, for the record.
+  const char* tops[] = {"파일", "설정", "게임 설정", "치트", "도움말"};
+  const int firsts[] = {1001, 1105, 1800, 1501, 1901};
+  for (int m = 0; m < 5; ++m) {
+    const std::vector<ImVec2> points = probe.path_to({tops[m]}, firsts[m]);
+    click(game_, points[0]);
+    std::this_thread::sleep_for(400ms);
+    screenshot("menu_" + std::to_string(m + 1));
+    click(game_, ImVec2(static_cast<float>(game_.w) / 2, static_cast<float>(game_.h) - 8));
+    std::this_thread::sleep_for(300ms);
+  }
+  std::this_thread::sleep_for(500ms);
+  int early_status = 0;
+  ASSERT_EQ(waitpid(child_, &early_status, WNOHANG), 0) << "the program ended: status " << early_status;
+
+  // "Free Play": DIP bank A 0xFE -> 0xF2 in the file.
+  choose(probe, {"게임 설정", "목숨"}, 1763, "menu_lives_open");
+  EXPECT_EQ(file_value("DIP", "SWA"), 0xF2);
+  choose(probe, {"치트", "검 선택"}, 1533, "menu_sword_open");
+  EXPECT_EQ(file_value("Cheat", "Sword"), 3);
+
+  // Test mode on, then reset: the test screen prints the live input bits.
+  choose(probe, {"게임 설정", "테스트 모드"}, 1791);
+  EXPECT_EQ(file_value("DIP", "SWA"), 0xB2);
+  choose(probe, {"파일"}, 1002);
+  std::this_thread::sleep_for(800ms);
+
+  // "25%" scanlines: every odd picture row is the even row above at three quarters.
+  EXPECT_FALSE(rows_are_scanlined(screenshot("before_scanlines"), bar));
+  choose(probe, {"설정", "스캔라인"}, 1121, "menu_scanlines_open");
+  EXPECT_EQ(file_value("Display", "Scanline"), 25);
+  EXPECT_TRUE(rows_are_scanlined(screenshot("scanlines_25"), bar));
+
+  // ROM mode switch: the title names the old set.
+  choose(probe, {"설정", "ROM 모드"}, 1202);
+  EXPECT_FALSE(find_window("Veltrona Korean - Old").empty()) << "title did not change";
+  EXPECT_EQ(file_value("ROM", "Mode"), 1);
+  std::this_thread::sleep_for(800ms);
+
+  // The about box, closed with its button.
+  choose(probe, {"도움말"}, 1901);
+  const std::string about_id = find_dialog();
+  ASSERT_FALSE(about_id.empty()) << "no about box";
+  std::this_thread::sleep_for(400ms);
+  screenshot("about_box");
+  EXPECT_EQ(xdotool({"getwindowname", about_id}), "프로그램 정보");
+  const Rect about = geometry(about_id);
+  click(about, ImVec2(static_cast<float>(about.w) / 2, static_cast<float>(about.h) - 40 + 12));
+  EXPECT_TRUE(dialog_gone());
+
+  // Key window: "1P 오른쪽" becomes L.
+  choose(probe, {"설정"}, 1301);
+  const std::string keys_id = find_dialog();
+  ASSERT_FALSE(keys_id.empty()) << "no key configuration window";
+  std::this_thread::sleep_for(400ms);
+  EXPECT_EQ(xdotool({"getwindowname", keys_id}), "입력 설정");
+  const Rect keys = geometry(keys_id);
+  screenshot("key_window");
+  click(keys, ImVec2(108 + 102, 14 + 29 * 1 + 12));
+  std::this_thread::sleep_for(300ms);
+  screenshot("key_window_capturing");
+  xdotool({"key", "l"});
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(file_value("Input", "P1Right"), 'l');
+  screenshot("key_window_assigned");
+  click(keys, ImVec2(618 + 35, 342 + 13));  // "닫기"
+  EXPECT_TRUE(dialog_gone());
+
+  // The new key drives player 1's right bit, the old one no longer does.
+  move(game_, ImVec2(256, 300));
+  std::this_thread::sleep_for(500ms);
+  const std::vector<uint8_t> idle = p1_bits_area(screenshot("p1_idle"), bar);
+  xdotool({"keydown", "l"});
+  std::this_thread::sleep_for(500ms);
+  const std::vector<uint8_t> with_l = p1_bits_area(screenshot("p1_new_key"), bar);
+  xdotool({"keyup", "l"});
+  xdotool({"keydown", "Right"});
+  std::this_thread::sleep_for(500ms);
+  const std::vector<uint8_t> with_right = p1_bits_area(screenshot("p1_old_key"), bar);
+  xdotool({"keyup", "Right"});
+  EXPECT_NE(idle, with_l);
+  EXPECT_EQ(idle, with_right);
+
+  // Quit from the menu: the program ends normally.
+  choose(probe, {"파일"}, 1003);
+  int status = -1;
+  for (int i = 0; i < 100 && waitpid(child_, &status, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  child_ = -1;
+}
+
+// With OpenGL presentation (Mesa's software OpenGL on Xvfb) the menu bar and an open menu are
+// drawn over the picture by the OpenGL backend.
+TEST_F(MenuOnXvfb, MenuOverOpenGLPicture) {
+  write_display_settings(1);
+  start_program();
+  game_id_ = find_window("Veltrona Korean - New");
+  ASSERT_FALSE(game_id_.empty()) << "no game window";
+  std::this_thread::sleep_for(800ms);
+  game_ = geometry(game_id_);
+  if (file_value("Display", "Renderer") == 0) GTEST_SKIP() << "no usable OpenGL on this display";
+  MenuProbe probe(game_.w, game_.h);
+  const std::vector<ImVec2> points = probe.path_to({"설정"}, 1105);
+  click(game_, points[0]);
+  std::this_thread::sleep_for(500ms);
+  const Image img = screenshot("menu_opengl");
+  ASSERT_TRUE(covers_game(img));
+  // The bar and the open menu are light grey over a mostly dark or blue picture.
+  const auto light = [&](ImVec2 p) {
+    const uint8_t* px = img.at(game_.x + static_cast<int>(p.x), game_.y + static_cast<int>(p.y));
+    return px[0] > 180 && px[1] > 180 && px[2] > 180;
+  };
+  EXPECT_TRUE(light(ImVec2(static_cast<float>(game_.w) - 4, 4)));  // empty end of the bar
+  int light_in_menu = 0;  // along the row of an item: background, with a few dark letters
+  for (int dx = -50; dx < 50; ++dx) light_in_menu += light(ImVec2(points[1].x + static_cast<float>(dx), points[1].y - 7));
+  EXPECT_GT(light_in_menu, 60);
+  click(game_, ImVec2(static_cast<float>(game_.w) / 2, static_cast<float>(game_.h) - 8));
+  std::this_thread::sleep_for(300ms);
+  choose(probe, {"설정", "스캔라인"}, 1122);
+  EXPECT_EQ(file_value("Display", "Scanline"), 50);
+}
+
+}  // namespace
