@@ -2,7 +2,9 @@
 // menu state, and message boxes and error dialogs recorded instead of shown.
 #pragma once
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <fstream>
 #include <iterator>
@@ -32,6 +34,9 @@ inline std::vector<ShownDialog>& shown_dialogs() {
 class MenuFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Commands that re-create the window find only SDL's dummy video driver.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     shown_dialogs().clear();
     board_ = std::make_unique<Board>();
     board_->power_on();
@@ -49,7 +54,10 @@ class MenuFixture : public ::testing::Test {
       shown_dialogs().push_back({caption, text, true});
     };
   }
-  void TearDown() override { app_.menu = nullptr; }
+  void TearDown() override {
+    app_.menu = nullptr;
+    SDL_Quit();  // whatever a command started (a window re-created by a scale change)
+  }
 
   bool settings_file_exists() const { return std::filesystem::exists(app_.settings.path); }
   // One value of the settings file as written, or fallback when missing.
