@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ std::vector<int> range(int first, int last) {
 }
 
 void none(Settings&, bool&, bool&) {}
+
+// Names each case by what it sets up, so test listings stay readable and stable.
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.what; }
 
 class CheckMarks : public ::testing::TestWithParam<CheckCase> {};
 
