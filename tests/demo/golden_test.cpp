@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -22,6 +21,18 @@ std::string read_text(const std::filesystem::path& path) {
   return s.str();
 }
 
+// The banner's rom line holds an absolute path; the golden files show it as ".../roms/".
+std::string hide_rom_folder(std::string out) {
+  const std::string key = "\n  rom: ";
+  const std::size_t start = out.find(key);
+  if (start == std::string::npos) return out;
+  const std::size_t line_end = out.find('\n', start + 1);
+  const std::size_t roms = out.rfind("/roms/", line_end);
+  if (roms == std::string::npos || roms < start) return out;
+  out.replace(start + key.size(), roms - (start + key.size()), "...");
+  return out;
+}
+
 class GoldenTrace : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GoldenTrace, HeadlessRunMatches) {
@@ -30,7 +41,7 @@ TEST_P(GoldenTrace, HeadlessRunMatches) {
   options.cwd = VTRN_BINARY_DIR;
   const ProcessResult run = run_process(VTRN_EXE, {"roms/" + set + ".zip", "--headless", "600"}, options);
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::string shown = std::regex_replace(run.out, std::regex("\n  rom: [^\n]*/roms/"), "\n  rom: .../roms/");
+  const std::string shown = hide_rom_folder(run.out);
   const std::string golden =
       read_text(std::filesystem::path(VTRN_SOURCE_DIR) / "tests/demo/golden" / (set + "_headless_600.txt"));
   ASSERT_FALSE(golden.empty());
