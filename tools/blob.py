@@ -9,8 +9,8 @@ import sys
 def main():
     out, size = sys.argv[1], int(sys.argv[2], 0)
     img = bytearray([0xFF] * size)
-    for spec in sys.argv[3:]:
-        off, path = spec.split('=', 1)
+    for placement in sys.argv[3:]:
+        off, path = placement.split('=', 1)
         off = int(off, 0)
         with open(path, 'rb') as f:
             data = f.read()

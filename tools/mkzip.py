@@ -15,8 +15,8 @@ def main():
     out = sys.argv[1]
     tmp = out + '.tmp'
     with zipfile.ZipFile(tmp, 'w') as z:
-        for spec in sys.argv[2:]:
-            name, path = spec.split('=', 1)
+        for pair in sys.argv[2:]:
+            name, path = pair.split('=', 1)
             with open(path, 'rb') as f:
                 data = f.read()
             info = zipfile.ZipInfo(name, date_time=FIXED_TIME)

@@ -59,7 +59,7 @@ std::vector<uint8_t> noise(std::size_t size) {
 
 // A new-release archive whose first member claims to be 4 GiB - 1 bytes long.
 std::vector<uint8_t> four_gib_member_zip() {
-  std::vector<ZipMemberSpec> members = rom_set_zip_members(false, RomSetImages{});
+  std::vector<ZipMemberInput> members = rom_set_zip_members(false, RomSetImages{});
   members[0].declared_uncompressed = 0xFFFFFFFF;
   return build_zip(members);
 }

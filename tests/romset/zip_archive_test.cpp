@@ -237,19 +237,19 @@ TEST(ZipArchiveOpen, EndRecordSearchHonoursTheCommentLength) {
 // Every member-level message, with the name exactly as asked.
 TEST(ZipArchiveRead, DamagedMembersGiveTheirMessages) {
   const std::vector<uint8_t> data = pattern(300, 7);
-  ZipMemberSpec short_stream{"short.bin", data, true};
+  ZipMemberInput short_stream{"short.bin", data, true};
   short_stream.declared_uncompressed = 400;
-  ZipMemberSpec bad_stream{"garbage.bin", pattern(200, 1)};
+  ZipMemberInput bad_stream{"garbage.bin", pattern(200, 1)};
   bad_stream.method_override = 8;
-  ZipMemberSpec encrypted{"secret.bin", data};
+  ZipMemberInput encrypted{"secret.bin", data};
   encrypted.flags = 1;
-  ZipMemberSpec method12{"bzip.bin", data};
+  ZipMemberInput method12{"bzip.bin", data};
   method12.method_override = 12;
-  ZipMemberSpec stored_mismatch{"stored.bin", data};
+  ZipMemberInput stored_mismatch{"stored.bin", data};
   stored_mismatch.declared_compressed = 299;
-  ZipMemberSpec huge{"huge.bin", data};
+  ZipMemberInput huge{"huge.bin", data};
   huge.declared_uncompressed = 0xFFFFFFFF;
-  ZipMemberSpec huge_data{"hugedata.bin", data};
+  ZipMemberInput huge_data{"hugedata.bin", data};
   huge_data.declared_compressed = 0xFFFFFFFF;
   ZipLayout layout;
   std::vector<uint8_t> bytes = build_zip({{"good.bin", data, true}, short_stream, bad_stream, encrypted, method12,

@@ -57,28 +57,28 @@ std::vector<uint8_t> rom_member_bytes(const RomSetImages& images, const RomMembe
   return out;
 }
 
-std::vector<ZipMemberSpec> rom_set_zip_members(bool old_set, const RomSetImages& images,
+std::vector<ZipMemberInput> rom_set_zip_members(bool old_set, const RomSetImages& images,
                                                const RomSetZipOptions& options) {
-  std::vector<ZipMemberSpec> members;
+  std::vector<ZipMemberInput> members;
   for (const RomMember& member : rom_set_members(old_set ? kOldRomMode : kNewRomMode)) {
     const std::string table_name = member.name;
     if (options.omit.count(table_name) != 0) continue;
-    ZipMemberSpec spec;
-    spec.name = table_name;
+    ZipMemberInput entry;
+    entry.name = table_name;
     if (const auto renamed = options.rename.find(table_name); renamed != options.rename.end()) {
-      spec.name = renamed->second;
+      entry.name = renamed->second;
     }
     if (options.upper_case_names) {
-      std::transform(spec.name.begin(), spec.name.end(), spec.name.begin(),
+      std::transform(entry.name.begin(), entry.name.end(), entry.name.begin(),
                      [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; });
     }
-    spec.name = options.folder_prefix + spec.name;
-    spec.data = rom_member_bytes(images, member);
+    entry.name = options.folder_prefix + entry.name;
+    entry.data = rom_member_bytes(images, member);
     if (const auto resized = options.resize.find(table_name); resized != options.resize.end()) {
-      spec.data.resize(resized->second, 0);
+      entry.data.resize(resized->second, 0);
     }
-    spec.deflate = options.deflate;
-    members.push_back(std::move(spec));
+    entry.deflate = options.deflate;
+    members.push_back(std::move(entry));
   }
   members.insert(members.end(), options.extra_members.begin(), options.extra_members.end());
   return members;

@@ -47,13 +47,13 @@ struct RomSetZipOptions {
   std::set<std::string> omit;                   // member names (as in the table) left out
   std::map<std::string, std::string> rename;    // table name -> name written instead
   std::map<std::string, std::size_t> resize;    // table name -> size written (cut, or padded with 0)
-  std::vector<ZipMemberSpec> extra_members;     // appended after the fifteen members
+  std::vector<ZipMemberInput> extra_members;     // appended after the fifteen members
 };
 
 // The bytes of one member cut from its image (0xFF past the end of a short image).
 std::vector<uint8_t> rom_member_bytes(const RomSetImages& images, const RomMember& member);
 // The fifteen members of a release as archive members, in load order, with the options applied.
-std::vector<ZipMemberSpec> rom_set_zip_members(bool old_set, const RomSetImages& images,
+std::vector<ZipMemberInput> rom_set_zip_members(bool old_set, const RomSetImages& images,
                                                const RomSetZipOptions& options = {});
 // Writes the archive of a release (old_set: "vk_main0_o.bin" instead of "vk_main0_n.bin").
 void write_rom_set_zip(const std::filesystem::path& path, bool old_set,

@@ -48,12 +48,12 @@ std::vector<uint8_t> deflate_raw(const std::vector<uint8_t>& data) {
   return out;
 }
 
-std::vector<uint8_t> build_zip(const std::vector<ZipMemberSpec>& members, const std::string& comment,
+std::vector<uint8_t> build_zip(const std::vector<ZipMemberInput>& members, const std::string& comment,
                                ZipLayout* layout) {
   std::vector<uint8_t> out;
   std::vector<uint8_t> central;
   ZipLayout where;
-  for (const ZipMemberSpec& m : members) {
+  for (const ZipMemberInput& m : members) {
     const std::vector<uint8_t> payload = m.deflate ? deflate_raw(m.data) : m.data;
     const uint32_t crc = static_cast<uint32_t>(
         crc32(crc32(0, nullptr, 0), m.data.data(), static_cast<uInt>(m.data.size())));

@@ -8,7 +8,7 @@
 #include <vector>
 
 // One member of an archive to build.
-struct ZipMemberSpec {
+struct ZipMemberInput {
   std::string name;
   std::vector<uint8_t> data;             // the member's uncompressed content
   bool deflate = false;                  // method 8 (raw DEFLATE) instead of method 0 (stored)
@@ -27,7 +27,7 @@ struct ZipLayout {
 };
 
 // The archive image: local headers and data, central directory, end record with the comment.
-std::vector<uint8_t> build_zip(const std::vector<ZipMemberSpec>& members, const std::string& comment = {},
+std::vector<uint8_t> build_zip(const std::vector<ZipMemberInput>& members, const std::string& comment = {},
                                ZipLayout* layout = nullptr);
 // Raw DEFLATE (no zlib header) of data at the best compression level.
 std::vector<uint8_t> deflate_raw(const std::vector<uint8_t>& data);
