@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-struct Board;
+#include "board/board.h"
 
 // video_mode bits the renderer looks at.
 constexpr uint8_t kVideoModeDisplayOff = 0x10;
@@ -62,19 +62,25 @@ inline TileWord decode_tile_word(uint16_t w) {
                   static_cast<uint8_t>((high >> 16) | ((low >> 5) & (high >> 24)))};
 }
 
-// Layer entries as the compositor wants them: bits 0-15 hold the palette index the layer
-// would show (0x200 + (F AND 0x1FF) for the foreground, 0x400 + (G AND 0x1FF) for the
-// background) and bits 16-22 the layer's part of the priority PROM index shifted left by 16
-// (foreground: 2 x (pixel = 0) + 4 x (F >> 9); background: 16 x (pixel = 0) + 32 x (G >> 9)).
+// Layer entries as the compositor wants them, 16 bits each: bits 0-8 hold the layer value's
+// low nine bits (attribute bits 0-5 x 8 + pixel; the palette index is 0x200 plus these for the
+// foreground, 0x400 plus these for the background) and bits 9-14 the layer's part of the
+// priority PROM index shifted left by 8: the foreground's (2 x (pixel = 0) + 4 x attribute
+// bits 6-7) in bits 9-11, the background's (16 x (pixel = 0) + 32 x attribute bits 6-7) in
+// bits 12-14. The index is then ((F OR G) >> 8) AND 0x7E plus the sprite's bit.
+constexpr int kForegroundClearBit = 1 << 9;
+constexpr int kBackgroundClearBit = 1 << 12;
+constexpr int kLayerValueMask = 0x1FF;
+
 struct ForegroundRow {
-  uint32_t entry[512];  // one per frame-buffer pixel (pixels 2m and 2m + 1 are equal)
+  uint16_t entry[512];  // one per frame-buffer pixel (pixels 2m and 2m + 1 are equal)
 };
 
 // Background entries, each written twice: pixel x uses entry[x + offset], where offset is
 // before_zero for the pixels left of the column split around D = 0 (x < split) and
 // from_zero for the rest (see fetch_background_row).
 struct BackgroundRow {
-  uint32_t entry[16 * 34];
+  uint16_t entry[16 * 34];
   int split;
   int before_zero;
   int from_zero;
@@ -91,6 +97,18 @@ void fetch_background_row(const Board& board, int line, bool flip, BackgroundRow
 // "no sprite" bit of the priority PROM index, and the low 9 bits are the palette index.
 constexpr uint16_t kSpriteClear = 0x8000;
 
+// Positions a sprite block of 32 may reach beyond either edge of the line.
+constexpr int kSpriteLineMargin = 32;
+
+// The sprite line buffer with a margin on both sides, so that sprites can be laid 32
+// positions at a time across the edges (nothing is ever drawn into the margins).
+struct SpriteLine {
+  uint16_t slot[kSpriteLineMargin + kLineWidth + kSpriteLineMargin];
+
+  uint16_t* at(int position) { return slot + kSpriteLineMargin + position; }
+  const uint16_t* positions() const { return slot + kSpriteLineMargin; }
+};
+
 // Clears the sprite line buffer and draws every listed sprite that shows on `line`,
 // recording sprite-sprite collisions in the board.
-void draw_sprite_line(Board& board, int line, bool flip, uint16_t* sprite_line_buffer);
+void draw_sprite_line(Board& board, int line, bool flip, SpriteLine& sprites);

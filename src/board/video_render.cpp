@@ -2,9 +2,9 @@
 // buffer, plus the catch-up that renders the lines the scheduler has reached.
 //
 // Compositing runs in two passes over the line: the first gathers, per pixel, the priority
-// PROM index and the three palette index candidates (eight pixels at a time where SSE2 is
-// available); the second looks up the PROM, picks the candidate, records collisions and
-// stores the colour.
+// PROM index, the sprite index and the three palette index candidates (eight pixels at a
+// time where SSE2 is available); the second looks up the PROM, picks the candidate, records
+// collisions and stores the colour.
 #include <algorithm>
 #include <cstdint>
 
@@ -19,55 +19,55 @@
 
 namespace {
 
-// Per pixel: the priority PROM index and the palette index candidates, the sprite's in bits
-// 0-15, the foreground's in bits 16-31 and the background's in bits 32-47 and 48-63, so that
-// (P AND 3) x 16 is the shift that selects the candidate.
+// Per pixel, four 16-bit fields: the three palette index candidates (the sprite's 0-0x1FF,
+// the foreground's 0x200-0x3FF, the background's 0x400-0x5FF) and a key holding the priority
+// PROM index (bits 0-6) and the sprite index of S (bits 8-12, 0 where S is clear).
+constexpr int kSpriteField = 0;
+constexpr int kForegroundField = 1;
+constexpr int kBackgroundField = 2;
+constexpr int kKeyField = 3;
+
 struct PixelInputs {
-  uint8_t index[kLineWidth];
-  uint8_t sprite[kLineWidth];  // sprite index of S (0 where S is clear)
-  uint64_t candidates[kLineWidth];
+  uint16_t field[kLineWidth][4];
 };
 
 // The scalar form of gather_span for one pixel.
-inline void gather_pixel(PixelInputs& in, int x, uint32_t s, uint32_t f, uint32_t g) {
-  in.index[x] = static_cast<uint8_t>(((f | g) >> 16) | (s >> 15));
-  in.sprite[x] = static_cast<uint8_t>((s >> 4) & 31u);
-  in.candidates[x] = (s & 0x7FFu) | static_cast<uint64_t>(f & 0xFFFFu) << 16 |
-                     static_cast<uint64_t>(g & 0xFFFFu) * ((uint64_t{1} << 32) | (uint64_t{1} << 48));
+inline void gather_pixel(PixelInputs& in, int x, unsigned s, unsigned f, unsigned g) {
+  in.field[x][kSpriteField] = static_cast<uint16_t>(s & 0x1FFu);
+  in.field[x][kForegroundField] = static_cast<uint16_t>(0x200u | (f & kLayerValueMask));
+  in.field[x][kBackgroundField] = static_cast<uint16_t>(0x400u | (g & kLayerValueMask));
+  in.field[x][kKeyField] = static_cast<uint16_t>((((f | g) >> 8) & 0x7Eu) | (s >> 15) | ((s << 4) & 0x1F00u));
 }
 
-// Fills index and candidates for pixels [x_begin, x_end); pixel x reads
-// background[x + offset].
-void gather_span(PixelInputs& in, const uint16_t* sprites, const uint32_t* foreground, const uint32_t* background,
+// Fills the fields of pixels [x_begin, x_end); pixel x reads background[x + offset].
+void gather_span(PixelInputs& in, const uint16_t* sprites, const uint16_t* foreground, const uint16_t* background,
                  int offset, int x_begin, int x_end) {
   int x = x_begin;
 #ifdef VTRN_VIDEO_SSE2
-  const __m128i low_half = _mm_set1_epi32(0xFFFF);
-  const __m128i index_mask = _mm_set1_epi16(0x7FF);
+  const __m128i value_mask = _mm_set1_epi16(kLayerValueMask);
+  const __m128i index_bits = _mm_set1_epi16(0x7E);
+  const __m128i sprite_index_bits = _mm_set1_epi16(0x1F00);
+  const __m128i background_range = _mm_set1_epi16(0x400);
+  const __m128i foreground_range = _mm_set1_epi16(0x200);
   for (; x + 8 <= x_end; x += 8) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sprites + x));
-    const __m128i f0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(foreground + x));
-    const __m128i f1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(foreground + x + 4));
-    const __m128i g0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(background + (x + offset)));
-    const __m128i g1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(background + (x + offset + 4)));
-    const __m128i layer_bits = _mm_packs_epi32(_mm_srli_epi32(_mm_or_si128(f0, g0), 16),
-                                               _mm_srli_epi32(_mm_or_si128(f1, g1), 16));
-    const __m128i index = _mm_or_si128(layer_bits, _mm_srli_epi16(s, 15));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(in.index + x), _mm_packus_epi16(index, index));
-    const __m128i sprite_index = _mm_and_si128(_mm_srli_epi16(s, 4), _mm_set1_epi16(31));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(in.sprite + x), _mm_packus_epi16(sprite_index, sprite_index));
-    const __m128i f = _mm_packs_epi32(_mm_and_si128(f0, low_half), _mm_and_si128(f1, low_half));
-    const __m128i g = _mm_packs_epi32(_mm_and_si128(g0, low_half), _mm_and_si128(g1, low_half));
-    const __m128i sprite = _mm_and_si128(s, index_mask);
-    const __m128i sf_low = _mm_unpacklo_epi16(sprite, f);
-    const __m128i sf_high = _mm_unpackhi_epi16(sprite, f);
-    const __m128i gg_low = _mm_unpacklo_epi16(g, g);
-    const __m128i gg_high = _mm_unpackhi_epi16(g, g);
-    __m128i* out = reinterpret_cast<__m128i*>(in.candidates + x);
-    _mm_storeu_si128(out, _mm_unpacklo_epi32(sf_low, gg_low));
-    _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(sf_low, gg_low));
-    _mm_storeu_si128(out + 2, _mm_unpacklo_epi32(sf_high, gg_high));
-    _mm_storeu_si128(out + 3, _mm_unpackhi_epi32(sf_high, gg_high));
+    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(foreground + x));
+    const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(background + (x + offset)));
+    const __m128i layer_bits = _mm_and_si128(_mm_srli_epi16(_mm_or_si128(f, g), 8), index_bits);
+    const __m128i key = _mm_or_si128(_mm_or_si128(layer_bits, _mm_srli_epi16(s, 15)),
+                                     _mm_and_si128(_mm_slli_epi16(s, 4), sprite_index_bits));
+    const __m128i s_index = _mm_and_si128(s, value_mask);
+    const __m128i f_index = _mm_or_si128(_mm_and_si128(f, value_mask), foreground_range);
+    const __m128i g_index = _mm_or_si128(_mm_and_si128(g, value_mask), background_range);
+    const __m128i sf_low = _mm_unpacklo_epi16(s_index, f_index);
+    const __m128i sf_high = _mm_unpackhi_epi16(s_index, f_index);
+    const __m128i gk_low = _mm_unpacklo_epi16(g_index, key);
+    const __m128i gk_high = _mm_unpackhi_epi16(g_index, key);
+    __m128i* out = reinterpret_cast<__m128i*>(in.field[x]);
+    _mm_storeu_si128(out, _mm_unpacklo_epi32(sf_low, gk_low));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(sf_low, gk_low));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi32(sf_high, gk_high));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi32(sf_high, gk_high));
   }
 #endif
   for (; x < x_end; ++x) {
@@ -80,31 +80,38 @@ void gather_span(PixelInputs& in, const uint16_t* sprites, const uint32_t* foreg
 constexpr int kNoCollision = 64;
 constexpr int kCollisionScratch = kNoCollision + 32;
 
-// What each of the 128 priority PROM outputs means for compositing: the shift that selects
-// the pixel's candidate ((P AND 3) x 16) and the collision scratch offset of its sprite
-// (32 x P bit 3 when P bit 2 is clear, kNoCollision otherwise). Sixteen entries at a time
-// where SSE2 is available.
-void decode_priority_prom(const uint8_t* prom, uint8_t* select_shift, uint8_t* collision_offset) {
+// What each of the 128 priority PROM outputs P means for compositing, one 16-bit entry per
+// index: bits 0-7 the field that holds the pixel's colour (P AND 3), bits 8-15 the
+// collision scratch offset of its sprite (32 x P bit 3 when P bit 2 is clear, kNoCollision
+// otherwise). Sixteen entries at a time where SSE2 is available.
+void decode_priority_prom(const uint8_t* prom, uint16_t* decoded) {
   int index = 0;
 #ifdef VTRN_VIDEO_SSE2
+  const __m128i zero = _mm_setzero_si128();
   const __m128i three = _mm_set1_epi8(3);
   const __m128i four = _mm_set1_epi8(4);
   const __m128i eight = _mm_set1_epi8(8);
   const __m128i none = _mm_set1_epi8(kNoCollision);
   for (; index < 128; index += 16) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prom + index));
-    // Byte values stay below 0x40, so the 16-bit shifts never carry into the next byte.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(select_shift + index), _mm_slli_epi16(_mm_and_si128(p, three), 4));
-    const __m128i reported = _mm_cmpeq_epi8(_mm_and_si128(p, four), _mm_setzero_si128());
+    const __m128i select = _mm_and_si128(p, three);
+    // 0 sprite, 1 foreground, 2 and 3 background.
+    const __m128i field = _mm_add_epi8(select, _mm_cmpeq_epi8(select, three));
+    const __m128i reported = _mm_cmpeq_epi8(_mm_and_si128(p, four), zero);
+    // Byte values stay below 0x40, so the 16-bit shift never carries into the next byte.
     const __m128i group_offset = _mm_slli_epi16(_mm_and_si128(p, eight), 2);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(collision_offset + index),
-                     _mm_or_si128(_mm_and_si128(reported, group_offset), _mm_andnot_si128(reported, none)));
+    const __m128i offset = _mm_or_si128(_mm_and_si128(reported, group_offset), _mm_andnot_si128(reported, none));
+    __m128i* out = reinterpret_cast<__m128i*>(decoded + index);
+    _mm_storeu_si128(out, _mm_unpacklo_epi8(field, offset));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(field, offset));
   }
 #endif
   for (; index < 128; ++index) {
     const unsigned p = prom[index];
-    select_shift[index] = static_cast<uint8_t>((p & 3u) << 4);
-    collision_offset[index] = static_cast<uint8_t>((p & 4u) == 0 ? (p & 8u) << 2 : kNoCollision);
+    const unsigned select = p & 3u;
+    const unsigned field = select == 0 ? kSpriteField : select == 1 ? kForegroundField : kBackgroundField;
+    const unsigned offset = (p & 4u) == 0 ? (p & 8u) << 2 : kNoCollision;
+    decoded[index] = static_cast<uint16_t>(field | offset << 8);
   }
 }
 
@@ -131,8 +138,8 @@ void render_line(Board& board, int line) {
   }
   const bool flip = (board.video_mode & kVideoModeFlip) != 0;
 
-  uint16_t sprite_line_buffer[kLineWidth];
-  draw_sprite_line(board, line, flip, sprite_line_buffer);
+  SpriteLine sprites;
+  draw_sprite_line(board, line, flip, sprites);
   ForegroundRow foreground;
   fetch_foreground_row(board, line, flip, foreground);
   BackgroundRow background;
@@ -141,12 +148,11 @@ void render_line(Board& board, int line) {
   // Left of the split the background column index is one further on (Q rounds toward zero).
   PixelInputs inputs;
   const int split = background.split;
-  gather_span(inputs, sprite_line_buffer, foreground.entry, background.entry, background.before_zero, 0, split);
-  gather_span(inputs, sprite_line_buffer, foreground.entry, background.entry, background.from_zero, split, kLineWidth);
+  gather_span(inputs, sprites.positions(), foreground.entry, background.entry, background.before_zero, 0, split);
+  gather_span(inputs, sprites.positions(), foreground.entry, background.entry, background.from_zero, split, kLineWidth);
 
-  uint8_t select_shift[128];
-  uint8_t collision_offset[128];
-  decode_priority_prom(board.priority_prom, select_shift, collision_offset);
+  uint16_t decoded_prom[128];
+  decode_priority_prom(board.priority_prom, decoded_prom);
 
   const uint8_t* palette = board.palette_ram;
   const uint32_t* lut = board.color_lut;
@@ -156,11 +162,12 @@ void render_line(Board& board, int line) {
 #pragma GCC unroll 8
 #endif
   for (int x = 0; x < kLineWidth; ++x) {
-    const unsigned index = inputs.index[x];
-    const uint64_t candidates = inputs.candidates[x];
-    collision_scratch[collision_offset[index] + inputs.sprite[x]] = 1;
-    const unsigned palette_index = static_cast<unsigned>(candidates >> select_shift[index]) & 0x7FFu;
-    out[x] = lut[palette[palette_index]];
+    const uint16_t* fields = inputs.field[x];
+    const unsigned key = fields[kKeyField];
+    const unsigned decoded = decoded_prom[key & 0xFFu];
+    // The low bytes (field number, PROM index) never carry into the high ones.
+    collision_scratch[(decoded + key) >> 8] = 1;
+    out[x] = lut[palette[fields[decoded & 0xFFu]]];
   }
   record_background_hits(board, collision_scratch);
 }

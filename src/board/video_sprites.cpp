@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 // SSE2 paths on x86-64 (define VTRN_VIDEO_PORTABLE to build the plain C++ paths instead).
 #if !defined(VTRN_VIDEO_PORTABLE) && (defined(__x86_64__) || defined(_M_X64))
@@ -244,49 +245,195 @@ uint32_t draw_sprite_row(const uint8_t* bank_rom, uint16_t* buffer, uint32_t bas
   return lay_run(buffer + begin, run.colour + run.offset + (begin - run.first), end - begin, base);
 }
 
-// The sixteen pixels of eight source bytes (byte 0 first) as nibbles in drawing order,
-// pixel k in bits 4k to 4k + 3.
-uint64_t pixels_in_drawing_order(uint64_t bytes, bool low_first) {
+// The sixteen pixels of eight source bytes (byte 0 first) as nibbles, pixel k in bits 4k to
+// 4k + 3: the low nibble of each byte first when low_first, else the high one.
+uint64_t pixels_in_order(uint64_t bytes, bool low_first) {
   if (low_first) {
     return bytes;
   }
   return ((bytes >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((bytes & 0x0F0F0F0F0F0F0F0Fu) << 4);
 }
 
-// Draws one line of a sprite in normal mode. Eight source bytes (32 positions) at a time
-// while they lie wholly on the line and in one half of the bank window; an end marker among
-// them keeps only the pixels before it. The rest of the line, if any, goes through
-// draw_sprite_row. Returns the sprites written over.
-uint32_t draw_sprite_row_normal(const uint8_t* bank_rom, uint16_t* buffer, uint32_t base, uint32_t address, int x) {
+// Bit 4j set where nibble j of w is the end marker 15.
+uint64_t end_markers(uint64_t w) {
+  return w & (w >> 1) & (w >> 2) & (w >> 3) & 0x1111111111111111u;
+}
+
+// How many of the sixteen pixels of eight source bytes (in drawing order, nibble order as in
+// pixels_in_order) come before the first end marker, given their end_markers.
+int pixels_before_end(uint64_t markers, bool low_first) {
+  return markers == 0 ? 16 : std::countr_zero(pixels_in_order(markers, low_first)) / 4;
+}
+
+// The sprite a block expects to write over. A block first checks whether every position it
+// writes over belongs to that sprite, which is the usual case, and works the owners out one
+// by one only when not.
+struct OverdrawGuess {
+  uint32_t owner = 0;
+#ifdef VTRN_VIDEO_SSE2
+  __m128i owner_vector = _mm_setzero_si128();
+#endif
+  void set(uint32_t owner_index) {
+    owner = owner_index;
+#ifdef VTRN_VIDEO_SSE2
+    owner_vector = _mm_set1_epi16(static_cast<int16_t>(owner_index));
+#endif
+  }
+};
+
+#ifdef VTRN_VIDEO_SSE2
+// The sprites named in the owner lanes (sprite index x 16 + colour) not masked by no_hit, as
+// bits 1 << j, made from float exponents as in lay_run.
+uint32_t overdrawn_sprites(__m128i old, __m128i no_hit) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i exponent_bias = _mm_set1_epi32(127);
+  const __m128i owner = _mm_and_si128(_mm_srli_epi16(old, 4), _mm_set1_epi16(31));
+  const __m128i bit_low = _mm_cvttps_epi32(
+      _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(_mm_unpacklo_epi16(owner, zero), exponent_bias), 23)));
+  const __m128i bit_high = _mm_cvttps_epi32(
+      _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(_mm_unpackhi_epi16(owner, zero), exponent_bias), 23)));
+  __m128i bits = _mm_or_si128(_mm_andnot_si128(_mm_unpacklo_epi16(no_hit, no_hit), bit_low),
+                              _mm_andnot_si128(_mm_unpackhi_epi16(no_hit, no_hit), bit_high));
+  bits = _mm_or_si128(bits, _mm_shuffle_epi32(bits, 0x4E));
+  bits = _mm_or_si128(bits, _mm_shuffle_epi32(bits, 0xB1));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(bits));
+}
+
+// Lays eight colours over buffer positions at..at + 7 (colour 0 leaves a position as it is).
+// Returns the sprites written over.
+inline uint32_t lay_eight(uint16_t* at, __m128i colour, __m128i base_value, OverdrawGuess& guess) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i clear = _mm_cmpeq_epi16(colour, zero);
+  const __m128i empty = _mm_cmpeq_epi16(_mm_and_si128(old, _mm_set1_epi16(0xF)), zero);
+  const __m128i no_hit = _mm_or_si128(clear, empty);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                   _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, _mm_add_epi16(colour, base_value))));
+  if (_mm_movemask_epi8(no_hit) == 0xFFFF) {
+    return 0;  // nothing drawn over another sprite here
+  }
+  const __m128i owner = _mm_and_si128(_mm_srli_epi16(old, 4), _mm_set1_epi16(31));
+  if (_mm_movemask_epi8(_mm_or_si128(no_hit, _mm_cmpeq_epi16(owner, guess.owner_vector))) == 0xFFFF) {
+    return 1u << guess.owner;
+  }
+  const uint32_t hits = overdrawn_sprites(old, no_hit);
+  guess.set(31u - static_cast<uint32_t>(std::countl_zero(hits)));
+  return hits;
+}
+#endif
+
+// Lays the sixteen pixels of eight source bytes (pixel k, in the nibble order of
+// pixels_in_order, is the colour of positions at + 2k and at + 2k + 1) over the buffer,
+// positions at + lane for lane_begin <= lane < lane_end only. Returns the sprites written over.
+uint32_t lay_block(uint16_t* at, uint64_t bytes, bool low_first, int lane_begin, int lane_end, uint32_t base,
+                   OverdrawGuess& guess) {
+#ifdef VTRN_VIDEO_SSE2
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i source = _mm_cvtsi64_si128(static_cast<long long>(bytes));
+  const __m128i low = _mm_and_si128(source, _mm_set1_epi8(0x0F));
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(source, 4), _mm_set1_epi8(0x0F));
+  const __m128i in_order = low_first ? _mm_unpacklo_epi8(low, high) : _mm_unpacklo_epi8(high, low);
+  const __m128i doubled_low = _mm_unpacklo_epi8(in_order, in_order);
+  const __m128i doubled_high = _mm_unpackhi_epi8(in_order, in_order);
+  __m128i colour[4] = {_mm_unpacklo_epi8(doubled_low, zero), _mm_unpackhi_epi8(doubled_low, zero),
+                       _mm_unpacklo_epi8(doubled_high, zero), _mm_unpackhi_epi8(doubled_high, zero)};
+  if (lane_begin > 0 || lane_end < 32) {
+    const __m128i after_begin = _mm_set1_epi16(static_cast<int16_t>(lane_begin - 1));
+    const __m128i end = _mm_set1_epi16(static_cast<int16_t>(lane_end));
+    __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    for (__m128i& c : colour) {
+      c = _mm_and_si128(c, _mm_and_si128(_mm_cmpgt_epi16(lane, after_begin), _mm_cmpgt_epi16(end, lane)));
+      lane = _mm_add_epi16(lane, _mm_set1_epi16(8));
+    }
+  }
+  const __m128i base_value = _mm_set1_epi16(static_cast<int16_t>(base));
+  uint32_t hits = lay_eight(at, colour[0], base_value, guess);
+  hits |= lay_eight(at + 8, colour[1], base_value, guess);
+  hits |= lay_eight(at + 16, colour[2], base_value, guess);
+  hits |= lay_eight(at + 24, colour[3], base_value, guess);
+  return hits;
+#else
+  (void)guess;
+  const uint64_t pixels = pixels_in_order(bytes, low_first);
+  uint16_t colours[32];
+  for (int lane = 0; lane < 32; ++lane) {
+    colours[lane] = static_cast<uint16_t>((pixels >> (4 * (lane / 2))) & 0xFu);
+  }
+  return lay_run_scalar(at + lane_begin, colours + lane_begin, lane_end - lane_begin, base);
+#endif
+}
+
+// True when the eight source bytes from `address` on in drawing direction lie in one half of
+// the bank window (same nibble order, no wrap), so that they can be read as one block.
+bool block_fits(uint32_t address, bool reverse) {
+  const uint32_t a = address & 0x7FFFu;
+  return reverse ? a >= 7 : a <= 0x7FF8;
+}
+
+// True when the first pixel, in drawing order, of the source byte at `address` is the end
+// marker.
+bool starts_with_end(const uint8_t* bank_rom, uint32_t address) {
+  const unsigned source = bank_rom[address & 0x7FFFu];
+  return ((address & 0x8000u) != 0 ? source & 0xFu : source >> 4) == 0xFu;
+}
+
+// Draws one line of a sprite in normal mode, eight source bytes (32 positions) at a time
+// while they lie in one half of the bank window; an end marker keeps only the pixels before
+// it, and positions past the right edge are left out. Whatever cannot be read as blocks goes
+// through draw_sprite_row. Returns the sprites written over.
+uint32_t draw_sprite_row_normal(const uint8_t* bank_rom, SpriteLine& line, uint32_t base, uint32_t address, int x,
+                                OverdrawGuess& guess) {
   const bool reverse = (address & 0x8000u) != 0;
   const uint32_t step = reverse ? 0xFFF8u : 8u;  // -8 or +8 in 16 bits
   uint32_t hits = 0;
   int position = x + 14;
-  while (position + 32 <= kLineWidth) {
-    const uint32_t a = address & 0x7FFFu;
-    if (reverse ? a < 7 : a > 0x7FF8) {
+  while (position < kLineWidth && !starts_with_end(bank_rom, address)) {
+    if (!block_fits(address, reverse)) {
+      return hits | draw_sprite_row<false>(bank_rom, line.at(0), base, address, reverse, position - 14);
+    }
+    const uint64_t bytes = load_bytes_in_drawing_order(bank_rom, address, reverse);
+    const bool low_first = (address & 0x8000u) != 0;
+    const int drawn = pixels_before_end(end_markers(bytes), low_first);
+    hits |= lay_block(line.at(position), bytes, low_first, 0, std::min(2 * drawn, kLineWidth - position), base,
+                      guess);
+    if (drawn < 16) {
       break;
     }
-    uint64_t pixels = pixels_in_drawing_order(load_bytes_in_drawing_order(bank_rom, address, reverse),
-                                              (address & 0x8000u) != 0);
-    const uint64_t markers = pixels & (pixels >> 1) & (pixels >> 2) & (pixels >> 3) & 0x1111111111111111u;
-    if (markers != 0) {
-      // Only the pixels before the first 15 are drawn.
-      const int drawn = std::countr_zero(markers) / 4;
-      if (drawn > 0) {
-        uint16_t colours[32];
-        store_sixteen_pixels(colours, pixels, true);
-        hits |= lay_run(buffer + position, colours, 2 * drawn, base);
-      }
-      return hits;
-    }
-    uint16_t colours[32];
-    store_sixteen_pixels(colours, pixels, true);
-    hits |= lay_run(buffer + position, colours, 32, base);
     position += 32;
     address = (address + step) & 0xFFFFu;
   }
-  return hits | draw_sprite_row<false>(bank_rom, buffer, base, address, reverse, position - 14);
+  return hits;
+}
+
+// The same in flip mode, where the pixels run right to left from positions 523 - x and
+// 524 - x: a block covers the 32 positions below `top`, its first pixel on the highest two.
+uint32_t draw_sprite_row_flip(const uint8_t* bank_rom, SpriteLine& line, uint32_t base, uint32_t address, int x,
+                              OverdrawGuess& guess) {
+  const bool reverse = (address & 0x8000u) != 0;
+  const uint32_t step = reverse ? 0xFFF8u : 8u;  // -8 or +8 in 16 bits
+  uint32_t hits = 0;
+  int top = 524 - x;  // highest position of the block's first pixel
+  while (top >= 0 && !starts_with_end(bank_rom, address)) {
+    if (!block_fits(address, reverse)) {
+      return hits | draw_sprite_row<true>(bank_rom, line.at(0), base, address, reverse, 524 - top);
+    }
+    const uint64_t bytes = load_bytes_in_drawing_order(bank_rom, address, reverse);
+    const bool low_first = (address & 0x8000u) != 0;
+    const int drawn = pixels_before_end(end_markers(bytes), low_first);
+    const int start = top - 31;
+    const int lane_begin = std::max(32 - 2 * drawn, -start);
+    const int lane_end = std::min(32, kLineWidth - start);
+    if (lane_begin < lane_end) {
+      // Right to left: the last byte first, its pixels in the opposite order.
+      hits |= lay_block(line.at(start), byte_reversed(bytes), !low_first, lane_begin, lane_end, base, guess);
+    }
+    if (drawn < 16) {
+      break;
+    }
+    top -= 32;
+    address = (address + step) & 0xFFFFu;
+  }
+  return hits;
 }
 
 void record_sprite_hits(Board& board, int index, uint32_t hits) {
@@ -302,8 +449,9 @@ void record_sprite_hits(Board& board, int index, uint32_t hits) {
 
 }  // namespace
 
-void draw_sprite_line(Board& board, int line, bool flip, uint16_t* sprite_line_buffer) {
-  std::fill(sprite_line_buffer, sprite_line_buffer + kLineWidth, kSpriteClear);
+void draw_sprite_line(Board& board, int line, bool flip, SpriteLine& sprites) {
+  std::fill(std::begin(sprites.slot), std::end(sprites.slot), kSpriteClear);
+  OverdrawGuess guess;
   for (int i = 0; i < kSpriteEntries; ++i) {
     const uint8_t* entry = board.sprite_ram + i * kSpriteEntrySize;
     const int top = entry[0];
@@ -330,9 +478,10 @@ void draw_sprite_line(Board& board, int line, bool flip, uint16_t* sprite_line_b
     const uint32_t address = (static_cast<uint32_t>(row) * stride + start) & 0xFFFFu;
     const uint8_t* bank_rom = board.sprite_rom + bank * 0x8000;
     const uint32_t base = static_cast<uint32_t>(i) * 16;
-    const uint32_t hits = flip ? draw_sprite_row<true>(bank_rom, sprite_line_buffer, base, address,
-                                                       (address & 0x8000u) != 0, x)
-                               : draw_sprite_row_normal(bank_rom, sprite_line_buffer, base, address, x);
+    const uint32_t hits = flip ? draw_sprite_row_flip(bank_rom, sprites, base, address, x, guess)
+                               : draw_sprite_row_normal(bank_rom, sprites, base, address, x, guess);
     record_sprite_hits(board, i, hits);
+    // The next sprite most likely overlaps this one.
+    guess.set(static_cast<uint32_t>(i));
   }
 }

@@ -40,43 +40,32 @@ unsigned read_word(const Board& board, unsigned offset) {
   return board.video_ram[offset] | (board.video_ram[offset + 1] << 8);
 }
 
-constexpr uint32_t kForegroundClear = 2u << 16;   // priority bit: foreground pixel is 0
-constexpr uint32_t kBackgroundClear = 16u << 16;  // priority bit: background pixel is 0
-
-// Entry of a tile's pixel 0 minus the clear bit: palette index of attribute x 8 and the
-// layer's priority bits (attribute bits 6-7) in place.
-uint32_t foreground_base(const TileWord& tile) {
-  return (0x200u + ((tile.attribute & 0x3Fu) << 3)) | (static_cast<uint32_t>(tile.attribute >> 6) << 18);
+// Entry of a tile's pixel 0 minus the clear bit: attribute bits 0-5 x 8 and the layer's
+// priority bits (attribute bits 6-7) in place.
+uint16_t foreground_base(const TileWord& tile) {
+  return static_cast<uint16_t>(((tile.attribute & 0x3Fu) << 3) | ((tile.attribute >> 6) << 10));
 }
 
-uint32_t background_base(const TileWord& tile) {
-  return (0x400u + ((tile.attribute & 0x3Fu) << 3)) | (static_cast<uint32_t>(tile.attribute >> 6) << 21);
+uint16_t background_base(const TileWord& tile) {
+  return static_cast<uint16_t>(((tile.attribute & 0x3Fu) << 3) | ((tile.attribute >> 6) << 13));
 }
 
 // Writes the entries of a tile's eight pixels (byte c of `pixels` = pixel c, each 0-7), each
 // twice: base + pixel, plus clear_bit for pixel 0.
-void store_doubled_entries(uint32_t* out, uint64_t pixels, uint32_t base, uint32_t clear_bit) {
+void store_doubled_entries(uint16_t* out, uint64_t pixels, uint16_t base, int clear_bit) {
 #ifdef VTRN_VIDEO_SSE2
   const __m128i zero = _mm_setzero_si128();
   const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(pixels));
   const __m128i words = _mm_unpacklo_epi8(bytes, zero);
-  const __m128i low = _mm_unpacklo_epi16(words, zero);
-  const __m128i high = _mm_unpackhi_epi16(words, zero);
-  const __m128i base_value = _mm_set1_epi32(static_cast<int>(base));
-  const __m128i clear_value = _mm_set1_epi32(static_cast<int>(clear_bit));
-  const __m128i entries_low =
-      _mm_add_epi32(_mm_add_epi32(low, base_value), _mm_and_si128(_mm_cmpeq_epi32(low, zero), clear_value));
-  const __m128i entries_high =
-      _mm_add_epi32(_mm_add_epi32(high, base_value), _mm_and_si128(_mm_cmpeq_epi32(high, zero), clear_value));
+  const __m128i clear = _mm_and_si128(_mm_cmpeq_epi16(words, zero), _mm_set1_epi16(static_cast<int16_t>(clear_bit)));
+  const __m128i entries = _mm_add_epi16(_mm_add_epi16(words, _mm_set1_epi16(static_cast<int16_t>(base))), clear);
   __m128i* dst = reinterpret_cast<__m128i*>(out);
-  _mm_storeu_si128(dst, _mm_unpacklo_epi32(entries_low, entries_low));
-  _mm_storeu_si128(dst + 1, _mm_unpackhi_epi32(entries_low, entries_low));
-  _mm_storeu_si128(dst + 2, _mm_unpacklo_epi32(entries_high, entries_high));
-  _mm_storeu_si128(dst + 3, _mm_unpackhi_epi32(entries_high, entries_high));
+  _mm_storeu_si128(dst, _mm_unpacklo_epi16(entries, entries));
+  _mm_storeu_si128(dst + 1, _mm_unpackhi_epi16(entries, entries));
 #else
   for (int c = 0; c < 8; ++c) {
-    const uint32_t pixel = static_cast<uint32_t>(pixels >> (8 * c)) & 7u;
-    const uint32_t entry = base + pixel + (pixel == 0 ? clear_bit : 0u);
+    const unsigned pixel = static_cast<unsigned>(pixels >> (8 * c)) & 7u;
+    const auto entry = static_cast<uint16_t>(base + pixel + (pixel == 0 ? static_cast<unsigned>(clear_bit) : 0u));
     out[2 * c] = entry;
     out[2 * c + 1] = entry;
   }
@@ -103,7 +92,7 @@ void fetch_foreground_row(const Board& board, int line, bool flip, ForegroundRow
   const unsigned v = static_cast<unsigned>(flip ? 255 - line : line);
   const unsigned map_row = (v >> 3) * 32;
   // All tile graphics first, so that the ROM reads of the whole row overlap.
-  uint32_t bases[32];
+  uint16_t bases[32];
   uint64_t pixels[32];
   for (unsigned t = 0; t < 32; ++t) {
     const TileWord tile = decode_tile_word(static_cast<uint16_t>(read_word(board, 2 * (map_row + t))));
@@ -114,9 +103,9 @@ void fetch_foreground_row(const Board& board, int line, bool flip, ForegroundRow
   // left, 496 - 16t .. 511 - 16t (flip).
   for (unsigned t = 0; t < 32; ++t) {
     if (flip) {
-      store_doubled_entries(row.entry + 496 - 16 * t, reversed(pixels[t]), bases[t], kForegroundClear);
+      store_doubled_entries(row.entry + 496 - 16 * t, reversed(pixels[t]), bases[t], kForegroundClearBit);
     } else {
-      store_doubled_entries(row.entry + 16 * t, pixels[t], bases[t], kForegroundClear);
+      store_doubled_entries(row.entry + 16 * t, pixels[t], bases[t], kForegroundClearBit);
     }
   }
 }
@@ -149,7 +138,7 @@ void fetch_background_row(const Board& board, int line, bool flip, BackgroundRow
   // quadrant column, is bit 5 of the group number. All tile graphics are read first, so that
   // the ROM reads of the whole row overlap.
   const int groups = (q_last >> 3) - first_group + 1;  // at most 34
-  uint32_t bases[34];
+  uint16_t bases[34];
   uint64_t pixels[34];
   for (int n = 0; n < groups; ++n) {
     const int group = first_group + n;
@@ -165,6 +154,6 @@ void fetch_background_row(const Board& board, int line, bool flip, BackgroundRow
   // Group n holds columns Q = 8 (first_group + n) + k, k = 0-7, showing tile column k
   // (normal) or 7 - k (flip).
   for (int n = 0; n < groups; ++n) {
-    store_doubled_entries(row.entry + 16 * n, flip ? reversed(pixels[n]) : pixels[n], bases[n], kBackgroundClear);
+    store_doubled_entries(row.entry + 16 * n, flip ? reversed(pixels[n]) : pixels[n], bases[n], kBackgroundClearBit);
   }
 }
