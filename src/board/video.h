@@ -92,21 +92,22 @@ void fetch_foreground_row(const Board& board, int line, bool flip, ForegroundRow
 // Background of line `line` for every frame-buffer pixel.
 void fetch_background_row(const Board& board, int line, bool flip, BackgroundRow& row);
 
-// The sprite line buffer holds sprite index x 16 + colour where a sprite pixel was drawn and
-// kSpriteClear (taken as the value 0: transparent, sprite 0) where none was: bit 15 set is the
-// "no sprite" bit of the priority PROM index, and the low 9 bits are the palette index.
-constexpr uint16_t kSpriteClear = 0x8000;
-
 // Positions a sprite block of 32 may reach beyond either edge of the line.
 constexpr int kSpriteLineMargin = 32;
+constexpr int kSpriteLineSlots = kSpriteLineMargin + kLineWidth + kSpriteLineMargin;
 
-// The sprite line buffer with a margin on both sides, so that sprites can be laid 32
-// positions at a time across the edges (nothing is ever drawn into the margins).
+// The sprite line buffer: per position the colour (1-14) of the sprite pixel drawn there and
+// the index of the sprite that drew it, both 0 where no sprite pixel was drawn (which reads
+// as S = 0: transparent, sprite 0). A margin on both sides lets sprites be laid 32 positions
+// at a time across the edges; nothing is ever drawn into the margins.
 struct SpriteLine {
-  uint16_t slot[kSpriteLineMargin + kLineWidth + kSpriteLineMargin];
+  uint8_t colour[kSpriteLineSlots];
+  uint8_t owner[kSpriteLineSlots];
 
-  uint16_t* at(int position) { return slot + kSpriteLineMargin + position; }
-  const uint16_t* positions() const { return slot + kSpriteLineMargin; }
+  uint8_t* colour_at(int position) { return colour + kSpriteLineMargin + position; }
+  uint8_t* owner_at(int position) { return owner + kSpriteLineMargin + position; }
+  const uint8_t* colours() const { return colour + kSpriteLineMargin; }
+  const uint8_t* owners() const { return owner + kSpriteLineMargin; }
 };
 
 // Clears the sprite line buffer and draws every listed sprite that shows on `line`,

@@ -31,32 +31,36 @@ struct PixelInputs {
   uint16_t field[kLineWidth][4];
 };
 
-// The scalar form of gather_span for one pixel.
-inline void gather_pixel(PixelInputs& in, int x, unsigned s, unsigned f, unsigned g) {
-  in.field[x][kSpriteField] = static_cast<uint16_t>(s & 0x1FFu);
+// The scalar form of gather_span for one pixel with sprite colour c and owner o.
+inline void gather_pixel(PixelInputs& in, int x, unsigned c, unsigned o, unsigned f, unsigned g) {
+  in.field[x][kSpriteField] = static_cast<uint16_t>(o << 4 | c);
   in.field[x][kForegroundField] = static_cast<uint16_t>(0x200u | (f & kLayerValueMask));
   in.field[x][kBackgroundField] = static_cast<uint16_t>(0x400u | (g & kLayerValueMask));
-  in.field[x][kKeyField] = static_cast<uint16_t>((((f | g) >> 8) & 0x7Eu) | (s >> 15) | ((s << 4) & 0x1F00u));
+  in.field[x][kKeyField] = static_cast<uint16_t>((((f | g) >> 8) & 0x7Eu) | (c == 0 ? 1u : 0u) | o << 8);
 }
 
 // Fills the fields of pixels [x_begin, x_end); pixel x reads background[x + offset].
-void gather_span(PixelInputs& in, const uint16_t* sprites, const uint16_t* foreground, const uint16_t* background,
+void gather_span(PixelInputs& in, const SpriteLine& sprites, const uint16_t* foreground, const uint16_t* background,
                  int offset, int x_begin, int x_end) {
+  const uint8_t* colours = sprites.colours();
+  const uint8_t* owners = sprites.owners();
   int x = x_begin;
 #ifdef VTRN_VIDEO_SSE2
   const __m128i value_mask = _mm_set1_epi16(kLayerValueMask);
   const __m128i index_bits = _mm_set1_epi16(0x7E);
-  const __m128i sprite_index_bits = _mm_set1_epi16(0x1F00);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi16(1);
   const __m128i background_range = _mm_set1_epi16(0x400);
   const __m128i foreground_range = _mm_set1_epi16(0x200);
   for (; x + 8 <= x_end; x += 8) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sprites + x));
+    const __m128i colour = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(colours + x)), zero);
+    const __m128i owner = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(owners + x)), zero);
     const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(foreground + x));
     const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(background + (x + offset)));
     const __m128i layer_bits = _mm_and_si128(_mm_srli_epi16(_mm_or_si128(f, g), 8), index_bits);
-    const __m128i key = _mm_or_si128(_mm_or_si128(layer_bits, _mm_srli_epi16(s, 15)),
-                                     _mm_and_si128(_mm_slli_epi16(s, 4), sprite_index_bits));
-    const __m128i s_index = _mm_and_si128(s, value_mask);
+    const __m128i sprite_clear = _mm_and_si128(_mm_cmpeq_epi16(colour, zero), one);
+    const __m128i key = _mm_or_si128(_mm_or_si128(layer_bits, sprite_clear), _mm_slli_epi16(owner, 8));
+    const __m128i s_index = _mm_or_si128(_mm_slli_epi16(owner, 4), colour);
     const __m128i f_index = _mm_or_si128(_mm_and_si128(f, value_mask), foreground_range);
     const __m128i g_index = _mm_or_si128(_mm_and_si128(g, value_mask), background_range);
     const __m128i sf_low = _mm_unpacklo_epi16(s_index, f_index);
@@ -71,7 +75,7 @@ void gather_span(PixelInputs& in, const uint16_t* sprites, const uint16_t* foreg
   }
 #endif
   for (; x < x_end; ++x) {
-    gather_pixel(in, x, sprites[x], foreground[x], background[x + offset]);
+    gather_pixel(in, x, colours[x], owners[x], foreground[x], background[x + offset]);
   }
 }
 
@@ -148,8 +152,8 @@ void render_line(Board& board, int line) {
   // Left of the split the background column index is one further on (Q rounds toward zero).
   PixelInputs inputs;
   const int split = background.split;
-  gather_span(inputs, sprites.positions(), foreground.entry, background.entry, background.before_zero, 0, split);
-  gather_span(inputs, sprites.positions(), foreground.entry, background.entry, background.from_zero, split, kLineWidth);
+  gather_span(inputs, sprites, foreground.entry, background.entry, background.before_zero, 0, split);
+  gather_span(inputs, sprites, foreground.entry, background.entry, background.from_zero, split, kLineWidth);
 
   uint16_t decoded_prom[128];
   decode_priority_prom(board.priority_prom, decoded_prom);
