@@ -5,10 +5,17 @@
 
 #include "frontend/app_state.h"
 #include "frontend/frontend.h"
+#include "frontend/imgui_layer.h"
+#include "ui/english_fallback.h"
 
 void platform_error_box(SDL_Window* window, const std::string& caption, const std::string& text) {
   // Fails fast (and shows nothing) when there is no display to open.
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window);
+  if (korean_font_installed()) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window);
+    return;
+  }
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, english_fallback(caption).c_str(),
+                           english_fallback(text).c_str(), window);
 }
 
 void show_error_dialog(App& app, const std::string& caption, const std::string& text) {

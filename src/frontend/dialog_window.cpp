@@ -11,6 +11,7 @@
 #include "frontend/dialog.h"
 #include "frontend/imgui_layer.h"
 #include "frontend/video.h"
+#include "ui/english_fallback.h"
 #include "ui/menu_state.h"
 
 namespace {
@@ -68,7 +69,8 @@ void draw_frame(const MenuView& view, SDL_Window* window, ModalWindowClient& cli
 
 class MessageBoxClient : public ModalWindowClient {
  public:
-  MessageBoxClient(std::string text, MessageStyle style) : text_(std::move(text)), style_(style) {}
+  MessageBoxClient(std::string text, std::string button, MessageStyle style)
+      : text_(std::move(text)), button_(std::move(button)), style_(style) {}
 
   void draw(App&) override {
     const float icon = 28.0f;
@@ -88,7 +90,7 @@ class MessageBoxClient : public ModalWindowClient {
     const float button_width = 88.0f;
     ImGui::SetCursorPos(ImVec2((ImGui::GetWindowWidth() - button_width) / 2,
                                ImGui::GetWindowHeight() - 40.0f));
-    if (ImGui::Button("확인", ImVec2(button_width, 0))) open_ = false;
+    if (ImGui::Button(button_.c_str(), ImVec2(button_width, 0))) open_ = false;
   }
   bool key_down(App&, const SDL_KeyboardEvent& key) override {
     const SDL_Keycode k = key.keysym.sym;
@@ -103,6 +105,7 @@ class MessageBoxClient : public ModalWindowClient {
 
  private:
   std::string text_;
+  std::string button_;
   MessageStyle style_;
   bool open_ = true;
 };
@@ -159,6 +162,11 @@ bool run_modal_window(App& app, const std::string& title, int width, int height,
   ImGui::DestroyContext(context);
   ImGui::SetCurrentContext(previous);
   SDL_DestroyWindow(window);
+  // SDL may have drawn the dialog's surface through an OpenGL context of its own, which leaves
+  // that context current: the game window's context is made current again before it presents.
+  if (app.gl_active && app.gl_context != nullptr && app.sdl_window != nullptr) {
+    SDL_GL_MakeCurrent(app.sdl_window, static_cast<SDL_GLContext>(app.gl_context));
+  }
   for (SDL_Event& e : device_events) SDL_PushEvent(&e);
   if (app.sdl_window != nullptr) {
     SDL_RaiseWindow(app.sdl_window);
@@ -172,20 +180,23 @@ void platform_message_box(App& app, const std::string& caption, const std::strin
                           MessageStyle style) {
   if (app.menu != nullptr && app.menu->view != nullptr && app.sdl_window != nullptr) {
     const MenuView& view = *app.menu->view;
+    const std::string shown = shown_text(view, text);
     ImFont* font = view.fonts->Fonts.empty() ? nullptr : view.fonts->Fonts[0];
     ImVec2 size(300.0f, 40.0f);
-    if (font != nullptr) size = font->CalcTextSizeA(font->FontSize, 10000.0f, 0.0f, text.c_str());
+    if (font != nullptr) size = font->CalcTextSizeA(font->FontSize, 10000.0f, 0.0f, shown.c_str());
     const int icon = style == MessageStyle::Plain ? 0 : 40;
     const int width = std::max(260, static_cast<int>(size.x) + icon + 48);
     const int height = static_cast<int>(size.y) + 84;
-    MessageBoxClient client(text, style);
-    if (run_modal_window(app, caption, width, height, client)) return;
+    MessageBoxClient client(shown, shown_text(view, "확인"), style);
+    if (run_modal_window(app, shown_text(view, caption), width, height, client)) return;
   }
   // No game window (or it could not open one): the system's own message box, if any.
   const Uint32 flags = style == MessageStyle::Error         ? SDL_MESSAGEBOX_ERROR
                        : style == MessageStyle::Information ? SDL_MESSAGEBOX_INFORMATION
                                                             : 0;
-  SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), app.sdl_window);
+  const bool korean = korean_font_installed();
+  SDL_ShowSimpleMessageBox(flags, korean ? caption.c_str() : english_fallback(caption).c_str(),
+                           korean ? text.c_str() : english_fallback(text).c_str(), app.sdl_window);
 }
 
 void show_error_in_window(App& app, const std::string& caption, const std::string& text) {

@@ -10,6 +10,7 @@
 
 #include "frontend/app_state.h"
 #include "frontend/imgui_soft_renderer.h"
+#include "ui/english_fallback.h"
 
 namespace {
 
@@ -33,12 +34,12 @@ bool file_exists(const char* path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
-void load_fonts(MenuView& view) {
+void load_fonts(MenuView& view, const char* const* candidates) {
   ImFontConfig config;
   config.OversampleH = 1;
   config.OversampleV = 1;
   config.PixelSnapH = true;
-  for (const char* const* p = kFontCandidates; *p != nullptr; ++p) {
+  for (const char* const* p = candidates; *p != nullptr; ++p) {
     if (!file_exists(*p)) continue;
     if (view.fonts->AddFontFromFileTTF(*p, kFontPixels, &config, kGlyphRanges) != nullptr) {
       view.korean_font = true;
@@ -49,8 +50,8 @@ void load_fonts(MenuView& view) {
   if (!view.korean_font) {
     std::fprintf(stderr,
                  "warning: no Korean font found (install fonts-nanum for "
-                 "/usr/share/fonts/truetype/nanum/NanumGothic.ttf); menus use the built-in font "
-                 "and show Korean letters as '?'\n");
+                 "/usr/share/fonts/truetype/nanum/NanumGothic.ttf); menus and dialogs are shown "
+                 "in English\n");
     ImFontConfig fallback;
     fallback.SizePixels = 13.0f;
     view.fonts->AddFontDefault(&fallback);
@@ -101,10 +102,21 @@ void use_tracked_pointer(const TrackedPointer& pointer) {
 
 const char* const* korean_font_candidates() { return kFontCandidates; }
 
-MenuView* create_menu_view() {
+bool korean_font_installed() {
+  for (const char* const* p = kFontCandidates; *p != nullptr; ++p) {
+    if (file_exists(*p)) return true;
+  }
+  return false;
+}
+
+std::string shown_text(const MenuView& view, std::string_view utf8) {
+  return view.korean_font ? std::string(utf8) : english_fallback(utf8);
+}
+
+MenuView* create_menu_view(const char* const* font_candidates) {
   auto* view = new MenuView;
   view->fonts = IM_NEW(ImFontAtlas)();
-  load_fonts(*view);
+  load_fonts(*view, font_candidates);
   view->context = create_view_context(*view);
   view->drawn.reserve(256);
   return view;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <vector>
 
 struct App;
@@ -39,9 +41,15 @@ struct MenuView {
   std::vector<MenuItemRect> drawn;   // entries drawn in the last frame (open menus only)
 };
 
-// Creates the font atlas (a Korean TrueType font found on this system, or the built-in font
-// with a warning on standard error) and the menu bar's ImGui context.
-MenuView* create_menu_view();
+// The paths tried, in order, for the Korean user-interface font.
+const char* const* korean_font_candidates();
+// Whether one of the Korean font candidates exists on this system.
+bool korean_font_installed();
+// A Korean text as this view can show it: unchanged with a Korean font, else in English.
+std::string shown_text(const MenuView& view, std::string_view utf8);
+// Creates the font atlas (the first of the candidate fonts that loads, or the built-in Latin
+// font with a warning on standard error) and the menu bar's ImGui context.
+MenuView* create_menu_view(const char* const* font_candidates = korean_font_candidates());
 // Releases the contexts and the atlas (the backends must be detached first).
 void destroy_menu_view(MenuView* view);
 // Height in pixels of the menu bar drawn with this view's font.
@@ -63,5 +71,3 @@ void track_pointer(TrackedPointer& pointer, const SDL_Event& event);
 // stays right where the backend's global pointer query lags behind (X servers without XInput 2
 // motion reports).
 void use_tracked_pointer(const TrackedPointer& pointer);
-// The paths tried, in order, for the Korean user-interface font.
-const char* const* korean_font_candidates();

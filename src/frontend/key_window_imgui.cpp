@@ -5,6 +5,7 @@
 
 #include "frontend/app_state.h"
 #include "frontend/dialog_window.h"
+#include "frontend/imgui_layer.h"
 #include "ui/key_config.h"
 #include "ui/menu_state.h"
 
@@ -17,15 +18,16 @@ class KeyWindowClient : public ModalWindowClient {
  public:
   void draw(App& app) override {
     KeyConfigState& kc = app.menu->key_config;
+    const MenuView& view = *app.menu->view;
     for (int k = 0; k < kLogicalInputCount; ++k) {
       const int column = k < 9 ? 0 : 1;
       const int row = k < 9 ? k : k - 9;
       const float label_x = column == 0 ? 18.0f : 350.0f;
       const float button_x = column == 0 ? 108.0f : 440.0f;
       ImGui::SetCursorPos(ImVec2(label_x, 18.0f + 29.0f * static_cast<float>(row)));
-      ImGui::TextUnformatted(kLogicalInputs[k].label);
+      ImGui::TextUnformatted(shown_text(view, kLogicalInputs[k].label).c_str());
       ImGui::SetCursorPos(ImVec2(button_x, 14.0f + 29.0f * static_cast<float>(row)));
-      const std::string text = kc.button_texts[static_cast<size_t>(k)] + "##input" +
+      const std::string text = shown_text(view, kc.button_texts[static_cast<size_t>(k)]) + "##input" +
                                std::to_string(k);
       const bool capturing = kc.capture_index == k;
       if (capturing) ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(255, 220, 120, 255));
@@ -37,13 +39,13 @@ class KeyWindowClient : public ModalWindowClient {
     ImGui::SetCursorPos(ImVec2(18.0f, 282.0f));
     ImGui::BeginChild("##status", ImVec2(672.0f, 56.0f), false);
     ImGui::PushTextWrapPos(664.0f);
-    ImGui::TextUnformatted(kc.status_text.c_str());
+    ImGui::TextUnformatted(shown_text(view, kc.status_text).c_str());
     ImGui::PopTextWrapPos();
     ImGui::EndChild();
-    button(app, "전체 기본값", kKeyAllDefaults, 248.0f, 100.0f);
-    button(app, "패드 설정 지우기", kKeyClearPads, 358.0f, 125.0f);
-    button(app, "패드 다시 검색", kKeyRescanPads, 493.0f, 115.0f);
-    button(app, "닫기", kKeyClose, 618.0f, 70.0f);
+    button(app, view, "전체 기본값", kKeyAllDefaults, 248.0f, 100.0f);
+    button(app, view, "패드 설정 지우기", kKeyClearPads, 358.0f, 125.0f);
+    button(app, view, "패드 다시 검색", kKeyRescanPads, 493.0f, 115.0f);
+    button(app, view, "닫기", kKeyClose, 618.0f, 70.0f);
   }
 
   bool key_down(App& app, const SDL_KeyboardEvent& key) override {
@@ -70,9 +72,12 @@ class KeyWindowClient : public ModalWindowClient {
   void close(App& app) override { key_config_command(app, kKeyClose); }
 
  private:
-  static void button(App& app, const char* label, int id, float x, float width) {
+  static void button(App& app, const MenuView& view, const char* label, int id, float x,
+                     float width) {
     ImGui::SetCursorPos(ImVec2(x, 342.0f));
-    if (ImGui::Button(label, ImVec2(width, 27.0f))) key_config_command(app, id);
+    if (ImGui::Button(shown_text(view, label).c_str(), ImVec2(width, 27.0f))) {
+      key_config_command(app, id);
+    }
   }
 };
 
@@ -82,6 +87,6 @@ void open_key_config_window(App& app) {
   if (app.menu == nullptr || app.menu->view == nullptr || app.sdl_window == nullptr) return;
   key_config_opened(app);
   KeyWindowClient client;
-  run_modal_window(app, kKeyWindowTitle, kClientWidth, kClientHeight, client);
+  run_modal_window(app, shown_text(*app.menu->view, kKeyWindowTitle), kClientWidth, kClientHeight, client);
   key_config_closed(app);
 }

@@ -107,7 +107,7 @@ void run_loop(App& app, const PacingClock& clock) {
     const int32_t command = app.pending_command.exchange(0);
     if (command != 0) dispatch_command(app, command);
     if (!app.running) break;
-    poll_board_inputs(*app.board, app.settings.input, app.pads);
+    poll_board_inputs(*app.board, app.settings.input, app.pads, !menu_has_keyboard(app));
     if (!app.paused) emulate_frame(app);
     present_frame(app);
     if (app.screenshot_message_until != 0 && monotonic_now_ns() >= app.screenshot_message_until) {

@@ -10,6 +10,7 @@
 #include "frontend/dialog_window.h"
 #include "frontend/imgui_layer.h"
 #include "frontend/menu_hooks.h"
+#include "ui/english_fallback.h"
 #include "ui/menu_state.h"
 
 namespace {
@@ -81,6 +82,7 @@ bool build_menu_bar(App& app) {
   if (app.menu != nullptr) return true;
   app.menu = new MenuState;
   app.menu->view = create_menu_view();
+  if (!app.menu->view->korean_font) use_english_fallback_labels(app.menu->tree);
   app.menu_bar_height = menu_bar_height_of(*app.menu->view);
   app.error_dialog = &show_error_in_window;
   refresh_menu_checks(app);
@@ -106,6 +108,10 @@ void menu_video_created(App& app) {
 void menu_video_releasing(App& app) {
   if (app.menu == nullptr || app.menu->view == nullptr) return;
   detach_menu_view(*app.menu->view);
+}
+
+bool menu_has_keyboard(const App& app) {
+  return app.menu != nullptr && app.menu->view != nullptr && app.menu->view->has_keyboard;
 }
 
 bool menu_process_event(App& app, const SDL_Event& event) {

@@ -1,5 +1,4 @@
 // What the main loop and the video code ask of the menu bar and its command dispatcher.
-// The menu code defines these; src/frontend/menu_placeholder.cpp holds inert versions until it lands.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +14,8 @@ void destroy_menu_bar(App& app);
 void refresh_menu_checks(App& app);
 // Carries out one menu command id (other ids do nothing), then refreshes the check marks.
 void dispatch_command(App& app, int32_t id);
+// Whether an open menu of the bar has the keyboard (game keys then do not reach the board).
+bool menu_has_keyboard(const App& app);
 // Sees every SDL event first; true when the menu consumed it (the loop then ignores it).
 bool menu_process_event(App& app, const SDL_Event& event);
 // Called after init_video has created a window and one presentation path (GL context current when gl_active).

@@ -161,12 +161,13 @@ bool input_pressed(const InputConfig& config, const PadRegistry& pads, const Key
   return default_mapping_active(kLogicalInputs[input], pads, config.deadzone);
 }
 
-void poll_board_inputs(Board& board, const InputConfig& config, PadRegistry& pads) {
+void poll_board_inputs(Board& board, const InputConfig& config, PadRegistry& pads,
+                       bool use_keyboard) {
   if (pads.subsystem_ready) {
     SDL_GameControllerUpdate();
     SDL_JoystickUpdate();
   }
-  const KeyboardView keyboard = sdl_keyboard_view();
+  const KeyboardView keyboard = use_keyboard ? sdl_keyboard_view() : KeyboardView{};
   bool pressed[kLogicalInputCount];
   for (int i = 0; i < kLogicalInputCount; ++i) pressed[i] = input_pressed(config, pads, keyboard, i);
   uint8_t p1 = 0xFF;

@@ -44,8 +44,10 @@ struct KeyboardView {
 KeyboardView sdl_keyboard_view();
 // Whether one logical input is active now (keyboard, then explicit bindings or the default mapping).
 bool input_pressed(const InputConfig& config, const PadRegistry& pads, const KeyboardView& keyboard, int input);
-// Updates the pads, evaluates the 17 inputs and stores the three bytes in the board.
-void poll_board_inputs(Board& board, const InputConfig& config, PadRegistry& pads);
+// Updates the pads, evaluates the 17 inputs and stores the three bytes in the board; with
+// use_keyboard false (a menu has the keyboard) only the pads count.
+void poll_board_inputs(Board& board, const InputConfig& config, PadRegistry& pads,
+                       bool use_keyboard = true);
 // Hands "gamecontrollerdb.txt" beside the program to SDL when it exists; reports on standard error.
 void load_controller_mappings(const std::filesystem::path& exe_dir);
 // A short UTF-8 description of the opened pads for the user.

@@ -12,6 +12,7 @@
 #include "frontend/imgui_layer.h"
 #include "frontend/imgui_soft_renderer.h"
 #include "ui/commands.h"
+#include "ui/english_fallback.h"
 #include "ui/input_config.h"
 #include "ui/key_config.h"
 #include "ui/menu_state.h"
@@ -23,9 +24,12 @@ class MenuRender : public ::testing::Test {
   static constexpr int kWidth = 512;
   static constexpr int kHeight = 472;
 
-  void SetUp() override {
+  void SetUp() override { open_view(korean_font_candidates()); }
+  // Builds the view with these font candidates; without a Korean font the menus are in English.
+  void open_view(const char* const* font_candidates) {
     app_.menu = &menu_;
-    view_ = create_menu_view();
+    view_ = create_menu_view(font_candidates);
+    if (!view_->korean_font) use_english_fallback_labels(menu_.tree);
     menu_.view = view_;
     ImGui::SetCurrentContext(view_->context);
     ImGui::GetIO().DisplaySize = ImVec2(kWidth, kHeight);
@@ -60,6 +64,48 @@ class MenuRender : public ::testing::Test {
     }
     return nullptr;
   }
+  // Opens every menu and submenu under the pointer and checks each entry lies inside the window.
+  void open_every_popup_inside_the_window() {
+    frame({-1, -1}, false);
+    const int bar_height = menu_bar_height_of(*view_);
+    for (const MenuEntry& top : menu_.tree) {
+      const MenuItemRect* bar = drawn(top.label);
+      ASSERT_NE(bar, nullptr) << top.label;
+      EXPECT_LE(bar->x1, kWidth) << top.label << " runs past the menu bar";
+      const ImVec2 top_point = centre(*bar);
+      for (size_t i = 0; i < top.children.size(); ++i) {
+        const MenuEntry& entry = top.children[i];
+        if (entry.kind == MenuEntryKind::Separator) continue;
+        frame(top_point, false);
+        frame(top_point, true);
+        frame(top_point, false);
+        frame(top_point, false);
+        const MenuItemRect* r = drawn(entry.label);
+        ASSERT_NE(r, nullptr) << top.label << " / " << entry.label;
+        EXPECT_GE(r->y0, bar_height - 1) << entry.label;
+        EXPECT_LE(r->y1, kHeight) << entry.label;
+        if (entry.kind == MenuEntryKind::Popup) {
+          for (int k = 0; k < 3; ++k) frame(centre(*r), false);
+          for (const MenuEntry& child : entry.children) {
+            if (child.kind == MenuEntryKind::Separator) continue;
+            const MenuItemRect* c = nullptr;
+            for (const MenuItemRect& d : view_->drawn) {
+              if (d.entry == &child) c = &d;
+            }
+            ASSERT_NE(c, nullptr) << entry.label << " / " << child.label;
+            EXPECT_GE(c->x0, 0.0f) << child.label;
+            EXPECT_LE(c->x1, static_cast<float>(kWidth)) << child.label;
+          }
+        }
+        // A click on the picture closes the menus again.
+        frame({kWidth / 2.0f, kHeight - 4.0f}, false);
+        frame({kWidth / 2.0f, kHeight - 4.0f}, true);
+        frame({kWidth / 2.0f, kHeight - 4.0f}, false);
+      }
+    }
+    EXPECT_EQ(app_.pending_command.load(), 0);
+    EXPECT_TRUE(guard_rows_intact());
+  }
   static ImVec2 centre(const MenuItemRect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
   bool guard_rows_intact() const {
     for (int i = 0; i < kWidth * 4; ++i) {
@@ -74,46 +120,35 @@ class MenuRender : public ::testing::Test {
   std::vector<uint8_t> pixels_;
 };
 
-TEST_F(MenuRender, EveryPopupOpensInsideTheWindow) {
-  frame({-1, -1}, false);
-  const int bar_height = menu_bar_height_of(*view_);
-  for (const MenuEntry& top : menu_.tree) {
-    const MenuItemRect* bar = drawn(top.label);
-    ASSERT_NE(bar, nullptr) << top.label;
-    EXPECT_LE(bar->x1, kWidth) << top.label << " runs past the menu bar";
-    const ImVec2 top_point = centre(*bar);
-    for (size_t i = 0; i < top.children.size(); ++i) {
-      const MenuEntry& entry = top.children[i];
-      if (entry.kind == MenuEntryKind::Separator) continue;
-      frame(top_point, false);
-      frame(top_point, true);
-      frame(top_point, false);
-      frame(top_point, false);
-      const MenuItemRect* r = drawn(entry.label);
-      ASSERT_NE(r, nullptr) << top.label << " / " << entry.label;
-      EXPECT_GE(r->y0, bar_height - 1) << entry.label;
-      EXPECT_LE(r->y1, kHeight) << entry.label;
-      if (entry.kind == MenuEntryKind::Popup) {
-        for (int k = 0; k < 3; ++k) frame(centre(*r), false);
-        for (const MenuEntry& child : entry.children) {
-          if (child.kind == MenuEntryKind::Separator) continue;
-          const MenuItemRect* c = nullptr;
-          for (const MenuItemRect& d : view_->drawn) {
-            if (d.entry == &child) c = &d;
-          }
-          ASSERT_NE(c, nullptr) << entry.label << " / " << child.label;
-          EXPECT_GE(c->x0, 0.0f) << child.label;
-          EXPECT_LE(c->x1, static_cast<float>(kWidth)) << child.label;
-        }
-      }
-      // A click on the picture closes the menus again.
-      frame({kWidth / 2.0f, kHeight - 4.0f}, false);
-      frame({kWidth / 2.0f, kHeight - 4.0f}, true);
-      frame({kWidth / 2.0f, kHeight - 4.0f}, false);
+TEST_F(MenuRender, EveryPopupOpensInsideTheWindow) { open_every_popup_inside_the_window(); }
+
+// With no Korean font on the system the English menus open inside the window just the same.
+TEST_F(MenuRender, EveryEnglishPopupOpensInsideTheWindow) {
+  TearDown();
+  menu_.tree = build_menu_tree();
+  const char* const no_fonts[] = {nullptr};
+  open_view(no_fonts);
+  ASSERT_FALSE(view_->korean_font);
+  EXPECT_EQ(menu_.tree[0].label, "File");
+  open_every_popup_inside_the_window();
+}
+
+// At the smallest window size (256 pixels wide) the whole menu bar is on screen, in Korean and
+// in English.
+TEST_F(MenuRender, MenuBarFitsTheSmallestWindow) {
+  const char* const no_fonts[] = {nullptr};
+  for (const char* const* fonts : {korean_font_candidates(), &no_fonts[0]}) {
+    TearDown();
+    menu_.tree = build_menu_tree();
+    open_view(fonts);
+    ImGui::GetIO().DisplaySize = ImVec2(256, 224 + static_cast<float>(menu_bar_height_of(*view_)));
+    frame({-1, -1}, false);
+    for (const MenuEntry& top : menu_.tree) {
+      const MenuItemRect* bar = drawn(top.label);
+      ASSERT_NE(bar, nullptr) << top.label;
+      EXPECT_LE(bar->x1, 256.0f) << top.label << " runs past the menu bar";
     }
   }
-  EXPECT_EQ(app_.pending_command.load(), 0);
-  EXPECT_TRUE(guard_rows_intact());
 }
 
 TEST_F(MenuRender, ClickingAnItemPostsItsCommand) {
@@ -154,19 +189,14 @@ TEST_F(MenuRender, EscapeThenAnotherMenuChoosesNothingByItself) {
   EXPECT_NE(drawn("Free Play"), nullptr);
 }
 
-// Every character the menus, the about box and the key window show has a glyph in the font.
-TEST_F(MenuRender, KoreanFontCoversEveryText) {
-  if (!std::filesystem::exists("/usr/share/fonts/truetype/nanum/NanumGothic.ttf")) {
-    GTEST_SKIP() << "fonts-nanum is not installed";
-  }
-  ASSERT_TRUE(view_->korean_font);
-  const ImFont* font = view_->fonts->Fonts[0];
+// Every text the menus, the message boxes, the about box and the key window show.
+std::vector<std::string> every_shown_text(const std::vector<MenuEntry>& tree) {
   std::vector<std::string> texts{kAboutText, kKeyCaptureText, kKeyStatusIntro, kKeyWindowTitle,
                                  "전체 기본값", "패드 설정 지우기", "패드 다시 검색", "닫기",
                                  "확인", "J1 H0↑ H0↓ H0← H0→", "게임패드: 인식된 장치 없음",
                                  "키보드/게임패드 설정을 기본값으로 복원했습니다."};
   for (const LogicalInputInfo& input : kLogicalInputs) texts.push_back(input.label);
-  std::vector<const std::vector<MenuEntry>*> pending{&menu_.tree};
+  std::vector<const std::vector<MenuEntry>*> pending{&tree};
   while (!pending.empty()) {
     const std::vector<MenuEntry>* entries = pending.back();
     pending.pop_back();
@@ -175,7 +205,14 @@ TEST_F(MenuRender, KoreanFontCoversEveryText) {
       pending.push_back(&e.children);
     }
   }
-  for (const std::string& text : texts) {
+  return texts;
+}
+
+// Each character of the texts, as the view shows them, has a glyph in the view's font.
+void expect_glyphs_for(const MenuView& view, const std::vector<std::string>& texts) {
+  const ImFont* font = view.fonts->Fonts[0];
+  for (const std::string& korean : texts) {
+    const std::string text = shown_text(view, korean);
     const char* p = text.c_str();
     const char* end = p + text.size();
     while (p < end) {
@@ -186,6 +223,25 @@ TEST_F(MenuRender, KoreanFontCoversEveryText) {
           << "no glyph U+" << std::hex << c << " in \"" << text << "\"";
     }
   }
+}
+
+TEST_F(MenuRender, KoreanFontCoversEveryText) {
+  if (!std::filesystem::exists("/usr/share/fonts/truetype/nanum/NanumGothic.ttf")) {
+    GTEST_SKIP() << "fonts-nanum is not installed";
+  }
+  ASSERT_TRUE(view_->korean_font);
+  expect_glyphs_for(*view_, every_shown_text(menu_.tree));
+}
+
+// Without a Korean font every text is shown in English, which the built-in font covers.
+TEST_F(MenuRender, BuiltInFontCoversEveryEnglishText) {
+  TearDown();
+  menu_.tree = build_menu_tree();
+  const char* const no_fonts[] = {nullptr};
+  open_view(no_fonts);
+  ASSERT_FALSE(view_->korean_font);
+  const std::vector<std::string> texts = every_shown_text(build_menu_tree());
+  expect_glyphs_for(*view_, texts);
 }
 
 }  // namespace

@@ -488,6 +488,17 @@ TEST_F(MenuOnXvfb, ClicksThroughMenusDialogAndKeyWindow) {
   EXPECT_NE(idle, with_l);
   EXPECT_EQ(idle, with_right);
 
+  // While a menu is open the keyboard belongs to it: the new key does not reach the board.
+  click(game_, probe.path_to({"도움말"}, 1901)[0]);
+  std::this_thread::sleep_for(400ms);
+  xdotool({"keydown", "l"});
+  std::this_thread::sleep_for(500ms);
+  const std::vector<uint8_t> with_menu = p1_bits_area(screenshot("p1_key_with_menu_open"), bar);
+  xdotool({"keyup", "l"});
+  EXPECT_EQ(idle, with_menu);
+  xdotool({"key", "Escape"});
+  std::this_thread::sleep_for(300ms);
+
   // Quit from the menu: the program ends normally.
   choose(probe, {"파일"}, 1003);
   int status = -1;
@@ -527,6 +538,24 @@ TEST_F(MenuOnXvfb, MenuOverOpenGLPicture) {
   std::this_thread::sleep_for(300ms);
   choose(probe, {"설정", "스캔라인"}, 1122);
   EXPECT_EQ(file_value_becomes("Display", "Scanline", 50), 50);
+
+  // After a dialog closes the game window presents the game again, not what the dialog left.
+  choose(probe, {"도움말"}, 1901);
+  ASSERT_FALSE(find_dialog().empty()) << "no about box";
+  std::this_thread::sleep_for(400ms);
+  xdotool({"key", "Return"});
+  ASSERT_TRUE(dialog_gone());
+  std::this_thread::sleep_for(500ms);
+  const Image after = screenshot("opengl_after_dialog");
+  ASSERT_TRUE(covers_game(after));
+  int dialog_grey = 0;  // the dialog's background colour inside the picture
+  for (int y = game_.y + probe.bar_height(); y < game_.y + game_.h; ++y) {
+    for (int x = game_.x; x < game_.x + game_.w; ++x) {
+      const uint8_t* px = after.at(x, y);
+      dialog_grey += px[0] == 240 && px[1] == 240 && px[2] == 240;
+    }
+  }
+  EXPECT_LT(dialog_grey, 500);
 }
 
 }  // namespace
