@@ -58,6 +58,7 @@ void Board::power_on() {
   clear_ram(*this);
   std::memset(color_lut, 0, sizeof color_lut);
   std::memset(frame_buffer, 0, sizeof frame_buffer);
+  palette_colours.valid = false;
 
   reset_latches(*this);
   host_mute = false;

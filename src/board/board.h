@@ -22,6 +22,16 @@ constexpr int kCyclesPerLine = 256;
 constexpr int kLinesPerFrame = 260;
 constexpr uint32_t kCyclesPerFrame = kCyclesPerLine * kLinesPerFrame;  // 66,560
 
+// The colours of the palette slots the renderer shows (0-0x5FF), kept with copies of the
+// palette RAM and colour table they were made from. The renderer compares the copies before
+// every line and remakes the colours of whatever changed, so the cache never needs to be told.
+struct PaletteColours {
+  uint32_t colour[0x600];
+  uint8_t palette_copy[0x600];
+  uint32_t lut_copy[256];
+  bool valid;
+};
+
 struct Board {
   Z80Cpu main_cpu;
   Z80Cpu sound_cpu;
@@ -46,6 +56,7 @@ struct Board {
   uint8_t sprite_collision_flag;
   uint32_t color_lut[256];
   uint32_t frame_buffer[kScreenLines * kLineWidth];
+  PaletteColours palette_colours;  // the renderer's colour cache (not board state)
   uint8_t input_p1;
   uint8_t input_p2;
   uint8_t input_system;

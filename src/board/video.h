@@ -3,9 +3,13 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "board/board.h"
+
+// The renderer reads sprite bytes and per-pixel keys as little-endian words.
+static_assert(std::endian::native == std::endian::little, "the renderer needs a little-endian host");
 
 // video_mode bits the renderer looks at.
 constexpr uint8_t kVideoModeDisplayOff = 0x10;
@@ -94,13 +98,13 @@ void fetch_background_row(const Board& board, int line, bool flip, BackgroundRow
 
 // Positions a sprite block of 32 may reach beyond either edge of the line.
 constexpr int kSpriteLineMargin = 32;
-constexpr int kSpriteLineSlots = kSpriteLineMargin + kLineWidth + kSpriteLineMargin;
+constexpr int kSpriteLineSlots = kSpriteLineMargin + kLineWidth + kSpriteLineMargin;  // a multiple of 16
 
 // The sprite line buffer: per position the colour (1-14) of the sprite pixel drawn there and
 // the index of the sprite that drew it, both 0 where no sprite pixel was drawn (which reads
 // as S = 0: transparent, sprite 0). A margin on both sides lets sprites be laid 32 positions
 // at a time across the edges; nothing is ever drawn into the margins.
-struct SpriteLine {
+struct alignas(16) SpriteLine {
   uint8_t colour[kSpriteLineSlots];
   uint8_t owner[kSpriteLineSlots];
 

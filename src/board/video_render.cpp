@@ -7,6 +7,7 @@
 // collisions and stores the colour.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 // SSE2 paths on x86-64 (define VTRN_VIDEO_PORTABLE to build the plain C++ paths instead).
 #if !defined(VTRN_VIDEO_PORTABLE) && (defined(__x86_64__) || defined(_M_X64))
@@ -119,6 +120,33 @@ void decode_priority_prom(const uint8_t* prom, uint16_t* decoded) {
   }
 }
 
+// Brings the palette colour cache up to date with palette_ram and color_lut.
+void refresh_palette_colours(Board& board) {
+  PaletteColours& cache = board.palette_colours;
+  constexpr int kSlots = static_cast<int>(sizeof cache.palette_copy);
+  if (!cache.valid || std::memcmp(cache.lut_copy, board.color_lut, sizeof cache.lut_copy) != 0) {
+    std::memcpy(cache.lut_copy, board.color_lut, sizeof cache.lut_copy);
+    std::memcpy(cache.palette_copy, board.palette_ram, kSlots);
+    for (int slot = 0; slot < kSlots; ++slot) {
+      cache.colour[slot] = board.color_lut[board.palette_ram[slot]];
+    }
+    cache.valid = true;
+    return;
+  }
+  if (std::memcmp(cache.palette_copy, board.palette_ram, kSlots) == 0) {
+    return;
+  }
+  constexpr int kChunk = 64;
+  for (int first = 0; first < kSlots; first += kChunk) {
+    if (std::memcmp(cache.palette_copy + first, board.palette_ram + first, kChunk) != 0) {
+      std::memcpy(cache.palette_copy + first, board.palette_ram + first, kChunk);
+      for (int slot = first; slot < first + kChunk; ++slot) {
+        cache.colour[slot] = board.color_lut[board.palette_ram[slot]];
+      }
+    }
+  }
+}
+
 // Sets the sprite-background collision entries marked in the scratch.
 void record_background_hits(Board& board, const uint8_t* scratch) {
   uint8_t any = 0;
@@ -158,8 +186,8 @@ void render_line(Board& board, int line) {
   uint16_t decoded_prom[128];
   decode_priority_prom(board.priority_prom, decoded_prom);
 
-  const uint8_t* palette = board.palette_ram;
-  const uint32_t* lut = board.color_lut;
+  refresh_palette_colours(board);
+  const uint32_t* colours = board.palette_colours.colour;
   uint32_t* out = board.frame_buffer + line * kLineWidth;
   uint8_t collision_scratch[kCollisionScratch] = {};
 #if defined(__GNUC__) && !defined(__clang__)
@@ -171,7 +199,7 @@ void render_line(Board& board, int line) {
     const unsigned decoded = decoded_prom[key & 0xFFu];
     // The low bytes (field number, PROM index) never carry into the high ones.
     collision_scratch[(decoded + key) >> 8] = 1;
-    out[x] = lut[palette[fields[decoded & 0xFFu]]];
+    out[x] = colours[fields[decoded & 0xFFu]];
   }
   record_background_hits(board, collision_scratch);
 }

@@ -21,6 +21,13 @@
 
 namespace {
 
+// Inlined into both row loops, which keeps the block's colours in registers.
+#if defined(__GNUC__)
+#define VTRN_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define VTRN_ALWAYS_INLINE inline
+#endif
+
 constexpr int kSpriteEntries = 32;
 constexpr int kSpriteEntrySize = 16;
 constexpr uint8_t kListEnd = 0xFF;
@@ -52,7 +59,7 @@ uint64_t nibbles_reversed(uint64_t w) {
 // (decreasing when `reverse`), pixel k in bits 4k to 4k + 3. The 16-bit address wraps, the
 // bank window offset is its low 15 bits, and each byte's nibble order follows bit 15 of its
 // own address: high nibble first below 0x8000, low nibble first from 0x8000 on.
-uint64_t load_block(const uint8_t* bank_rom, uint32_t address, bool reverse) {
+VTRN_ALWAYS_INLINE uint64_t load_block(const uint8_t* bank_rom, uint32_t address, bool reverse) {
   const uint32_t a = address & 0x7FFFu;
   if (reverse ? a >= 7 : a <= 0x7FF8) {
     // All eight in one half of the window: one read, one nibble order.
@@ -124,7 +131,7 @@ uint32_t overdrawn_sprites(__m128i owner, __m128i no_hit) {
 
 // Lays sixteen colours (0 leaves a position as it is) of sprite `index` over the buffer from
 // colour_at / owner_at on. Returns the sprites written over.
-inline uint32_t lay_sixteen(uint8_t* colour_at, uint8_t* owner_at, __m128i colour, __m128i index,
+VTRN_ALWAYS_INLINE uint32_t lay_sixteen(uint8_t* colour_at, uint8_t* owner_at, __m128i colour, __m128i index,
                             OverdrawGuess& guess) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i old_colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour_at));
@@ -151,7 +158,7 @@ inline uint32_t lay_sixteen(uint8_t* colour_at, uint8_t* owner_at, __m128i colou
 // on positions start + 2k and start + 2k + 1; colour 0 draws nothing) over the buffer,
 // positions start + lane for lane_begin <= lane < lane_end only. Returns the sprites written
 // over.
-uint32_t lay_block(SpriteLine& line, int start, uint64_t pixels, int lane_begin, int lane_end, uint32_t index,
+VTRN_ALWAYS_INLINE uint32_t lay_block(SpriteLine& line, int start, uint64_t pixels, int lane_begin, int lane_end, uint32_t index,
                    OverdrawGuess& guess) {
 #ifdef VTRN_VIDEO_SSE2
   const __m128i source = _mm_cvtsi64_si128(static_cast<long long>(pixels));
@@ -240,6 +247,25 @@ uint32_t draw_sprite_row_flip(const uint8_t* bank_rom, SpriteLine& line, uint32_
   return hits;
 }
 
+void clear_sprite_line(SpriteLine& sprites) {
+#ifdef VTRN_VIDEO_SSE2
+  // Plain stores: a string store's start-up costs more than this whole line (the empty asm
+  // keeps the compiler from turning the loop back into one).
+  static_assert(sizeof sprites.colour % 16 == 0 && sizeof sprites.owner % 16 == 0);
+  __m128i zero = _mm_setzero_si128();
+#if defined(__GNUC__)
+  __asm__("" : "+x"(zero));
+#endif
+  for (size_t offset = 0; offset < sizeof sprites.colour; offset += 16) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(sprites.colour + offset), zero);
+    _mm_store_si128(reinterpret_cast<__m128i*>(sprites.owner + offset), zero);
+  }
+#else
+  std::memset(sprites.colour, 0, sizeof sprites.colour);
+  std::memset(sprites.owner, 0, sizeof sprites.owner);
+#endif
+}
+
 void record_sprite_hits(Board& board, int index, uint32_t hits) {
   if (hits == 0) {
     return;
@@ -254,8 +280,7 @@ void record_sprite_hits(Board& board, int index, uint32_t hits) {
 }  // namespace
 
 void draw_sprite_line(Board& board, int line, bool flip, SpriteLine& sprites) {
-  std::memset(sprites.colour, 0, sizeof sprites.colour);
-  std::memset(sprites.owner, 0, sizeof sprites.owner);
+  clear_sprite_line(sprites);
   OverdrawGuess guess;
   for (int i = 0; i < kSpriteEntries; ++i) {
     const uint8_t* entry = board.sprite_ram + i * kSpriteEntrySize;

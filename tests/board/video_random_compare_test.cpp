@@ -259,4 +259,97 @@ TEST(VideoRandomCompare, EveryPixelAndCollisionMatchesTheReference) {
   EXPECT_GT(catch_up_lines, 1000);
 }
 
+// The same random change made to both boards between two lines.
+class TwinChanges {
+ public:
+  TwinChanges(Rng& rng, Board& real, Board& ref) : rng_(rng), real_(real), ref_(ref) {}
+
+  // A few of the writes a game makes during a frame: palette bytes, colour PROM contents with
+  // the colour table rebuilt (as a ROM set load does) or one colour table entry, priority
+  // PROM bytes, scroll and page registers, tile words, sprite entries and the flip bit.
+  void between_lines() {
+    if (chance(rng_, 2)) {
+      for (int n = pick(rng_, 1, 6); n > 0; --n) {
+        write(real_.palette_ram, ref_.palette_ram, pick(rng_, 0, 0x7FF), static_cast<uint8_t>(rng_()));
+      }
+    }
+    if (chance(rng_, 12)) {
+      uint8_t* proms[][2] = {{real_.red_prom, ref_.red_prom}, {real_.green_prom, ref_.green_prom},
+                             {real_.blue_prom, ref_.blue_prom}};
+      const int which = pick(rng_, 0, 2);
+      write(proms[which][0], proms[which][1], pick(rng_, 0, 255), static_cast<uint8_t>(rng_()));
+      build_color_lut(real_);
+      build_color_lut(ref_);
+    }
+    if (chance(rng_, 12)) {
+      const int entry = pick(rng_, 0, 255);
+      const auto colour = static_cast<uint32_t>(rng_() & 0xFFFFFF);
+      real_.color_lut[entry] = colour;
+      ref_.color_lut[entry] = colour;
+    }
+    if (chance(rng_, 8)) {
+      write(real_.priority_prom, ref_.priority_prom, pick(rng_, 0, 127), static_cast<uint8_t>(rng_() & 0xF));
+    }
+    if (chance(rng_, 6)) {
+      static constexpr int kRegisters[] = {0x740, 0x742, 0x744, 0x746, 0x784, 0x7BA, 0x7C0, 0x7C1, 0x7F6, 0x7F7};
+      write(real_.video_ram, ref_.video_ram, kRegisters[pick(rng_, 0, 9)], static_cast<uint8_t>(rng_()));
+    }
+    if (chance(rng_, 4)) {
+      for (int n = pick(rng_, 1, 16); n > 0; --n) {
+        write(real_.video_ram, ref_.video_ram, pick(rng_, 0, 0x3FFF), static_cast<uint8_t>(rng_()));
+      }
+    }
+    if (chance(rng_, 6)) {
+      write(real_.sprite_ram, ref_.sprite_ram, 16 * pick(rng_, 0, 31) + pick(rng_, 0, 7), static_cast<uint8_t>(rng_()));
+    }
+    if (chance(rng_, 40)) {
+      real_.video_mode ^= 0x80;
+      ref_.video_mode ^= 0x80;
+    }
+  }
+
+ private:
+  static void write(uint8_t* real, uint8_t* ref, int offset, uint8_t value) {
+    real[offset] = value;
+    ref[offset] = value;
+  }
+
+  Rng& rng_;
+  Board& real_;
+  Board& ref_;
+};
+
+// Whole frames rendered line by line with writes between the lines: every change, palette
+// and colour table ones included, shows from the next line on exactly as the reference draws it.
+TEST(VideoRandomCompare, WritesBetweenLinesShowFromTheNextLine) {
+  BoardPair boards;
+  Board& real = *boards.real;
+  Board& ref = *boards.ref;
+  Rng rng(0xC0FFEE17u);
+  for (int frame = 0; frame < 12; ++frame) {
+    randomize_roms(rng, real);
+    randomize_proms(rng, real);
+    randomize_video_ram(rng, real);
+    randomize_sprite_list(rng, real);
+    fill_random(rng, real.palette_ram, sizeof real.palette_ram);
+    randomize_collisions(rng, real);
+    real.video_mode = static_cast<uint8_t>(chance(rng, 2) ? 0x80 : 0);
+    copy_video_state(real, ref);
+    // The colour PROMs too, so that both boards rebuild the same colour table.
+    std::memcpy(ref.red_prom, real.red_prom, sizeof ref.red_prom);
+    std::memcpy(ref.green_prom, real.green_prom, sizeof ref.green_prom);
+    std::memcpy(ref.blue_prom, real.blue_prom, sizeof ref.blue_prom);
+    TwinChanges changes(rng, real, ref);
+    for (int line = 0; line < kScreenLines; ++line) {
+      if (line > 0) {
+        changes.between_lines();
+      }
+      render_line(real, line);
+      reference::render_line(ref, line);
+    }
+    const std::string difference = first_difference(real, ref);
+    ASSERT_TRUE(difference.empty()) << "frame " << frame << ": " << difference;
+  }
+}
+
 }  // namespace
