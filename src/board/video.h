@@ -76,6 +76,45 @@ constexpr int kForegroundClearBit = 1 << 9;
 constexpr int kBackgroundClearBit = 1 << 12;
 constexpr int kLayerValueMask = 0x1FF;
 
+// The layer entry base of an attribute: attribute bits 0-5 x 8, and bits 6-7 (the priority)
+// at bit kPriorityShift (10 for the foreground, 13 for the background).
+constexpr uint16_t layer_entry_base(unsigned attribute, int priority_shift) {
+  return static_cast<uint16_t>(((attribute & 0x3Fu) << 3) | ((attribute >> 6) << priority_shift));
+}
+
+// A tile word as a layer fetch wants it: the tile code and the layer entry base.
+struct LayerTile {
+  unsigned code;
+  uint16_t base;
+};
+
+// The part of a decoded tile word for one layer that the high byte h decides, one entry per
+// h: bits 8-13 the tile code without its low 8 bits, bits 0-2 the mask of the word bits 5-7
+// that become attribute bits 0-2 (0 or 7), bits 16-31 the layer entry base without them.
+template <int kPriorityShift>
+inline constexpr std::array<uint32_t, 256> kLayerWordHighParts = [] {
+  std::array<uint32_t, 256> table{};
+  for (unsigned h = 0; h < 256; ++h) {
+    const TileWord high = decode_tile_word_bits(static_cast<uint16_t>(h << 8));
+    const TileWord with_low_attribute = decode_tile_word_bits(static_cast<uint16_t>(h << 8 | 0xE0u));
+    const unsigned low_attribute_mask = (with_low_attribute.attribute ^ high.attribute) & 7u;
+    table[h] = high.code | low_attribute_mask | static_cast<uint32_t>(layer_entry_base(high.attribute, kPriorityShift))
+                                                    << 16;
+  }
+  return table;
+}();
+
+// Decodes tile word w for the layer whose priority bits sit at kPriorityShift.
+template <int kPriorityShift>
+inline LayerTile decode_layer_tile(unsigned w) {
+  const uint32_t high = kLayerWordHighParts<kPriorityShift>[(w >> 8) & 0xFFu];
+  const unsigned low = w & 0xFFu;
+  return LayerTile{(high & 0x3F00u) | low, static_cast<uint16_t>((high >> 16) | ((low >> 5) & high & 7u) << 3)};
+}
+
+constexpr int kForegroundPriorityShift = 10;
+constexpr int kBackgroundPriorityShift = 13;
+
 struct ForegroundRow {
   uint16_t entry[512];  // one per frame-buffer pixel (pixels 2m and 2m + 1 are equal)
 };

@@ -29,25 +29,16 @@ constexpr std::array<uint64_t, 256> kSpreadBits = [] {
   return table;
 }();
 
-// The eight pixels (0-7) of one graphics row of a tile: byte c of the result is column c.
+// The eight pixels (0-7) of graphics row `row` of a tile: byte c of the result is column c.
 uint64_t tile_row_pixels(const Board& board, unsigned code, unsigned row) {
-  const unsigned offset = code * 8 + row;
-  return (kSpreadBits[board.tile_rom[offset]] << 2) | (kSpreadBits[board.tile_rom[kTilePlaneSize + offset]] << 1) |
-         kSpreadBits[board.tile_rom[2 * kTilePlaneSize + offset]];
+  const uint8_t* planes = board.tile_rom + code * 8 + row;
+  return (kSpreadBits[planes[0]] << 2) | (kSpreadBits[planes[kTilePlaneSize]] << 1) |
+         kSpreadBits[planes[2 * kTilePlaneSize]];
 }
 
+// The tile word at byte offset `offset` of video RAM.
 unsigned read_word(const Board& board, unsigned offset) {
   return board.video_ram[offset] | (board.video_ram[offset + 1] << 8);
-}
-
-// Entry of a tile's pixel 0 minus the clear bit: attribute bits 0-5 x 8 and the layer's
-// priority bits (attribute bits 6-7) in place.
-uint16_t foreground_base(const TileWord& tile) {
-  return static_cast<uint16_t>(((tile.attribute & 0x3Fu) << 3) | ((tile.attribute >> 6) << 10));
-}
-
-uint16_t background_base(const TileWord& tile) {
-  return static_cast<uint16_t>(((tile.attribute & 0x3Fu) << 3) | ((tile.attribute >> 6) << 13));
 }
 
 // Writes the entries of a tile's eight pixels (byte c of `pixels` = pixel c, each 0-7), each
@@ -85,24 +76,23 @@ uint64_t reversed(uint64_t pixels) {
 #endif
 }
 
-}  // namespace
-
-void fetch_foreground_row(const Board& board, int line, bool flip, ForegroundRow& row) {
+template <bool kFlip>
+void fetch_foreground(const Board& board, int line, ForegroundRow& row) {
   // Normal: u = x / 2, v = line. Flip: u = 255 - x / 2, v = 255 - line.
-  const unsigned v = static_cast<unsigned>(flip ? 255 - line : line);
+  const unsigned v = static_cast<unsigned>(kFlip ? 255 - line : line);
   const unsigned map_row = (v >> 3) * 32;
   // All tile graphics first, so that the ROM reads of the whole row overlap.
   uint16_t bases[32];
   uint64_t pixels[32];
   for (unsigned t = 0; t < 32; ++t) {
-    const TileWord tile = decode_tile_word(static_cast<uint16_t>(read_word(board, 2 * (map_row + t))));
-    bases[t] = foreground_base(tile);
+    const LayerTile tile = decode_layer_tile<kForegroundPriorityShift>(read_word(board, 2 * (map_row + t)));
+    bases[t] = tile.base;
     pixels[t] = tile_row_pixels(board, tile.code, v & 7);
   }
   // Tile t covers u = 8t .. 8t + 7, that is pixels 16t .. 16t + 15 (normal) or, right to
   // left, 496 - 16t .. 511 - 16t (flip).
   for (unsigned t = 0; t < 32; ++t) {
-    if (flip) {
+    if (kFlip) {
       store_doubled_entries(row.entry + 496 - 16 * t, reversed(pixels[t]), bases[t], kForegroundClearBit);
     } else {
       store_doubled_entries(row.entry + 16 * t, pixels[t], bases[t], kForegroundClearBit);
@@ -110,10 +100,11 @@ void fetch_foreground_row(const Board& board, int line, bool flip, ForegroundRow
   }
 }
 
-void fetch_background_row(const Board& board, int line, bool flip, BackgroundRow& row) {
+template <bool kFlip>
+void fetch_background(const Board& board, int line, BackgroundRow& row) {
   int d0 = 0;
   int y = 0;
-  if (flip) {
+  if (kFlip) {
     d0 = static_cast<int>(read_word(board, kScrollXFlip) & 0x1FF) - 1536;
     y = line + 1024 - board.video_ram[kScrollYFlip];
   } else {
@@ -130,9 +121,15 @@ void fetch_background_row(const Board& board, int line, bool flip, BackgroundRow
   row.before_zero = d0 + 1 - 16 * first_group;
   row.from_zero = d0 - 16 * first_group;
 
-  const unsigned by = static_cast<unsigned>(flip ? 255 - (y & 0xFF) : (y & 0xFF));
+  const unsigned by = static_cast<unsigned>(kFlip ? 255 - (y & 0xFF) : (y & 0xFF));
   const unsigned map_row = (by >> 3) * 32;
   const int quadrant_row = 2 * ((y >> 8) & 1);
+  // Where this line's tile map row starts in each of its two quadrants (by quadrant column).
+  unsigned map_offset[2];
+  for (int column = 0; column < 2; ++column) {
+    const unsigned page = board.video_ram[kPageSelectBase + 2 * (quadrant_row + column)] & 7u;
+    map_offset[column] = page * 0x800 + 2 * map_row;
+  }
 
   // Columns come in groups of eight (same Q >> 3) that share one tile word; bit 8 of Q, the
   // quadrant column, is bit 5 of the group number. All tile graphics are read first, so that
@@ -142,18 +139,34 @@ void fetch_background_row(const Board& board, int line, bool flip, BackgroundRow
   uint64_t pixels[34];
   for (int n = 0; n < groups; ++n) {
     const int group = first_group + n;
-    const int quadrant = quadrant_row + ((group >> 5) & 1);
-    const unsigned page = board.video_ram[kPageSelectBase + 2 * quadrant] & 7u;
     const unsigned tile_column = static_cast<unsigned>(group & 31);
-    const unsigned bx_tile = flip ? 31 - tile_column : tile_column;
-    const TileWord tile =
-        decode_tile_word(static_cast<uint16_t>(read_word(board, page * 0x800 + 2 * (map_row + bx_tile))));
-    bases[n] = background_base(tile);
+    const unsigned bx_tile = kFlip ? 31 - tile_column : tile_column;
+    const LayerTile tile =
+        decode_layer_tile<kBackgroundPriorityShift>(read_word(board, map_offset[(group >> 5) & 1] + 2 * bx_tile));
+    bases[n] = tile.base;
     pixels[n] = tile_row_pixels(board, tile.code, by & 7);
   }
   // Group n holds columns Q = 8 (first_group + n) + k, k = 0-7, showing tile column k
   // (normal) or 7 - k (flip).
   for (int n = 0; n < groups; ++n) {
-    store_doubled_entries(row.entry + 16 * n, flip ? reversed(pixels[n]) : pixels[n], bases[n], kBackgroundClearBit);
+    store_doubled_entries(row.entry + 16 * n, kFlip ? reversed(pixels[n]) : pixels[n], bases[n], kBackgroundClearBit);
+  }
+}
+
+}  // namespace
+
+void fetch_foreground_row(const Board& board, int line, bool flip, ForegroundRow& row) {
+  if (flip) {
+    fetch_foreground<true>(board, line, row);
+  } else {
+    fetch_foreground<false>(board, line, row);
+  }
+}
+
+void fetch_background_row(const Board& board, int line, bool flip, BackgroundRow& row) {
+  if (flip) {
+    fetch_background<true>(board, line, row);
+  } else {
+    fetch_background<false>(board, line, row);
   }
 }

@@ -57,6 +57,20 @@ TEST(TileWord, EveryWordMatchesTheReference) {
   }
 }
 
+// The per-layer decoding the fetches use (tile code and layer entry base in one table step)
+// agrees with the bit-by-bit decoder on every possible word, for both layers.
+TEST(TileWord, LayerDecodingMatchesTheBitByBitDecoder) {
+  for (unsigned w = 0; w < 0x10000; ++w) {
+    const TileWord bits = decode_tile_word_bits(static_cast<uint16_t>(w));
+    const LayerTile foreground = decode_layer_tile<kForegroundPriorityShift>(w);
+    const LayerTile background = decode_layer_tile<kBackgroundPriorityShift>(w);
+    ASSERT_EQ(foreground.code, bits.code) << std::hex << w;
+    ASSERT_EQ(background.code, bits.code) << std::hex << w;
+    ASSERT_EQ(foreground.base, ((bits.attribute & 0x3F) << 3) | ((bits.attribute >> 6) << 10)) << std::hex << w;
+    ASSERT_EQ(background.base, ((bits.attribute & 0x3F) << 3) | ((bits.attribute >> 6) << 13)) << std::hex << w;
+  }
+}
+
 class Layers : public ::testing::TestWithParam<LineRenderer> {
  protected:
   void render(Board& board, int line) { GetParam().render(board, line); }
