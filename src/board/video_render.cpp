@@ -4,7 +4,7 @@
 // Compositing runs in two passes over the line: the first gathers, per pixel, the priority
 // PROM index, the sprite index and the three palette index candidates (eight pixels at a
 // time where SSE2 is available); the second looks up the PROM, picks the candidate, records
-// collisions and stores the colour.
+// collisions and stores the candidate's colour from the board's palette colour cache.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>

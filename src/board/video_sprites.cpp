@@ -158,8 +158,8 @@ VTRN_ALWAYS_INLINE uint32_t lay_sixteen(uint8_t* colour_at, uint8_t* owner_at, _
 // on positions start + 2k and start + 2k + 1; colour 0 draws nothing) over the buffer,
 // positions start + lane for lane_begin <= lane < lane_end only. Returns the sprites written
 // over.
-VTRN_ALWAYS_INLINE uint32_t lay_block(SpriteLine& line, int start, uint64_t pixels, int lane_begin, int lane_end, uint32_t index,
-                   OverdrawGuess& guess) {
+VTRN_ALWAYS_INLINE uint32_t lay_block(SpriteLine& line, int start, uint64_t pixels, int lane_begin, int lane_end,
+                                      uint32_t index, OverdrawGuess& guess) {
 #ifdef VTRN_VIDEO_SSE2
   const __m128i source = _mm_cvtsi64_si128(static_cast<long long>(pixels));
   const __m128i nibble = _mm_set1_epi8(0x0F);
