@@ -59,6 +59,9 @@ void Board::power_on() {
   std::memset(color_lut, 0, sizeof color_lut);
   std::memset(frame_buffer, 0, sizeof frame_buffer);
   palette_colours.valid = false;
+  foreground_map_row.valid = false;
+  background_map_rows[0].valid = false;
+  background_map_rows[1].valid = false;
 
   reset_latches(*this);
   host_mute = false;

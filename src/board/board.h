@@ -32,6 +32,16 @@ struct PaletteColours {
   bool valid;
 };
 
+// One tile map row decoded for a tile layer (tile code and layer entry base per column), kept
+// with a copy of the 64 bytes of tile words it was decoded from. A layer fetch decodes the
+// row it needs again whenever those bytes differ, so it never needs to be told either.
+struct DecodedMapRow {
+  uint8_t words[64];
+  uint16_t code[32];
+  uint16_t base[32];
+  bool valid;
+};
+
 struct Board {
   Z80Cpu main_cpu;
   Z80Cpu sound_cpu;
@@ -56,7 +66,9 @@ struct Board {
   uint8_t sprite_collision_flag;
   uint32_t color_lut[256];
   uint32_t frame_buffer[kScreenLines * kLineWidth];
-  PaletteColours palette_colours;  // the renderer's colour cache (not board state)
+  PaletteColours palette_colours;  // the renderer's caches (not board state)
+  DecodedMapRow foreground_map_row;
+  DecodedMapRow background_map_rows[2];  // by quadrant column
   uint8_t input_p1;
   uint8_t input_p2;
   uint8_t input_system;

@@ -130,10 +130,10 @@ struct BackgroundRow {
 };
 
 // Foreground of line `line` for every frame-buffer pixel.
-void fetch_foreground_row(const Board& board, int line, bool flip, ForegroundRow& row);
+void fetch_foreground_row(Board& board, int line, bool flip, ForegroundRow& row);
 
 // Background of line `line` for every frame-buffer pixel.
-void fetch_background_row(const Board& board, int line, bool flip, BackgroundRow& row);
+void fetch_background_row(Board& board, int line, bool flip, BackgroundRow& row);
 
 // Positions a sprite block of 32 may reach beyond either edge of the line.
 constexpr int kSpriteLineMargin = 32;

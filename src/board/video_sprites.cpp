@@ -303,8 +303,8 @@ void draw_sprite_line(Board& board, int line, bool flip, SpriteLine& sprites) {
     }
     const int x = (entry[2] | (entry[3] << 8)) & 0x1FF;
     const int bank = ((entry[3] >> 7) & 1) + 2 * ((entry[3] >> 6) & 1);
-    const uint32_t stride = entry[4] | (entry[5] << 8);
-    const uint32_t start = entry[6] | (entry[7] << 8);
+    const uint32_t stride = entry[4] | (static_cast<uint32_t>(entry[5]) << 8);
+    const uint32_t start = entry[6] | (static_cast<uint32_t>(entry[7]) << 8);
     const uint32_t address = (static_cast<uint32_t>(row) * stride + start) & 0xFFFFu;
     const uint8_t* bank_rom = board.sprite_rom + bank * 0x8000;
     const auto index = static_cast<uint32_t>(i);

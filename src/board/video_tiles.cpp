@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 // SSE2 paths on x86-64 (define VTRN_VIDEO_PORTABLE to build the plain C++ paths instead).
 #if !defined(VTRN_VIDEO_PORTABLE) && (defined(__x86_64__) || defined(_M_X64))
@@ -19,10 +20,10 @@ namespace {
 // spread_bits[b] has in byte c the bit (7 - c) of b: one tile plane row, column 0 first.
 constexpr std::array<uint64_t, 256> kSpreadBits = [] {
   std::array<uint64_t, 256> table{};
-  for (int b = 0; b < 256; ++b) {
+  for (unsigned b = 0; b < 256; ++b) {
     uint64_t spread = 0;
-    for (int c = 0; c < 8; ++c) {
-      spread |= static_cast<uint64_t>((b >> (7 - c)) & 1) << (8 * c);
+    for (unsigned c = 0; c < 8; ++c) {
+      spread |= static_cast<uint64_t>((b >> (7 - c)) & 1u) << (8 * c);
     }
     table[b] = spread;
   }
@@ -38,7 +39,7 @@ uint64_t tile_row_pixels(const Board& board, unsigned code, unsigned row) {
 
 // The tile word at byte offset `offset` of video RAM.
 unsigned read_word(const Board& board, unsigned offset) {
-  return board.video_ram[offset] | (board.video_ram[offset + 1] << 8);
+  return board.video_ram[offset] | (static_cast<unsigned>(board.video_ram[offset + 1]) << 8);
 }
 
 // Writes the entries of a tile's eight pixels (byte c of `pixels` = pixel c, each 0-7), each
@@ -76,32 +77,64 @@ uint64_t reversed(uint64_t pixels) {
 #endif
 }
 
+// True when the 64 bytes at a and b are equal.
+bool same_64_bytes(const uint8_t* a, const uint8_t* b) {
+#ifdef VTRN_VIDEO_SSE2
+  __m128i equal = _mm_set1_epi8(-1);
+  for (int offset = 0; offset < 64; offset += 16) {
+    equal = _mm_and_si128(equal, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + offset)),
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + offset))));
+  }
+  return _mm_movemask_epi8(equal) == 0xFFFF;
+#else
+  return std::memcmp(a, b, 64) == 0;
+#endif
+}
+
+// The tile map row at video RAM offset `offset` decoded for the layer whose priority bits sit
+// at kPriorityShift: the cached row while its copy matches those 64 bytes (whichever row they
+// came from, the decoding is the same), else decoded anew.
+template <int kPriorityShift>
+const DecodedMapRow& decoded_map_row(const Board& board, DecodedMapRow& cache, unsigned offset) {
+  const uint8_t* words = board.video_ram + offset;
+  if (cache.valid && same_64_bytes(cache.words, words)) {
+    return cache;
+  }
+  std::memcpy(cache.words, words, sizeof cache.words);
+  for (unsigned t = 0; t < 32; ++t) {
+    const LayerTile tile = decode_layer_tile<kPriorityShift>(words[2 * t] | (static_cast<unsigned>(words[2 * t + 1]) << 8));
+    cache.code[t] = static_cast<uint16_t>(tile.code);
+    cache.base[t] = tile.base;
+  }
+  cache.valid = true;
+  return cache;
+}
+
 template <bool kFlip>
-void fetch_foreground(const Board& board, int line, ForegroundRow& row) {
+void fetch_foreground(Board& board, int line, ForegroundRow& row) {
   // Normal: u = x / 2, v = line. Flip: u = 255 - x / 2, v = 255 - line.
   const unsigned v = static_cast<unsigned>(kFlip ? 255 - line : line);
   const unsigned map_row = (v >> 3) * 32;
+  const DecodedMapRow& map =
+      decoded_map_row<kForegroundPriorityShift>(board, board.foreground_map_row, 2 * map_row);
   // All tile graphics first, so that the ROM reads of the whole row overlap.
-  uint16_t bases[32];
   uint64_t pixels[32];
   for (unsigned t = 0; t < 32; ++t) {
-    const LayerTile tile = decode_layer_tile<kForegroundPriorityShift>(read_word(board, 2 * (map_row + t)));
-    bases[t] = tile.base;
-    pixels[t] = tile_row_pixels(board, tile.code, v & 7);
+    pixels[t] = tile_row_pixels(board, map.code[t], v & 7);
   }
   // Tile t covers u = 8t .. 8t + 7, that is pixels 16t .. 16t + 15 (normal) or, right to
   // left, 496 - 16t .. 511 - 16t (flip).
   for (unsigned t = 0; t < 32; ++t) {
     if (kFlip) {
-      store_doubled_entries(row.entry + 496 - 16 * t, reversed(pixels[t]), bases[t], kForegroundClearBit);
+      store_doubled_entries(row.entry + 496 - 16 * t, reversed(pixels[t]), map.base[t], kForegroundClearBit);
     } else {
-      store_doubled_entries(row.entry + 16 * t, pixels[t], bases[t], kForegroundClearBit);
+      store_doubled_entries(row.entry + 16 * t, pixels[t], map.base[t], kForegroundClearBit);
     }
   }
 }
 
 template <bool kFlip>
-void fetch_background(const Board& board, int line, BackgroundRow& row) {
+void fetch_background(Board& board, int line, BackgroundRow& row) {
   int d0 = 0;
   int y = 0;
   if (kFlip) {
@@ -124,11 +157,12 @@ void fetch_background(const Board& board, int line, BackgroundRow& row) {
   const unsigned by = static_cast<unsigned>(kFlip ? 255 - (y & 0xFF) : (y & 0xFF));
   const unsigned map_row = (by >> 3) * 32;
   const int quadrant_row = 2 * ((y >> 8) & 1);
-  // Where this line's tile map row starts in each of its two quadrants (by quadrant column).
-  unsigned map_offset[2];
+  // This line's tile map row in each of its two quadrants (by quadrant column).
+  const DecodedMapRow* maps[2];
   for (int column = 0; column < 2; ++column) {
     const unsigned page = board.video_ram[kPageSelectBase + 2 * (quadrant_row + column)] & 7u;
-    map_offset[column] = page * 0x800 + 2 * map_row;
+    maps[column] = &decoded_map_row<kBackgroundPriorityShift>(board, board.background_map_rows[column],
+                                                               page * 0x800 + 2 * map_row);
   }
 
   // Columns come in groups of eight (same Q >> 3) that share one tile word; bit 8 of Q, the
@@ -141,10 +175,9 @@ void fetch_background(const Board& board, int line, BackgroundRow& row) {
     const int group = first_group + n;
     const unsigned tile_column = static_cast<unsigned>(group & 31);
     const unsigned bx_tile = kFlip ? 31 - tile_column : tile_column;
-    const LayerTile tile =
-        decode_layer_tile<kBackgroundPriorityShift>(read_word(board, map_offset[(group >> 5) & 1] + 2 * bx_tile));
-    bases[n] = tile.base;
-    pixels[n] = tile_row_pixels(board, tile.code, by & 7);
+    const DecodedMapRow& map = *maps[(group >> 5) & 1];
+    bases[n] = map.base[bx_tile];
+    pixels[n] = tile_row_pixels(board, map.code[bx_tile], by & 7);
   }
   // Group n holds columns Q = 8 (first_group + n) + k, k = 0-7, showing tile column k
   // (normal) or 7 - k (flip).
@@ -155,7 +188,7 @@ void fetch_background(const Board& board, int line, BackgroundRow& row) {
 
 }  // namespace
 
-void fetch_foreground_row(const Board& board, int line, bool flip, ForegroundRow& row) {
+void fetch_foreground_row(Board& board, int line, bool flip, ForegroundRow& row) {
   if (flip) {
     fetch_foreground<true>(board, line, row);
   } else {
@@ -163,7 +196,7 @@ void fetch_foreground_row(const Board& board, int line, bool flip, ForegroundRow
   }
 }
 
-void fetch_background_row(const Board& board, int line, bool flip, BackgroundRow& row) {
+void fetch_background_row(Board& board, int line, bool flip, BackgroundRow& row) {
   if (flip) {
     fetch_background<true>(board, line, row);
   } else {
