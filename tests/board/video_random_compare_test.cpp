@@ -264,10 +264,11 @@ class TwinChanges {
  public:
   TwinChanges(Rng& rng, Board& real, Board& ref) : rng_(rng), real_(real), ref_(ref) {}
 
-  // A few of the writes a game makes during a frame: palette bytes, colour PROM contents with
-  // the colour table rebuilt (as a ROM set load does) or one colour table entry, priority
-  // PROM bytes, scroll and page registers, tile words, sprite entries and the flip bit.
-  void between_lines() {
+  // A few of the writes a game makes during a frame before `next_line`: palette bytes, colour
+  // PROM contents with the colour table rebuilt (as a ROM set load does) or one colour table
+  // entry, priority PROM bytes, scroll and page registers, tile words anywhere and in the map
+  // rows the next line shows, sprite entries and the flip bit.
+  void between_lines(int next_line) {
     if (chance(rng_, 2)) {
       for (int n = pick(rng_, 1, 6); n > 0; --n) {
         write(real_.palette_ram, ref_.palette_ram, pick(rng_, 0, 0x7FF), static_cast<uint8_t>(rng_()));
@@ -298,6 +299,16 @@ class TwinChanges {
       for (int n = pick(rng_, 1, 16); n > 0; --n) {
         write(real_.video_ram, ref_.video_ram, pick(rng_, 0, 0x3FFF), static_cast<uint8_t>(rng_()));
       }
+    }
+    if (chance(rng_, 4)) {  // the foreground map row of the next line (page 0)
+      const int v = (real_.video_mode & 0x80) != 0 ? 255 - next_line : next_line;
+      write(real_.video_ram, ref_.video_ram, 64 * (v >> 3) + pick(rng_, 0, 63), static_cast<uint8_t>(rng_()));
+    }
+    if (chance(rng_, 4)) {  // the background map row of the next line in normal mode, in one of its pages
+      const int y = next_line + real_.video_ram[0x7BA];
+      const int page = real_.video_ram[0x740 + 2 * (2 * ((y >> 8) & 1) + pick(rng_, 0, 1))] & 7;
+      write(real_.video_ram, ref_.video_ram, page * 0x800 + 64 * ((y & 0xFF) >> 3) + pick(rng_, 0, 63),
+            static_cast<uint8_t>(rng_()));
     }
     if (chance(rng_, 6)) {
       write(real_.sprite_ram, ref_.sprite_ram, 16 * pick(rng_, 0, 31) + pick(rng_, 0, 7), static_cast<uint8_t>(rng_()));
@@ -342,7 +353,7 @@ TEST(VideoRandomCompare, WritesBetweenLinesShowFromTheNextLine) {
     TwinChanges changes(rng, real, ref);
     for (int line = 0; line < kScreenLines; ++line) {
       if (line > 0) {
-        changes.between_lines();
+        changes.between_lines(line);
       }
       render_line(real, line);
       reference::render_line(ref, line);
