@@ -31,8 +31,9 @@ struct TileWord {
   uint8_t attribute;  // bits 0-5 palette group, bits 6-7 layer priority
 };
 
-// Decodes a 16-bit tile word into tile code and attribute, bit by bit from the word format.
-constexpr TileWord decode_tile_word_bits(uint16_t w) {
+// Decodes a 16-bit tile word into tile code and attribute (both layers use the same format);
+// the layer fetches use tables built from it.
+constexpr TileWord decode_tile_word(uint16_t w) {
   if ((w & 0x6000u) == 0x4000u) {
     return TileWord{static_cast<uint16_t>(0x2000u + (w & 0x1FFu)),
                     static_cast<uint8_t>(0x38u | (((w >> 11) & 1u) << 6) | ((w >> 9) & 3u) | (((w >> 12) & 1u) << 2))};
@@ -41,29 +42,6 @@ constexpr TileWord decode_tile_word_bits(uint16_t w) {
   // Codes 0x1000-0x1FFF keep only attribute bits 6-7 (bits 5-10 of w serve as code bits).
   const unsigned attribute = (w >> 5) & ((code >> 12) == 1 ? 0xC0u : 0xFFu);
   return TileWord{static_cast<uint16_t>(code), static_cast<uint8_t>(attribute)};
-}
-
-// The part of a decoded tile word that the high byte h decides, one entry per h: bits 0-13
-// the tile code without its low 8 bits, bits 16-23 the attribute without bits 0-2, bits
-// 24-26 the mask of attribute bits 0-2 (w bits 5-7) that the word keeps (0 or 7). The low byte
-// only ever adds code bits 0-7 and those attribute bits, so the two halves combine with OR.
-inline constexpr std::array<uint32_t, 256> kTileWordHighParts = [] {
-  std::array<uint32_t, 256> table{};
-  for (unsigned h = 0; h < 256; ++h) {
-    const TileWord high = decode_tile_word_bits(static_cast<uint16_t>(h << 8));
-    const TileWord with_low_attribute = decode_tile_word_bits(static_cast<uint16_t>(h << 8 | 0xE0u));
-    const unsigned low_attribute_mask = (with_low_attribute.attribute ^ high.attribute) & 7u;
-    table[h] = high.code | static_cast<uint32_t>(high.attribute) << 16 | low_attribute_mask << 24;
-  }
-  return table;
-}();
-
-// Decodes a 16-bit tile word into tile code and attribute (both layers use the same format).
-inline TileWord decode_tile_word(uint16_t w) {
-  const uint32_t high = kTileWordHighParts[w >> 8];
-  const unsigned low = w & 0xFFu;
-  return TileWord{static_cast<uint16_t>((high & 0x3FFFu) | low),
-                  static_cast<uint8_t>((high >> 16) | ((low >> 5) & (high >> 24)))};
 }
 
 // Layer entries as the compositor wants them, 16 bits each: bits 0-8 hold the layer value's
@@ -95,8 +73,8 @@ template <int kPriorityShift>
 inline constexpr std::array<uint32_t, 256> kLayerWordHighParts = [] {
   std::array<uint32_t, 256> table{};
   for (unsigned h = 0; h < 256; ++h) {
-    const TileWord high = decode_tile_word_bits(static_cast<uint16_t>(h << 8));
-    const TileWord with_low_attribute = decode_tile_word_bits(static_cast<uint16_t>(h << 8 | 0xE0u));
+    const TileWord high = decode_tile_word(static_cast<uint16_t>(h << 8));
+    const TileWord with_low_attribute = decode_tile_word(static_cast<uint16_t>(h << 8 | 0xE0u));
     const unsigned low_attribute_mask = (with_low_attribute.attribute ^ high.attribute) & 7u;
     table[h] = high.code | low_attribute_mask | static_cast<uint32_t>(layer_entry_base(high.attribute, kPriorityShift))
                                                     << 16;

@@ -8,14 +8,19 @@
 #include "frontend/imgui_layer.h"
 #include "ui/english_fallback.h"
 
-void platform_error_box(SDL_Window* window, const std::string& caption, const std::string& text) {
+void system_message_box(uint32_t flags, SDL_Window* window, const std::string& caption,
+                        const std::string& text) {
   // Fails fast (and shows nothing) when there is no display to open.
   if (korean_font_installed()) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window);
+    SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), window);
     return;
   }
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, english_fallback(caption).c_str(),
-                           english_fallback(text).c_str(), window);
+  SDL_ShowSimpleMessageBox(flags, english_fallback(caption).c_str(), english_fallback(text).c_str(),
+                           window);
+}
+
+void platform_error_box(SDL_Window* window, const std::string& caption, const std::string& text) {
+  system_message_box(SDL_MESSAGEBOX_ERROR, window, caption, text);
 }
 
 void show_error_dialog(App& app, const std::string& caption, const std::string& text) {

@@ -11,7 +11,6 @@
 #include "frontend/dialog.h"
 #include "frontend/imgui_layer.h"
 #include "frontend/video.h"
-#include "ui/english_fallback.h"
 #include "ui/menu_state.h"
 
 namespace {
@@ -194,9 +193,7 @@ void platform_message_box(App& app, const std::string& caption, const std::strin
   const Uint32 flags = style == MessageStyle::Error         ? SDL_MESSAGEBOX_ERROR
                        : style == MessageStyle::Information ? SDL_MESSAGEBOX_INFORMATION
                                                             : 0;
-  const bool korean = korean_font_installed();
-  SDL_ShowSimpleMessageBox(flags, korean ? caption.c_str() : english_fallback(caption).c_str(),
-                           korean ? text.c_str() : english_fallback(text).c_str(), app.sdl_window);
+  system_message_box(flags, app.sdl_window, caption, text);
 }
 
 void show_error_in_window(App& app, const std::string& caption, const std::string& text) {

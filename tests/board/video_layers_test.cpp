@@ -47,7 +47,7 @@ TEST(TileWord, DecodesCodeAndAttribute) {
   }
 }
 
-// The table-driven decoder agrees with the reference decoder on every possible word.
+// The decoder the layer tables are built from agrees with the reference decoder on every word.
 TEST(TileWord, EveryWordMatchesTheReference) {
   for (unsigned w = 0; w < 0x10000; ++w) {
     const TileWord real = decode_tile_word(static_cast<uint16_t>(w));
@@ -61,7 +61,7 @@ TEST(TileWord, EveryWordMatchesTheReference) {
 // agrees with the bit-by-bit decoder on every possible word, for both layers.
 TEST(TileWord, LayerDecodingMatchesTheBitByBitDecoder) {
   for (unsigned w = 0; w < 0x10000; ++w) {
-    const TileWord bits = decode_tile_word_bits(static_cast<uint16_t>(w));
+    const TileWord bits = decode_tile_word(static_cast<uint16_t>(w));
     const LayerTile foreground = decode_layer_tile<kForegroundPriorityShift>(w);
     const LayerTile background = decode_layer_tile<kBackgroundPriorityShift>(w);
     ASSERT_EQ(foreground.code, bits.code) << std::hex << w;

@@ -157,6 +157,10 @@ void copy_video_state(const Board& from, Board& to) {
   std::memcpy(to.tile_rom, from.tile_rom, sizeof to.tile_rom);
   std::memcpy(to.sprite_rom, from.sprite_rom, sizeof to.sprite_rom);
   std::memcpy(to.priority_prom, from.priority_prom, sizeof to.priority_prom);
+  // The colour PROMs too, so that both boards rebuild the same colour table.
+  std::memcpy(to.red_prom, from.red_prom, sizeof to.red_prom);
+  std::memcpy(to.green_prom, from.green_prom, sizeof to.green_prom);
+  std::memcpy(to.blue_prom, from.blue_prom, sizeof to.blue_prom);
   std::memcpy(to.color_lut, from.color_lut, sizeof to.color_lut);
   std::memcpy(to.sprite_ram, from.sprite_ram, sizeof to.sprite_ram);
   std::memcpy(to.palette_ram, from.palette_ram, sizeof to.palette_ram);
@@ -346,10 +350,6 @@ TEST(VideoRandomCompare, WritesBetweenLinesShowFromTheNextLine) {
     randomize_collisions(rng, real);
     real.video_mode = static_cast<uint8_t>(chance(rng, 2) ? 0x80 : 0);
     copy_video_state(real, ref);
-    // The colour PROMs too, so that both boards rebuild the same colour table.
-    std::memcpy(ref.red_prom, real.red_prom, sizeof ref.red_prom);
-    std::memcpy(ref.green_prom, real.green_prom, sizeof ref.green_prom);
-    std::memcpy(ref.blue_prom, real.blue_prom, sizeof ref.blue_prom);
     TwinChanges changes(rng, real, ref);
     for (int line = 0; line < kScreenLines; ++line) {
       if (line > 0) {

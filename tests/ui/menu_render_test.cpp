@@ -11,6 +11,7 @@
 #include "frontend/app_state.h"
 #include "frontend/imgui_layer.h"
 #include "frontend/imgui_soft_renderer.h"
+#include "menu_frame.h"
 #include "ui/commands.h"
 #include "ui/english_fallback.h"
 #include "ui/input_config.h"
@@ -41,13 +42,7 @@ class MenuRender : public ::testing::Test {
     destroy_menu_view(view_);
   }
   void frame(ImVec2 mouse, bool down) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60.0f;
-    io.MousePos = mouse;
-    io.MouseDown[0] = down;
-    ImGui::NewFrame();
-    draw_menu_bar_widgets(app_, *view_);
-    ImGui::Render();
+    step_menu_frame(app_, *view_, mouse, down);
     SoftCanvas canvas;
     canvas.pixels = pixels_.data() + kWidth * 4;  // one guard row above
     canvas.pitch = kWidth * 4;

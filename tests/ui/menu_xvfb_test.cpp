@@ -25,6 +25,7 @@
 #include "frontend/app_state.h"
 #include "frontend/frontend.h"
 #include "frontend/imgui_layer.h"
+#include "menu_frame.h"
 #include "romset/rom_set.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -155,15 +156,7 @@ class MenuProbe {
   }
 
  private:
-  void frame(ImVec2 mouse, bool down) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60.0f;
-    io.MousePos = mouse;
-    io.MouseDown[0] = down;
-    ImGui::NewFrame();
-    draw_menu_bar_widgets(app_, *view_);
-    ImGui::Render();
-  }
+  void frame(ImVec2 mouse, bool down) { step_menu_frame(app_, *view_, mouse, down); }
   ImVec2 centre_of_popup(const std::string& label) const {
     for (const MenuItemRect& r : view_->drawn) {
       if (r.entry->kind == MenuEntryKind::Popup && r.entry->label == label) return centre(r);
