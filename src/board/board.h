@@ -9,6 +9,7 @@
 #include "cpu/z80.h"
 
 struct Board;
+struct InputLog;
 
 // The user value each CPU hands to the board's bus handlers.
 struct BusContext {
@@ -94,6 +95,8 @@ struct Board {
   std::vector<int16_t> samples;
   uint64_t sample_phase;
   uint64_t sample_step;
+  uint64_t frame_count;  // frames run since power-on (resets do not restart it)
+  InputLog* input_log;   // while recording: receives inputs, DIPs, resets, cheat writes, frames
 
   // Full initialisation: clears everything, ROMs included, then resets.
   void power_on();

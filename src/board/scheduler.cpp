@@ -3,6 +3,7 @@
 #include "board/scheduler.h"
 
 #include "board/board.h"
+#include "board/input_log.h"
 
 namespace {
 
@@ -49,4 +50,6 @@ void Board::run_frame() {
   sound_cpu.cycles -= kCyclesPerFrame;
   sample_phase -= static_cast<uint64_t>(kCyclesPerFrame) << 32;
   current_line = 0;
+  ++frame_count;
+  if (input_log != nullptr) input_log->note_frame();
 }

@@ -40,6 +40,7 @@ constexpr bool members_fit(int mode) {
   return true;
 }
 static_assert(members_fit(kNewRomMode) && members_fit(kOldRomMode));
+static_assert(kRomMemberCount == kStateRomMembers);
 
 // The staging region a member goes to.
 uint8_t* region_of(StagedRegions& staged, RomRegion region) {
@@ -80,4 +81,25 @@ bool load_rom_set(Board& board, const std::filesystem::path& archive_path, int m
   build_color_lut(board);
   board.reset();
   return true;
+}
+
+RomSetIdentity rom_set_identity(const Board& board, int mode) {
+  RomSetIdentity identity;
+  identity.variant = static_cast<uint8_t>(mode == kOldRomMode ? 1 : 0);
+  int i = 0;
+  for (const RomMember& member : rom_set_members(mode)) {
+    const uint8_t* region = nullptr;
+    switch (member.region) {
+      case RomRegion::program: region = board.program_rom; break;
+      case RomRegion::sound: region = board.sound_rom; break;
+      case RomRegion::tile: region = board.tile_rom; break;
+      case RomRegion::sprite: region = board.sprite_rom; break;
+      case RomRegion::red: region = board.red_prom; break;
+      case RomRegion::green: region = board.green_prom; break;
+      case RomRegion::blue: region = board.blue_prom; break;
+      case RomRegion::priority: region = board.priority_prom; break;
+    }
+    identity.member_crc[i++] = crc32_of(region + member.offset, member.size);
+  }
+  return identity;
 }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "board/save_state.h"
+
 struct Board;
 
 // ROM mode 0 is the new release, 1 the old release.
@@ -66,3 +68,7 @@ constexpr std::array<RomMember, kRomMemberCount> rom_set_members(int mode) {
 // Loads the set of the given mode from the archive into the board, rebuilds the colour table and
 // resets the board. On failure returns false with a one-line message; the board is then unchanged.
 bool load_rom_set(Board& board, const std::filesystem::path& archive_path, int mode, std::string& error);
+
+// The identity of the set loaded into the board in the given mode (what save states record):
+// the mode and the CRC-32 of every member as it lies in the board's ROM regions.
+RomSetIdentity rom_set_identity(const Board& board, int mode);

@@ -1,0 +1,33 @@
+// libFuzzer target: loads arbitrary bytes as a save state (raw, or the compressed file form when
+// they carry its magic) into a powered-on board, then runs a frame from whatever was accepted.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/save_state.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static std::unique_ptr<Board> board = [] {
+    auto b = std::make_unique<Board>();
+    b->power_on();
+    return b;
+  }();
+  std::span<const uint8_t> bytes(data, size);
+  std::vector<uint8_t> unpacked;
+  std::string error;
+  if (size >= 8 && std::memcmp(data, "VTRNSAVZ", 8) == 0) {
+    if (!decompress_state(bytes, unpacked, error)) return 0;
+    bytes = unpacked;
+  }
+  // The ROM set check is tested elsewhere; take the state's own identity so fuzzing reaches the fields.
+  StateHeader header;
+  if (!read_state_header(bytes, header, error)) return 0;
+  if (!load_state(*board, header.rom_set, bytes, error)) return 0;
+  board->run_frame();
+  return 0;
+}
