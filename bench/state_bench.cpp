@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "board/programs/test_rom.h"
+#include "board/rewind_ring.h"
 #include "board/save_state.h"
 
 namespace {
@@ -87,5 +88,62 @@ void BM_DecompressStateFromFile(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DecompressStateFromFile)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The rewind ring's cost while playing: a busy frame alone, and a busy frame with the push of the
+// state before it (the difference of the two is the ring's share of a frame). The second also
+// reports the memory 60 s (3,600 frames) of busy play take in the ring.
+void BM_BusyFrame(benchmark::State& state) {
+  auto board = busy_board(state);
+  if (!board) return;
+  for (auto _ : state) {
+    board->run_frame();
+    benchmark::DoNotOptimize(board->frame_buffer[0]);
+  }
+}
+BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_BusyFrameWithRewindPush(benchmark::State& state) {
+  auto board = busy_board(state);
+  if (!board) return;
+  RewindRing ring;
+  ring.configure(64u << 20, 3600);
+  for (int i = 0; i < 3600; ++i) {
+    ring.push(*board, RomSetIdentity{});
+    board->run_frame();
+  }
+  state.counters["frames_kept"] = ring.frames();
+  state.counters["MB_for_60s"] = static_cast<double>(ring.bytes_used()) / (1 << 20);
+  for (auto _ : state) {
+    ring.push(*board, RomSetIdentity{});
+    board->run_frame();
+    benchmark::DoNotOptimize(board->frame_buffer[0]);
+  }
+}
+BENCHMARK(BM_BusyFrameWithRewindPush)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_RewindPushOnly(benchmark::State& state) {
+  auto board = busy_board(state);
+  if (!board) return;
+  RewindRing ring;
+  ring.configure(64u << 20, 3600);
+  // Alternate between two consecutive states so each push codes one real frame's difference.
+  std::vector<uint8_t> a, b;
+  save_state(*board, RomSetIdentity{}, false, a);
+  board->run_frame();
+  save_state(*board, RomSetIdentity{}, false, b);
+  auto twin = std::make_unique<Board>(*board);
+  std::string error;
+  load_state(*twin, RomSetIdentity{}, a, error);
+  bool flip = false;
+  for (auto _ : state) {
+    ring.push(flip ? *twin : *board, RomSetIdentity{});
+    flip = !flip;
+  }
+}
+BENCHMARK(BM_RewindPushOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
