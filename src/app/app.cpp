@@ -10,6 +10,7 @@
 #include "app/headless.h"
 #include "app/rom_error.h"
 #include "board/board.h"
+#include "board/input_log.h"
 #include "romset/rom_set.h"
 #include "romset/utf8_path.h"
 
@@ -66,6 +67,16 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   board->host_mute = line.mute;
   write_banner(std::cout, line.old_set, rom_path);
 
+  if (line.headless_frames > 0 && !line.replay.empty()) {
+    Recording recording;
+    std::string replay_error;
+    if (!read_recording(line.replay, recording, replay_error)) {
+      std::cerr << "Replay refused: " << replay_error << "\n";
+      return 1;
+    }
+    return run_headless_replay(*board, recording, rom_set_identity(*board, mode_of(line.old_set)),
+                               line.headless_frames, std::cout, std::cerr);
+  }
   if (line.headless_frames > 0) return run_headless(*board, line.headless_frames, std::cout);
 
   std::cout.flush();
@@ -73,5 +84,6 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
     std::cerr << "This build has no interactive front end; use --headless FRAMES\n";
     return 1;
   }
-  return hooks->run_interactive(*board, line.exe_dir, line.roms_dir, line.old_set, set_locked);
+  return hooks->run_interactive(*board, line.exe_dir, line.roms_dir, line.old_set, set_locked,
+                                PlaybackFiles{line.record, line.replay});
 }

@@ -6,12 +6,19 @@
 
 struct Board;
 
+// Input recording and replay files named on the command line (empty when not given).
+struct PlaybackFiles {
+  std::filesystem::path record;  // "--record FILE": the session's inputs are written here at exit
+  std::filesystem::path replay;  // "--replay FILE": the inputs come from this recording
+};
+
 // What the entry routine needs from an interactive front end. The core and the command line do
 // not depend on any windowing library; the program's main() hands these in when it has one.
 struct FrontEndHooks {
   // Runs the interactive session on a loaded board and returns the exit code.
   int (*run_interactive)(Board& board, const std::filesystem::path& exe_dir,
-                         const std::filesystem::path& roms_dir, bool old_set, bool set_locked);
+                         const std::filesystem::path& roms_dir, bool old_set, bool set_locked,
+                         const PlaybackFiles& playback);
   // Shows a modal error box (UTF-8 caption and text) when a display is available; may do nothing.
   void (*show_error_dialog)(const std::string& caption, const std::string& text);
 };

@@ -54,11 +54,14 @@ void print_usage(std::ostream& out, const char* program) {
   out << "VTRN Standalone - Orvane System 2 / Korean VTRN dedicated emulator\n\n"
       << "Usage:\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--mute] [--console]\n"
-      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES\n\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--record FILE] [--replay FILE]\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --replay FILE --headless FRAMES\n\n"
       << "Examples:\n"
       << "  " << p << "\n"
       << "  " << p << " roms --old\n"
-      << "  " << p << " roms/vtrndk.zip --new --headless 300\n\n"
+      << "  " << p << " roms/vtrndk.zip --new --headless 300\n"
+      << "  " << p << " roms --record session.vrp      (then: --replay session.vrp --headless 3000)\n\n"
       << "Keys:\n"
       << "  Arrow keys  P1 move        Z/X  P1 buttons\n"
       << "  5           Coin 1        1     Start 1\n"
@@ -67,6 +70,9 @@ void print_usage(std::ostream& out, const char* program) {
       << "  F2          Reset         Esc   Quit\n"
       << "  F11/Alt+Enter Fullscreen\n"
       << "  F12         Screenshot (PNG)\n"
+      << "  F5/F7       Save/load state   F6  Next state slot\n"
+      << "  Tab (held)  Fast-forward      Backspace (held)  Rewind\n"
+      << "  F8          Frame advance (pauses)\n"
       << "  Gamepad     SDL2 GameController (A/B, D-Pad/left stick, Back/Start)\n";
 }
 
@@ -96,6 +102,14 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
         exit_code = 2;
         return false;
       }
+      ++i;
+    } else if (arg == "--record" || arg == "--replay") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        err << arg << " requires a file name\n";
+        exit_code = 2;
+        return false;
+      }
+      (arg == "--record" ? line.record : line.replay) = path_from_utf8(argv[i + 1]);
       ++i;
     } else if (!arg.empty() && arg.front() == '-') {
       err << "Unknown option: " << arg << "\n";

@@ -11,6 +11,8 @@ struct CommandLine {
   bool mode_given = false;          // "--new" or "--old" was given
   bool old_set = false;             // the old release is selected
   int32_t headless_frames = 0;      // frames to run without a window; 0 = interactive
+  std::filesystem::path record;     // "--record FILE": input recording written at exit (window only)
+  std::filesystem::path replay;     // "--replay FILE": inputs come from this recording
   std::filesystem::path rom_zip;    // an archive named on the command line
   std::filesystem::path roms_dir;   // folder holding the archives
   std::filesystem::path exe_dir;    // folder of the program

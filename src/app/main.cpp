@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
 #if VTRN_HAVE_FRONTEND
-  const FrontEndHooks hooks{run_interactive, show_error_dialog};
+  const FrontEndHooks hooks{run_interactive_with, show_error_dialog};
   return run_program(argc, argv, &hooks);
 #else
   return run_program(argc, argv, nullptr);

@@ -12,6 +12,10 @@ void RunAhead::prepare() {
 
 void RunAhead::run_frame(Board& board, int frames, const RomSetIdentity& rom_set) {
   board.run_frame();
+  show_ahead(board, frames, rom_set);
+}
+
+void RunAhead::show_ahead(Board& board, int frames, const RomSetIdentity& rom_set) {
   if (frames <= 0) return;
   save_state(board, rom_set, false, state);
   samples.assign(board.samples.begin(), board.samples.end());

@@ -19,4 +19,6 @@ struct RunAhead {
   // Runs one real frame and then `frames` (0-2) hidden ones; afterwards the board is as after the
   // real frame (samples included) while its frame buffer shows the last hidden frame.
   void run_frame(Board& board, int frames, const RomSetIdentity& rom_set);
+  // The hidden part alone, after a real frame the caller ran.
+  void show_ahead(Board& board, int frames, const RomSetIdentity& rom_set);
 };

@@ -12,13 +12,16 @@
 #include "frontend/dialog.h"
 #include "frontend/menu_hooks.h"
 #include "frontend/pacing.h"
+#include "frontend/playback.h"
 #include "frontend/png_writer.h"
 #include "frontend/video.h"
 #include "frontend/window_title.h"
 #include "ui/cheats.h"
 
 std::string current_window_title(const App& app) {
-  return window_title_text(app.loaded_old_set, app.paused, monotonic_now_ns(), app.screenshot_message_until);
+  const int64_t now = monotonic_now_ns();
+  return window_title_text(app.loaded_old_set, app.paused, now, app.screenshot_message_until) +
+         playback_title_suffix(app, now);
 }
 
 void update_window_title(App& app) {
@@ -68,10 +71,16 @@ void front_end_reset(App& app) {
 
 void emulate_frame(App& app) {
   Board& board = *app.board;
+  PlaybackState& p = app.playback;
   if (app.settings.cheats_enabled) apply_cheats(app.settings, board);
+  p.rewind.push(board, p.identity);  // the state this frame starts from, inputs included
   board.run_frame();
   if (app.settings.cheats_enabled) apply_cheats(app.settings, board);
+  // Every second a recording notes what the board shows, so a replay can prove it matches.
+  if (p.recording && board.frame_count % 60 == 0) p.recorded.log.note_check(board);
   if (app.settings.sound_enabled) queue_frame_audio(app);
+  // Run-ahead: the picture of a frame or two further on, from the same inputs; sound stays real.
+  if (app.settings.playback.run_ahead > 0) p.ahead.show_ahead(board, app.settings.playback.run_ahead, p.identity);
 }
 
 void save_screenshot(App& app) {

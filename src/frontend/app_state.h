@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontend/picture.h"
+#include "frontend/playback.h"
 #include "ui/pad_registry.h"
 #include "ui/settings.h"
 
@@ -54,6 +55,9 @@ struct App {
 
   // Game pads.
   PadRegistry pads;
+
+  // States, rewind, fast-forward, run-ahead, recording and replay.
+  PlaybackState playback;
 
   // Error dialogs; null uses the platform message box.
   ErrorDialogFn error_dialog = nullptr;

@@ -15,6 +15,9 @@
 #include "frontend/frontend.h"
 #include "frontend/menu_hooks.h"
 #include "frontend/pacing.h"
+#include "frontend/playback.h"
+#include "app/app.h"
+#include "ui/state_slots.h"
 #include "ui/rom_mode.h"
 #include "frontend/video.h"
 #include "ui/cheats.h"
@@ -69,6 +72,19 @@ void handle_key(App& app, const SDL_KeyboardEvent& key) {
     case SDLK_m:
       toggle_sound(app);
       break;
+    case SDLK_F5:
+      save_state_slot(app, app.settings.playback.slot);
+      break;
+    case SDLK_F6:
+      select_state_slot(app, next_slot(app.settings.playback.slot));
+      break;
+    case SDLK_F7:
+      load_state_slot(app, app.settings.playback.slot);
+      break;
+    case SDLK_F8:
+      if (!app.paused) toggle_pause(app);
+      app.playback.frame_advance = true;
+      break;
     default:
       break;
   }
@@ -107,8 +123,13 @@ void run_loop(App& app, const PacingClock& clock) {
     const int32_t command = app.pending_command.exchange(0);
     if (command != 0) dispatch_command(app, command);
     if (!app.running) break;
-    poll_board_inputs(*app.board, app.settings.input, app.pads, !menu_has_keyboard(app));
-    if (!app.paused) emulate_frame(app);
+    const bool keyboard = !menu_has_keyboard(app);
+    // Replays bring their own inputs; the board must not see the player's.
+    if (!app.playback.replaying) poll_board_inputs(*app.board, app.settings.input, app.pads, keyboard);
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    app.playback.fast_forward_held = keyboard && keys[SDL_SCANCODE_TAB] != 0;
+    app.playback.rewind_held = keyboard && keys[SDL_SCANCODE_BACKSPACE] != 0;
+    run_playback_step(app);
     present_frame(app);
     if (app.screenshot_message_until != 0 && monotonic_now_ns() >= app.screenshot_message_until) {
       update_window_title(app);
@@ -119,6 +140,7 @@ void run_loop(App& app, const PacingClock& clock) {
 }
 
 void shut_down(App& app) {
+  finish_recording(app);
   app.settings.save();
   app.audio_device = 0;  // commands no longer touch the queue; SDL_Quit closes the device
   app.pads.close_all();
@@ -133,6 +155,11 @@ void shut_down(App& app) {
 
 int run_interactive(Board& board, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
                     bool old_set, bool set_locked) {
+  return run_interactive_with(board, exe_dir, roms_dir, old_set, set_locked, PlaybackFiles{});
+}
+
+int run_interactive_with(Board& board, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
+                         bool old_set, bool set_locked, const PlaybackFiles& files) {
   auto owned = std::make_unique<App>();
   App& app = *owned;
   app.board = &board;
@@ -147,7 +174,9 @@ int run_interactive(Board& board, const std::filesystem::path& exe_dir, const st
   if (board.host_mute) app.settings.sound_enabled = false;
   apply_saved_rom_mode(app, set_locked);
   board.host_mute = !app.settings.sound_enabled;
-  apply_dips_and_cheats(app.settings, board);
+  if (!start_playback(app, files.record, files.replay)) return 1;
+  // A replay sets the DIP switches and cheat writes it recorded.
+  if (!app.playback.replaying) apply_dips_and_cheats(app.settings, board);
 
   for (const char* hint : {"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "SDL_JOYSTICK_HIDAPI", "SDL_JOYSTICK_HIDAPI_PS4",
                            "SDL_JOYSTICK_HIDAPI_PS5", "SDL_JOYSTICK_HIDAPI_XBOX"}) {
@@ -171,6 +200,7 @@ int run_interactive(Board& board, const std::filesystem::path& exe_dir, const st
   load_controller_mappings(exe_dir);
   app.pads.rescan();
   build_menu_bar(app);
+  refresh_slot_labels(app);
   if (!init_video(app)) {
     const std::string text = std::string("Could not create the game window.\n\n") + SDL_GetError();
     std::fprintf(stderr, "%s\n", text.c_str());

@@ -82,7 +82,10 @@ bool build_menu_bar(App& app) {
   if (app.menu != nullptr) return true;
   app.menu = new MenuState;
   app.menu->view = create_menu_view();
-  if (!app.menu->view->korean_font) use_english_fallback_labels(app.menu->tree);
+  if (!app.menu->view->korean_font) {
+    use_english_fallback_labels(app.menu->tree);
+    app.menu->english_labels = true;
+  }
   app.menu_bar_height = menu_bar_height_of(*app.menu->view);
   app.error_dialog = &show_error_in_window;
   refresh_menu_checks(app);

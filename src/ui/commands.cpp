@@ -6,6 +6,7 @@
 #include "frontend/actions.h"
 #include "frontend/video.h"
 #include "frontend/menu_hooks.h"
+#include "frontend/playback.h"
 #include "ui/key_config.h"
 #include "ui/menu_ids.h"
 #include "ui/menu_state.h"
@@ -37,6 +38,18 @@ void rescan_pads(App& app) {
 
 // The commands of the "파일" and "설정" menus and the about box; false for any other id.
 bool dispatch_main_command(App& app, int id) {
+  if (id >= cmd::kStateSaveFirst && id < cmd::kStateSaveFirst + kStateSlotCount) {
+    save_state_slot(app, id - cmd::kStateSaveFirst);
+    return true;
+  }
+  if (id >= cmd::kStateLoadFirst && id < cmd::kStateLoadFirst + kStateSlotCount) {
+    load_state_slot(app, id - cmd::kStateLoadFirst);
+    return true;
+  }
+  if (id >= cmd::kStateSelectFirst && id < cmd::kStateSelectFirst + kStateSlotCount) {
+    select_state_slot(app, id - cmd::kStateSelectFirst);
+    return true;
+  }
   switch (id) {
     case cmd::kPause: toggle_pause(app); return true;
     case cmd::kReset: front_end_reset(app); return true;
@@ -61,6 +74,24 @@ bool dispatch_main_command(App& app, int id) {
     case cmd::kInputDefaults: restore_input_defaults(app); return true;
     case cmd::kPadRescan: rescan_pads(app); return true;
     case cmd::kSound: toggle_sound(app); return true;
+    case cmd::kFastForward:
+      app.playback.fast_forward_on = !app.playback.fast_forward_on;
+      return true;
+    case cmd::kFrameAdvance:
+      if (!app.paused) toggle_pause(app);
+      app.playback.frame_advance = true;
+      return true;
+    case cmd::kRewindEnabled:
+      app.settings.playback.rewind = !app.settings.playback.rewind;
+      configure_rewind(app);
+      app.settings.save();
+      return true;
+    case cmd::kRunAheadFirst:
+    case cmd::kRunAheadFirst + 1:
+    case cmd::kRunAheadFirst + 2:
+      app.settings.playback.run_ahead = id - cmd::kRunAheadFirst;
+      app.settings.save();
+      return true;
     case cmd::kAbout:
       show_message_box(app, "프로그램 정보", kAboutText, MessageStyle::Information);
       return true;

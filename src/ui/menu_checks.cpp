@@ -55,6 +55,11 @@ bool menu_item_checked(const Settings& s, bool paused, bool loaded_old_set, int 
   }
   if (id >= cmd::kCheatFlagFirst && id <= cmd::kCheatFlagLast) return cheat_flag(s, id);
   if (id >= 1101 && id <= 1104) return s.scale == id - 1100;
+  if (id >= cmd::kStateSelectFirst && id < cmd::kStateSelectFirst + kStateSlotCount) {
+    return s.playback.slot == id - cmd::kStateSelectFirst;
+  }
+  if (id == cmd::kRewindEnabled) return s.playback.rewind;
+  if (id >= cmd::kRunAheadFirst && id <= cmd::kRunAheadFirst + 2) return s.playback.run_ahead == id - cmd::kRunAheadFirst;
   if (id >= 1530 && id <= 1535) return selection_checked(s.sword, 1530, {1, 2, 3, 4, 5}, id);
   if (id >= 1540 && id <= 1542) return selection_checked(s.bell_crystal, 1540, {5, 6}, id);
   if (id >= 1550 && id <= 1555) return selection_checked(s.shield, 1550, {0, 7, 8, 9, 10}, id);

@@ -38,6 +38,7 @@ struct MenuState {
   KeyConfigState key_config;
   MessageBoxFn message_box = nullptr;  // null: the platform's modal box
   MenuView* view = nullptr;            // owned by the platform layer; null without a display
+  bool english_labels = false;         // labels are shown in their English fallback (no Hangul font)
 };
 
 // Whether the check-mark rule of item id holds for these settings and loop state.

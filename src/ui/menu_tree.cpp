@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ui/menu_ids.h"
+#include "ui/state_slots.h"
 
 namespace {
 
@@ -25,8 +26,19 @@ MenuEntry selection_popup(const char* label, int off_id,
 }
 
 MenuEntry file_menu() {
+  std::vector<MenuEntry> save, load, select;
+  for (int slot = 0; slot < kStateSlotCount; ++slot) {
+    // Labels show the slot's time once the front end has looked at the files.
+    const std::string label = "슬롯 " + std::to_string(slot);
+    save.push_back({MenuEntryKind::Item, cmd::kStateSaveFirst + slot, label, {}});
+    load.push_back({MenuEntryKind::Item, cmd::kStateLoadFirst + slot, label, {}});
+    select.push_back({MenuEntryKind::Item, cmd::kStateSelectFirst + slot, label, {}});
+  }
   return popup("파일", {item(cmd::kPause, "일시정지\tP"), item(cmd::kReset, "리셋\tF2"),
                         item(cmd::kScreenshot, "스크린샷 저장\tF12"), separator(),
+                        popup("상태 저장 (F5)", std::move(save)), popup("상태 불러오기 (F7)", std::move(load)),
+                        popup("슬롯 선택 (F6)", std::move(select)), item(cmd::kFastForward, "빨리 감기\tTab"),
+                        item(cmd::kFrameAdvance, "프레임 진행\tF8"), separator(),
                         item(cmd::kQuit, "종료\tEsc")});
 }
 
@@ -45,6 +57,9 @@ MenuEntry settings_menu() {
        popup("ROM 모드", {item(cmd::kRomNew, "신버전 (vtrndk)"),
                           item(cmd::kRomOld, "구버전 (vtrnkod)"), separator(),
                           item(cmd::kRomReload, "현재 ROM 다시 불러오기")}),
+       separator(), item(cmd::kRewindEnabled, "되감기 사용 (Backspace)"),
+       popup("런어헤드", {item(cmd::kRunAheadFirst, "끄기"), item(cmd::kRunAheadFirst + 1, "1 프레임"),
+                          item(cmd::kRunAheadFirst + 2, "2 프레임")}),
        separator(), item(cmd::kSound, "사운드 사용\tM"), item(cmd::kKeyConfig, "입력 설정..."),
        item(cmd::kInputDefaults, "입력 설정 기본값 복원"),
        item(cmd::kPadRescan, "게임패드 다시 검색")});

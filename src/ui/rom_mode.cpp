@@ -9,6 +9,7 @@
 #include "frontend/app_state.h"
 #include "frontend/dialog.h"
 #include "frontend/actions.h"
+#include "frontend/playback.h"
 #include "frontend/video.h"
 #include "romset/rom_set.h"
 #include "romset/utf8_path.h"
@@ -33,6 +34,7 @@ void switch_rom_mode(App& app, int mode) {
   app.board->set_dip_switches(app.settings.dip_a, app.settings.dip_b);
   if (app.settings.cheats_enabled) apply_cheats(app.settings, *app.board);
   app.settings.save();
+  playback_rom_changed(app);
   update_window_title(app);
 }
 

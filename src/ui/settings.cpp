@@ -85,6 +85,7 @@ void Settings::read_fields() {
   shield = one_of(f.get_int("Cheat", "Shield", shield), {-1, 0, 7, 8, 9, 10});
   armor = one_of(f.get_int("Cheat", "Armor", armor), {-1, 0, 11, 12, 13, 14, 15});
   boots_select = one_of(f.get_int("Cheat", "BootsSelect", boots_select), {-1, 0, 16, 17, 18, 19});
+  read_playback_settings(f, playback);
 }
 
 void Settings::write_fields() {
@@ -117,4 +118,5 @@ void Settings::write_fields() {
   f.set_int("Cheat", "Shield", shield);
   f.set_int("Cheat", "Armor", armor);
   f.set_int("Cheat", "BootsSelect", boots_select);
+  write_playback_settings(f, playback);
 }

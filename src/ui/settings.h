@@ -6,6 +6,7 @@
 
 #include "ui/ini_file.h"
 #include "ui/input_config.h"
+#include "ui/state_slots.h"
 
 struct Settings {
   int scale = 1;          // 1-4
@@ -33,6 +34,7 @@ struct Settings {
   int shield = -1;
   int armor = -1;
   int boots_select = -1;
+  PlaybackSettings playback;  // save state slot, fast-forward, rewind, run-ahead
 
   std::filesystem::path path;  // the settings file
   IniFile ini;                 // the document every write goes through (keeps unknown keys)

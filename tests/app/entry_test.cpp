@@ -30,7 +30,7 @@ struct Seen {
 Seen seen;
 
 int fake_run_interactive(Board& board, const fs::path& exe_dir, const fs::path& roms_dir, bool old_set,
-                         bool set_locked) {
+                         bool set_locked, const PlaybackFiles&) {
   ++seen.runs;
   seen.exe_dir = exe_dir;
   seen.roms_dir = roms_dir;

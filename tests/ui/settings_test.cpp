@@ -100,6 +100,10 @@ std::string default_file() {
   line("");
   line("[ROM]");
   line("Mode=0");
+  // The playback section comes last, after every section older files have.
+  line("");
+  line("[States]");
+  for (const char* k : {"FastForward=4", "Rewind=1", "RewindSeconds=60", "RunAhead=0", "Slot=0"}) line(k);
   return t;
 }
 

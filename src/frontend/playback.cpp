@@ -1,0 +1,234 @@
+// The front end's side of states, rewind, fast-forward, run-ahead, recording and replay.
+#include "frontend/playback.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+
+#include "board/board.h"
+#include "frontend/actions.h"
+#include "frontend/app_state.h"
+#include "frontend/audio_output.h"
+#include "frontend/menu_hooks.h"
+#include "frontend/pacing.h"
+#include "romset/rom_set.h"
+#include "romset/utf8_path.h"
+#include "ui/english_fallback.h"
+#include "ui/menu_ids.h"
+#include "ui/menu_state.h"
+#include "ui/state_slots.h"
+
+namespace {
+
+constexpr int64_t kNoticeNs = 2'000'000'000;
+constexpr std::size_t kRewindArenaBytes = 48u << 20;  // far more than 120 s of play need in practice
+
+std::string set_name(const App& app) { return app.loaded_old_set ? "vtrnkod" : "vtrndk"; }
+
+std::filesystem::path slot_path(const App& app, int slot) {
+  return state_slot_path(app.settings.path.parent_path(), set_name(app), slot);
+}
+
+void compute_identity(App& app) {
+  app.playback.identity = rom_set_identity(*app.board, app.loaded_old_set ? kOldRomMode : kNewRomMode);
+}
+
+// Updates the title only when its text changed.
+void refresh_title(App& app) {
+  const std::string title = current_window_title(app);
+  if (title == app.playback.last_title) return;
+  app.playback.last_title = title;
+  update_window_title(app);
+}
+
+void set_labels(std::vector<MenuEntry>& entries, App& app) {
+  for (MenuEntry& e : entries) {
+    if (e.kind == MenuEntryKind::Popup) {
+      set_labels(e.children, app);
+      continue;
+    }
+    if (e.id < cmd::kStateSaveFirst || e.id >= cmd::kStateSelectFirst + kStateSlotCount) continue;
+    const int slot = (e.id - cmd::kStateSaveFirst) % kStateSlotCount;
+    e.label = slot_menu_label(slot, read_slot_info(slot_path(app, slot)));
+    if (app.menu->english_labels) e.label = english_fallback(e.label);
+  }
+}
+
+// A rewind or a loaded state cannot be part of a recording or a replay.
+bool timeline_locked(App& app) {
+  if (app.playback.recording || app.playback.replaying) {
+    show_notice(app, app.playback.recording ? "Not while recording" : "Not while replaying", true);
+    return true;
+  }
+  return false;
+}
+
+// One frame without sound: fast-forward and frame advance.
+void silent_frame(App& app) {
+  const bool sound = app.settings.sound_enabled;
+  app.settings.sound_enabled = false;  // emulate_frame then queues nothing
+  emulate_frame(app);
+  app.settings.sound_enabled = sound;
+}
+
+}  // namespace
+
+void configure_rewind(App& app) {
+  PlaybackState& p = app.playback;
+  if (!app.settings.playback.rewind) {
+    p.rewind.configure(0, 0);
+    return;
+  }
+  p.rewind.configure(kRewindArenaBytes, static_cast<uint32_t>(app.settings.playback.rewind_seconds * 60));
+}
+
+bool start_playback(App& app, const std::filesystem::path& record_path, const std::filesystem::path& replay_path) {
+  PlaybackState& p = app.playback;
+  compute_identity(app);
+  configure_rewind(app);
+  p.ahead.prepare();
+  p.state_buffer.reserve(state_size(true));
+  if (!replay_path.empty()) {
+    std::string error;
+    if (!read_recording(replay_path, p.replay, error) || !p.cursor.start(*app.board, p.replay, p.identity, error)) {
+      std::fprintf(stderr, "Replay refused: %s\n", error.c_str());
+      return false;
+    }
+    p.replaying = true;
+  }
+  if (!record_path.empty()) {
+    p.record_path = record_path;
+    p.recorded = Recording{};
+    p.recorded.rom_set = p.identity;
+    if (p.replaying) save_state(*app.board, p.identity, false, p.recorded.start_state);
+    app.board->input_log = &p.recorded.log;
+    p.recording = true;
+  }
+  return true;
+}
+
+void finish_recording(App& app) {
+  PlaybackState& p = app.playback;
+  if (!p.recording) return;
+  app.board->input_log = nullptr;
+  p.recording = false;
+  std::string error;
+  if (!write_recording(p.record_path, p.recorded, error)) {
+    std::fprintf(stderr, "Recording not saved: %s\n", error.c_str());
+  } else {
+    std::fprintf(stderr, "Recording saved: %s (%u frames)\n", utf8_of(p.record_path).c_str(), p.recorded.log.frames);
+  }
+}
+
+void playback_rom_changed(App& app) {
+  finish_recording(app);
+  app.playback.replaying = false;
+  compute_identity(app);
+  app.playback.rewind.clear();
+  refresh_slot_labels(app);
+}
+
+void show_notice(App& app, const std::string& text, bool failure) {
+  app.playback.notice = text;
+  app.playback.notice_until = monotonic_now_ns() + kNoticeNs;
+  if (failure) std::fprintf(stderr, "%s\n", text.c_str());
+  refresh_title(app);
+}
+
+std::string playback_title_suffix(const App& app, int64_t now_ns) {
+  const PlaybackState& p = app.playback;
+  std::string s;
+  if (p.recording) s += " [REC]";
+  if (p.replaying) s += " [REPLAY]";
+  if (p.rewinding) s += " [REWIND]";
+  else if (p.fast_forward_held || p.fast_forward_on) s += " [FAST]";
+  if (now_ns < p.notice_until) s += " [" + p.notice + "]";
+  return s;
+}
+
+void save_state_slot(App& app, int slot) {
+  PlaybackState& p = app.playback;
+  save_state(*app.board, p.identity, true, p.state_buffer);
+  std::string error;
+  if (!write_state_file(slot_path(app, slot), p.state_buffer, error)) {
+    show_notice(app, "State " + std::to_string(slot) + " not saved: " + error, true);
+    return;
+  }
+  show_notice(app, "State " + std::to_string(slot) + " saved");
+  refresh_slot_labels(app);
+}
+
+void load_state_slot(App& app, int slot) {
+  if (timeline_locked(app)) return;
+  PlaybackState& p = app.playback;
+  const std::filesystem::path path = slot_path(app, slot);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    show_notice(app, "State " + std::to_string(slot) + " is empty");
+    return;
+  }
+  std::string error;
+  if (!read_state_file(path, p.state_buffer, error) || !load_state(*app.board, p.identity, p.state_buffer, error)) {
+    show_notice(app, "State " + std::to_string(slot) + " not loaded: " + error, true);
+    return;
+  }
+  drop_queued_audio(app);
+  show_notice(app, "State " + std::to_string(slot) + " loaded");
+}
+
+void select_state_slot(App& app, int slot) {
+  app.settings.playback.slot = slot;
+  app.settings.save();
+  const SlotInfo info = read_slot_info(slot_path(app, slot));
+  show_notice(app, "Slot " + std::to_string(slot) + (info.filled ? "" : " (empty)"));
+  refresh_menu_checks(app);
+}
+
+void refresh_slot_labels(App& app) {
+  if (app.menu == nullptr) return;
+  set_labels(app.menu->tree, app);
+}
+
+void run_playback_step(App& app) {
+  PlaybackState& p = app.playback;
+  const bool was_rewinding = p.rewinding;
+  p.rewinding = false;
+  if (p.rewind_held && app.settings.playback.rewind && !p.recording && !p.replaying) {
+    std::string error;
+    if (p.rewind.step_back(*app.board, p.identity, error)) {
+      p.rewinding = true;
+      if (!was_rewinding) drop_queued_audio(app);
+    } else if (!error.empty()) {
+      show_notice(app, "Rewind stopped: " + error, true);
+    }
+  } else if (app.paused) {
+    if (p.frame_advance) silent_frame(app);
+  } else if (p.replaying) {
+    std::string error;
+    if (!p.cursor.step_frame(*app.board, p.replay, error)) {
+      p.replaying = false;
+      if (error.empty()) {
+        show_notice(app, "Replay finished (" + std::to_string(p.cursor.frames_done) + " frames)");
+      } else {
+        show_notice(app, "Replay stopped: " + error, true);
+      }
+    } else if (app.settings.sound_enabled) {
+      queue_frame_audio(app);
+    }
+  } else if (p.fast_forward_held || p.fast_forward_on) {
+    const int speed = app.settings.playback.fast_forward;
+    if (speed > 0) {
+      for (int i = 0; i < speed; ++i) silent_frame(app);
+    } else {
+      // As fast as possible: frames until most of a display frame's time is used.
+      const int64_t until = monotonic_now_ns() + 12'000'000;
+      do silent_frame(app);
+      while (monotonic_now_ns() < until);
+    }
+  } else {
+    emulate_frame(app);
+  }
+  p.frame_advance = false;
+  refresh_title(app);
+}
