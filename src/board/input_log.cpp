@@ -86,7 +86,10 @@ BoardCheck board_check(const Board& board) {
   BoardCheck c;
   c.frame = board.frame_count;
   c.picture = crc32_of(reinterpret_cast<const uint8_t*>(board.frame_buffer), sizeof board.frame_buffer);
-  c.sound = crc32_of(reinterpret_cast<const uint8_t*>(board.samples.data()), board.samples.size() * sizeof(int16_t));
+  // Muted output is all zeros whatever the board plays: such a check leaves the sound out (0).
+  c.sound = board.host_mute ? 0
+                            : crc32_of(reinterpret_cast<const uint8_t*>(board.samples.data()),
+                                       board.samples.size() * sizeof(int16_t));
   uLong ram = crc32(0, board.work_ram, sizeof board.work_ram);
   ram = crc32(ram, board.sound_ram, sizeof board.sound_ram);
   ram = crc32(ram, board.sprite_ram, sizeof board.sprite_ram);
@@ -293,7 +296,8 @@ bool ReplayCursor::step_frame(Board& board, const Recording& recording, std::str
         want.picture = get<uint32_t>(op + 8);
         want.sound = get<uint32_t>(op + 12);
         want.ram = get<uint32_t>(op + 16);
-        const BoardCheck got = board_check(board);
+        BoardCheck got = board_check(board);
+        if (want.sound == 0 || got.sound == 0) got.sound = want.sound;  // one side muted: not comparable
         if (!(got == want)) {
           error = "the replay differs from the recording at frame " + std::to_string(want.frame) + " (" +
                   (got.frame != want.frame       ? "frame count"

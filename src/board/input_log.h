@@ -38,7 +38,8 @@ struct InputLog {
   void note_check(const Board& board);
 };
 
-// The checks a replay compares: frame count and CRC-32s of the picture, the frame's samples and RAM.
+// The checks a replay compares: frame count and CRC-32s of the picture, the frame's samples (0 when
+// the host muted the output, and then not compared) and RAM.
 struct BoardCheck {
   uint64_t frame = 0;
   uint32_t picture = 0;

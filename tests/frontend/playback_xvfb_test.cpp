@@ -1,0 +1,167 @@
+// States, recording and the playback keys in a window under a virtual X display of the test's own:
+// a session played with keys is recorded and replays headless with every check matching; F5/F6/F7
+// save, pick and load slots; Tab fast-forwards, Backspace rewinds, F8 steps a paused frame; a
+// recording replays in the window.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "x_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class PlaybackUnderX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "not run under the address sanitizer (too slow to follow key presses)";
+#endif
+    const fs::path demo = fs::path(VTRN_BINARY_DIR) / "roms" / "vtrndk.zip";
+    if (!fs::exists(demo)) GTEST_SKIP() << "demo ROM set not built";
+    std::string error;
+    ASSERT_TRUE(x_.start(error)) << error;
+    exe_ = dir_ / "vtrn";
+    fs::copy_file(VTRN_EXE, exe_);
+    fs::create_directories(dir_ / "roms");
+    fs::copy_file(demo, dir_ / "roms" / "vtrndk.zip");
+  }
+
+  void start(const std::vector<std::string>& extra_args) {
+    std::vector<std::string> args = {(dir_ / "roms").string()};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    ASSERT_TRUE(program_.start(exe_, args, {{"DISPLAY", x_.name()}, {"SDL_AUDIODRIVER", "dummy"}}, dir_ / "out.txt",
+                               dir_ / "err.txt"));
+    ASSERT_FALSE(window().empty()) << read_text(dir_ / "err.txt");
+  }
+
+  std::string window() {
+    std::string id;
+    wait_until(20000, [&] {
+      bool ok = false;
+      const std::string ids = run_x_command(x_.name(), "xdotool search --name '^Veltrona Korean'", 5, ok);
+      const size_t last = ids.rfind('\n');
+      id = ids.substr(last == std::string::npos ? 0 : last + 1);
+      return !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
+    });
+    return id;
+  }
+  std::string x(const std::string& command) {
+    bool ok = false;
+    return run_x_command(x_.name(), command, 10, ok);
+  }
+  std::string title() { return x("xdotool getwindowname " + window()); }
+  bool title_has(const std::string& part, int timeout_ms = 5000) {
+    return wait_until(timeout_ms, [&] { return title().find(part) != std::string::npos; });
+  }
+  void key(const std::string& name, int hold_ms = 120) {
+    x("xdotool windowfocus --sync " + window());
+    x("xdotool keydown " + name);
+    std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
+    x("xdotool keyup " + name);
+  }
+  void quit() {
+    key("Escape");
+    ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
+    EXPECT_EQ(program_.exit_code, 0) << read_text(dir_ / "err.txt");
+  }
+  void pause_for(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+  TempDir dir_;
+  XvfbServer x_;
+  ChildProcess program_;
+  fs::path exe_;
+};
+
+TEST_F(PlaybackUnderX, RecordedWindowSessionReplaysHeadlessAndTheKeysWork) {
+  const fs::path recording = dir_ / "session.vrp";
+  start({"--record", recording.string()});
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(title_has("[REC]")) << title();
+  pause_for(1500);
+  key("5");
+  pause_for(300);
+  key("1");
+  pause_for(800);
+  key("Right", 600);
+  key("z");
+  key("Tab", 500);  // fast-forward frames are part of the recording too
+  key("Up", 400);
+  // F5 saves into slot 0 while recording; loading is refused while recording.
+  key("F5");
+  EXPECT_TRUE(title_has("[State 0 saved]")) << title();
+  EXPECT_TRUE(fs::exists(dir_ / "vtrndk-0.sta"));
+  key("F7");
+  EXPECT_TRUE(title_has("[Not while recording]")) << title();
+  key("Left", 500);
+  pause_for(1200);
+  quit();
+  if (HasFatalFailure()) return;
+  ASSERT_NE(read_text(dir_ / "err.txt").find("Recording saved"), std::string::npos) << read_text(dir_ / "err.txt");
+
+  const ProcessResult r =
+      run_process(exe_, {(dir_ / "roms").string(), "--replay", recording.string(), "--headless", "100000"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const size_t at = r.out.find("  replay: ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  int ran = 0, total = 0, checks = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at, "  replay: %d of %d recorded frames, %d checks matched", &ran, &total,
+                        &checks),
+            3)
+      << r.out;
+  EXPECT_EQ(ran, total);
+  EXPECT_GT(total, 300);
+  EXPECT_EQ(checks, total / 60);
+
+  // A second session: F6 picks slot 1 (empty), F7 says so; back to slot 0 and F7 loads it.
+  start({});
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(title(), "Veltrona Korean - New");
+  key("F6");
+  EXPECT_TRUE(title_has("[Slot 1 (empty)]")) << title();
+  key("F7");
+  EXPECT_TRUE(title_has("[State 1 is empty]")) << title();
+  for (int i = 0; i < 9; ++i) key("F6", 40);
+  EXPECT_TRUE(title_has("[Slot 0]")) << title();
+  key("F7");
+  EXPECT_TRUE(title_has("[State 0 loaded]")) << title();
+  // Holding Tab fast-forwards, holding Backspace rewinds.
+  x("xdotool windowfocus --sync " + window());
+  x("xdotool keydown Tab");
+  EXPECT_TRUE(title_has("[FAST]")) << title();
+  x("xdotool keyup Tab");
+  pause_for(500);
+  x("xdotool keydown BackSpace");
+  EXPECT_TRUE(title_has("[REWIND]")) << title();
+  x("xdotool keyup BackSpace");
+  EXPECT_TRUE(wait_until(3000, [&] { return title().find("[REWIND]") == std::string::npos; })) << title();
+  // F8 pauses and steps one frame.
+  key("F8");
+  EXPECT_TRUE(title_has("[PAUSE]")) << title();
+  key("p");
+  quit();
+  if (HasFatalFailure()) return;
+
+  // The recording replays in the window too, and says when it is done.
+  start({"--replay", recording.string()});
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(title_has("[REPLAY]")) << title();
+  EXPECT_TRUE(title_has("[Replay finished (" + std::to_string(total) + " frames)]", 60000)) << title();
+  quit();
+}
+
+}  // namespace
