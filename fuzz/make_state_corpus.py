@@ -39,6 +39,12 @@ def main():
     os.makedirs(HERE, exist_ok=True)
     raw = state()
     seeds = {"raw.state": raw, "file.state": b"VTRNSAVZ" + struct.pack("<I", len(raw)) + zlib.compress(raw, 9)}
+    # An input recording from power-on: DIPs, then frames with inputs, a cheat write, a reset and a check.
+    events = bytes([3, 0xFE, 0xFF]) + (bytes([2, 0xFF, 0xFF, 0xFE, 1]) * 3) + bytes([5, 0x10, 0xC0, 7, 0xFF, 4, 1])
+    events += bytes([6]) + struct.pack("<QIII", 4, 0, 0, 0)
+    body = zlib.compress(events, 9)
+    seeds["power_on.vrp"] = (b"VTRNRPLY" + struct.pack("<HBB", 1, 0, 15) + bytes(60)
+                             + struct.pack("<IIII", 4, 0, len(events), len(body)) + body)
     for name, data in seeds.items():
         with open(os.path.join(HERE, name), "wb") as f:
             f.write(data)

@@ -1,5 +1,6 @@
 // libFuzzer target: loads arbitrary bytes as a save state (raw, or the compressed file form when
 // they carry its magic) into a powered-on board, then runs a frame from whatever was accepted.
+// Bytes with the input recording magic go to the recording reader and a short replay instead.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/input_log.h"
 #include "board/save_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,6 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return b;
   }();
   std::span<const uint8_t> bytes(data, size);
+  if (size >= 8 && std::memcmp(data, "VTRNRPLY", 8) == 0) {
+    Recording recording;
+    std::string replay_error;
+    if (!parse_recording(bytes, recording, replay_error)) return 0;
+    ReplayCursor cursor;
+    if (!cursor.start(*board, recording, recording.rom_set, replay_error)) return 0;
+    for (int i = 0; i < 20 && cursor.step_frame(*board, recording, replay_error); ++i) {
+    }
+    return 0;
+  }
   std::vector<uint8_t> unpacked;
   std::string error;
   if (size >= 8 && std::memcmp(data, "VTRNSAVZ", 8) == 0) {
