@@ -121,6 +121,15 @@ void draw_menu_bar_widgets(App& app, MenuView& view) {
   ImGui::PopStyleVar();
 }
 
+void draw_overlay_widgets(App& app, MenuView& view) {
+  if (!app.settings.fullscreen || fullscreen_bar_wanted(view, app.menu_bar_height)) {
+    draw_menu_bar_widgets(app, view);
+  } else {
+    view.drawn.clear();
+  }
+  draw_notices(app, view);
+}
+
 bool build_menu_bar(App& app) {
   if (app.menu != nullptr) return true;
   app.menu = new MenuState;
@@ -180,10 +189,7 @@ void draw_menu(App& app) {
   ImGui_ImplSDL2_NewFrame();
   use_tracked_pointer(view.pointer);
   ImGui::NewFrame();
-  if (!app.settings.fullscreen || fullscreen_bar_wanted(view, app.menu_bar_height)) {
-    draw_menu_bar_widgets(app, view);
-  }
-  draw_notices(app, view);
+  draw_overlay_widgets(app, view);
   const ImGuiIO& io = ImGui::GetIO();
   view.has_keyboard = io.WantCaptureKeyboard || any_popup_open();
   ImGui::Render();

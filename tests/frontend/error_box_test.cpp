@@ -71,7 +71,8 @@ TEST(ErrorBoxUnderX, MissingRomSetShowsABoxAndWaitsForItsButton) {
   EXPECT_NE(read_text(dir / "err.txt").find("ROM 파일을 찾을 수 없습니다."), std::string::npos);
 
   int bx = 0, by = 0, bw = 0, bh = 0;
-  ASSERT_TRUE(window_geometry(x.name(), box, bx, by, bw, bh));
+  // Right after the window appears its geometry may not be readable yet.
+  ASSERT_TRUE(wait_until(5000, [&] { return window_geometry(x.name(), box, bx, by, bw, bh) && bw > 0; }));
   EXPECT_GE(bw, 260);
   EXPECT_GE(bh, 100);
 

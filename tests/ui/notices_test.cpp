@@ -56,8 +56,8 @@ TEST(Notices, LastingFirstThenOldestToNewestAndTheOldestMakesRoom) {
   // Each keeps its own time: "b" ends first; the lasting notice stays until it is cleared.
   EXPECT_EQ(shown(board, 100 * kMs + kNoticeShowNs), (std::vector<std::string>{"일시정지 중", "c", "d"}));
   board.set_lasting("");
-  EXPECT_EQ(shown(board, 400 * kMs + kNoticeShowNs), std::vector<std::string>{});
   EXPECT_EQ(shown(board, 400 * kMs + kNoticeShowNs - 1), std::vector<std::string>{"d"});
+  EXPECT_EQ(shown(board, 400 * kMs + kNoticeShowNs), std::vector<std::string>{});
 }
 
 TEST(Notices, RepeatingTheNewestRestartsItsTimeInsteadOfStacking) {
