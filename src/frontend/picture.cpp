@@ -66,7 +66,7 @@ void ScaleTables::prepare(int width, int height) {
     right_x[i] = static_cast<uint16_t>(std::min(x0 + 1, kPictureWidth - 1));
     right_weight[i] = static_cast<uint32_t>(bilinear_x[i] >> 8) & 0xFF;
   }
-  for (std::vector<uint32_t>& row : blended) row.resize(columns * 2);
+  for (std::vector<uint16_t>& row : blended) row.resize(columns * 3);
   blended_row[0] = blended_row[1] = -1;
   packed_source.resize(kPictureWidth);
   packed_row.resize(columns);
@@ -170,26 +170,28 @@ void draw_nearest(const Picture& picture, ScaleTables& t, int scanline, const Pi
 }
 
 // One source row blended horizontally for every output column: per channel
-// a * (256 - fx) + b * fx, kept unrounded (the vertical step rounds once). Each value fits 16
-// bits, so red and blue are blended together in one 32-bit word (red high, blue low); green
-// follows in a second array.
-void blend_row(const Picture& picture, const ScaleTables& t, int source_row, uint32_t* out) {
+// a * (256 - fx) + b * fx, kept unrounded (the vertical step rounds once); each value fits 16
+// bits. Red and blue are blended together in one 32-bit word, then stored planar (R, G, B).
+void blend_row(const Picture& picture, const ScaleTables& t, int source_row, uint16_t* out) {
   const uint32_t* source = picture.pixels + source_row * kPictureWidth;
   const int w = t.w;
-  uint32_t* red_blue = out;
-  uint32_t* green = out + w;
+  uint16_t* red = out;
+  uint16_t* green = out + w;
+  uint16_t* blue = out + 2 * w;
   for (int i = 0; i < w; ++i) {
     const uint32_t a = source[t.left_x[i]];
     const uint32_t b = source[t.right_x[i]];
     const uint32_t fb = t.right_weight[i];
     const uint32_t fa = 256 - fb;
-    red_blue[i] = (a & 0xFF00FF) * fa + (b & 0xFF00FF) * fb;
-    green[i] = ((a >> 8) & 0xFF) * fa + ((b >> 8) & 0xFF) * fb;
+    const uint32_t red_blue = (a & 0xFF00FF) * fa + (b & 0xFF00FF) * fb;
+    red[i] = static_cast<uint16_t>(red_blue >> 16);
+    green[i] = static_cast<uint16_t>(((a >> 8) & 0xFF) * fa + ((b >> 8) & 0xFF) * fb);
+    blue[i] = static_cast<uint16_t>(red_blue);
   }
 }
 
 // The slot of ScaleTables::blended holding source_row, filling a slot not holding keep first.
-const uint32_t* blended_source_row(const Picture& picture, ScaleTables& t, int source_row, int keep) {
+const uint16_t* blended_source_row(const Picture& picture, ScaleTables& t, int source_row, int keep) {
   for (int s = 0; s < 2; ++s) {
     if (t.blended_row[s] == source_row) return t.blended[s].data();
   }
@@ -199,30 +201,49 @@ const uint32_t* blended_source_row(const Picture& picture, ScaleTables& t, int s
   return t.blended[slot].data();
 }
 
-// One channel of the vertical mix, (t * (256 - f) + b * f + 0x8000) >> 16 written as
-// (t * 256 + (b - t) * f + 0x8000) >> 16 (one multiply), then darkened by quarters without one.
+// One channel of the vertical mix, (t * fa + b * fb + 0x8000) >> 16 with fa + fb = 256, in
+// 16-bit arithmetic (eight lanes per SSE2 register): with t and b split into high and low
+// bytes, high = th * fa + bh * fb and low = tl * fa + bl * fb each fit 16 bits, and the result
+// is exactly (high + (low >> 8) + 128) >> 8. Then darkened by quarters without a multiply.
 template <int kQuarters>
-inline uint32_t mix_channel(uint32_t t, uint32_t b, int32_t f) {
-  const auto v = static_cast<uint32_t>((static_cast<int32_t>(t << 8) + (static_cast<int32_t>(b) - static_cast<int32_t>(t)) * f +
-                                        0x8000) >> 16);
-  if constexpr (kQuarters == 3) return (v + (v << 1)) >> 2;
-  if constexpr (kQuarters == 2) return v >> 1;
+inline uint16_t mix_channel(uint16_t t, uint16_t b, uint16_t fa, uint16_t fb) {
+  const auto high = static_cast<uint16_t>((t >> 8) * fa + (b >> 8) * fb);
+  const auto low = static_cast<uint16_t>((t & 0xFF) * fa + (b & 0xFF) * fb);
+  const auto v = static_cast<uint16_t>((high + (low >> 8) + 128) >> 8);
+  if constexpr (kQuarters == 3) return static_cast<uint16_t>((v + (v << 1)) >> 2);
+  if constexpr (kQuarters == 2) return static_cast<uint16_t>(v >> 1);
   return v;
 }
 
-// One output row from two horizontally blended rows (red-blue words, then green) and the lower row's
+// One output row from two horizontally blended rows (planar R, G, B) and the lower row's
 // weight, packed for the surface. Written so the compiler vectorises it.
-template <int kQuarters>
-void mix_rows(const uint32_t* top, const uint32_t* bottom, int32_t f, int w, const PixelLayout& l, uint32_t* row) {
+// kXrgb: the layout is 32-bit 0x00RRGGBB (the usual X11 and Windows surface), packed with
+// constant shifts; otherwise the layout's own shifts and losses.
+template <int kQuarters, bool kXrgb>
+void mix_rows(const uint16_t* top, const uint16_t* bottom, uint16_t fb, int w, const PixelLayout& l, uint32_t* row) {
   const uint32_t r_loss = l.r_loss, g_loss = l.g_loss, b_loss = l.b_loss;
   const uint32_t r_shift = l.r_shift, g_shift = l.g_shift, b_shift = l.b_shift;
-  const uint32_t* top_g = top + w;
-  const uint32_t* bottom_g = bottom + w;
+  const auto fa = static_cast<uint16_t>(256 - fb);
   for (int i = 0; i < w; ++i) {
-    const uint32_t r = mix_channel<kQuarters>(top[i] >> 16, bottom[i] >> 16, f);
-    const uint32_t g = mix_channel<kQuarters>(top_g[i], bottom_g[i], f);
-    const uint32_t b = mix_channel<kQuarters>(top[i] & 0xFFFF, bottom[i] & 0xFFFF, f);
-    row[i] = ((r >> r_loss) << r_shift) | ((g >> g_loss) << g_shift) | ((b >> b_loss) << b_shift);
+    const uint32_t r = mix_channel<kQuarters>(top[i], bottom[i], fa, fb);
+    const uint32_t g = mix_channel<kQuarters>(top[w + i], bottom[w + i], fa, fb);
+    const uint32_t b = mix_channel<kQuarters>(top[2 * w + i], bottom[2 * w + i], fa, fb);
+    if constexpr (kXrgb) {
+      row[i] = (r << 16) | (g << 8) | b;
+    } else {
+      row[i] = ((r >> r_loss) << r_shift) | ((g >> g_loss) << g_shift) | ((b >> b_loss) << b_shift);
+    }
+  }
+}
+
+template <int kQuarters>
+void mix_rows(const uint16_t* top, const uint16_t* bottom, uint16_t fb, int w, const PixelLayout& l, uint32_t* row) {
+  const bool xrgb = l.bytes_per_pixel == 4 && l.r_loss == 0 && l.g_loss == 0 && l.b_loss == 0 && l.r_shift == 16 &&
+                    l.g_shift == 8 && l.b_shift == 0;
+  if (xrgb) {
+    mix_rows<kQuarters, true>(top, bottom, fb, w, l, row);
+  } else {
+    mix_rows<kQuarters, false>(top, bottom, fb, w, l, row);
   }
 }
 
@@ -238,9 +259,9 @@ void draw_bilinear(const Picture& picture, ScaleTables& t, int scanline, const P
     const int32_t sy = t.bilinear_y[j];
     const int y0 = sy >> 16;
     const int y1 = std::min(y0 + 1, kPictureHeight - 1);
-    const int32_t fb = (sy >> 8) & 0xFF;
-    const uint32_t* top = blended_source_row(picture, t, y0, y1);
-    const uint32_t* bottom = blended_source_row(picture, t, y1, y0);
+    const auto fb = static_cast<uint16_t>((sy >> 8) & 0xFF);
+    const uint16_t* top = blended_source_row(picture, t, y0, y1);
+    const uint16_t* bottom = blended_source_row(picture, t, y1, y0);
     const uint32_t m = darken_quarters(scanline, (j & 1) != 0);
     if (m == 4) {
       mix_rows<4>(top, bottom, fb, w, l, row);

@@ -39,9 +39,9 @@ struct ScaleTables {
   // Bilinear columns split into the two source columns and the right one's weight (0-255).
   std::vector<uint16_t> left_x, right_x;
   std::vector<uint32_t> right_weight;
-  // Two source rows blended horizontally (8.8 fixed point: red and blue words, then green),
-  // keyed by their source row (-1 = empty); consecutive output rows share them.
-  std::vector<uint32_t> blended[2];  // 2 x w words each
+  // Two source rows blended horizontally (per channel, 8.8 fixed point, planar R, G, B), keyed
+  // by their source row (-1 = empty); consecutive output rows share them.
+  std::vector<uint16_t> blended[2];  // 3 x w values each
   int blended_row[2] = {-1, -1};
   std::vector<uint32_t> packed_source;  // one source row packed for the surface (nearest)
   std::vector<uint32_t> packed_row;     // one output row packed for the surface
