@@ -207,6 +207,8 @@ bool video_driver_is_visible() {
 }  // namespace
 
 bool show_standalone_error_box(const std::string& caption, const std::string& text) {
+  // The box is drawn into its window surface: put that on the screen directly (see run_interactive).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool started_video = SDL_WasInit(SDL_INIT_VIDEO) == 0;
   if (started_video && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   bool shown = false;
