@@ -371,7 +371,9 @@ TEST_F(PlayUnderX, AudioDeviceReceivesTheBoardsSamples) {
 
 // Notices drawn over the picture (paused, screenshot saved, sound), compared with the PNG
 // screenshot of the same frozen frame: the screen equals the screenshot everywhere except where
-// the notices are, so the screenshot never holds them. In fullscreen the notices show too.
+// the notices are, so the screenshot never holds them. (Fullscreen is not checked here: without a
+// window manager Xvfb keeps the X window at its windowed size, so the screen would not show the
+// fullscreen picture; the Overlay tests draw the fullscreen notices and menu bar without a window.)
 class NoticesUnderX : public PlayUnderX {
  protected:
   struct Difference {
@@ -442,25 +444,6 @@ class NoticesUnderX : public PlayUnderX {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_GT(compare(capture("sound"), png, px, py).count, one.count + 100);
 
-    // Fullscreen, still paused. Without a window manager Xvfb keeps the X window at its old size
-    // and SDL's picture of it is off, so this only checks that a new notice shows there; where
-    // the menu bar appears is checked without a window (Overlay tests).
-    key("F11");
-    ASSERT_TRUE(wait_until(8000, [&] { return video_size() == "1280x1024"; })) << video_size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2600));  // the sound notice has gone
-    const ScreenImage away = capture("fullscreen");
-    const auto differing = [&](const ScreenImage& a, const ScreenImage& b) {
-      int n = 0;
-      for (size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i) n += a.rgb[i] != b.rgb[i];
-      return n;
-    };
-    key("m");  // sound on again: its notice shows in fullscreen too
-    EXPECT_TRUE(wait_until(3000, [&] { return differing(capture("notice"), away) > 150; }))
-        << "no notice in fullscreen";
-
-    key("Escape");
-    EXPECT_TRUE(wait_until(8000, [&] { return is_window_size(video_size()); })) << video_size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     key("Escape");
     ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
     EXPECT_EQ(program_.exit_code, 0);
