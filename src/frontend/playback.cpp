@@ -133,6 +133,7 @@ void show_notice(App& app, const std::string& text, bool failure) {
   app.playback.notice = text;
   app.playback.notice_until = monotonic_now_ns() + kNoticeNs;
   if (failure) std::fprintf(stderr, "%s\n", text.c_str());
+  post_notice(app, text);  // over the picture too, where the title is not seen (fullscreen)
   refresh_title(app);
 }
 

@@ -53,7 +53,8 @@ void select_state_slot(App& app, int slot);
 // Rewrites the slot items' labels from the slot files (time of the filled ones).
 void refresh_slot_labels(App& app);
 
-// Shows a short notice in the title (and on standard error when it reports a failure).
+// Shows a short notice in the title and over the picture (and on standard error when it reports a
+// failure).
 void show_notice(App& app, const std::string& text, bool failure = false);
 // The title's status words: fast-forward, rewind, recording, replay and the notice.
 std::string playback_title_suffix(const App& app, int64_t now_ns);
