@@ -86,7 +86,7 @@ void save_screenshot(App& app) {
 #endif
   std::filesystem::path written;
   std::string error;
-  if (!write_screenshot(app.exe_dir / "screenshots", app.loaded_old_set ? "vtrnkod" : "vtrndk", local, *picture,
+  if (!write_screenshot(app.screenshots_folder.empty() ? app.exe_dir / "screenshots" : app.screenshots_folder, app.loaded_old_set ? "vtrnkod" : "vtrndk", local, *picture,
                         written, error)) {
     show_error_dialog(app, "Screenshot", error);
     return;
