@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontend/picture.h"
+#include "ui/notices.h"
 #include "ui/pad_registry.h"
 #include "ui/settings.h"
 
@@ -52,6 +53,9 @@ struct App {
 
   // Audio: SDL device id, 0 = no device (or shutdown has begun).
   uint32_t audio_device = 0;
+
+  // Short notices drawn over the picture (never part of screenshots).
+  NoticeBoard notices;
 
   // Game pads.
   PadRegistry pads;
