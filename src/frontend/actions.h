@@ -24,5 +24,6 @@ void leave_fullscreen(App& app);
 void front_end_reset(App& app);
 // One emulated frame: cheats, the frame, cheats again, and its sound queued when enabled.
 void emulate_frame(App& app);
-// Saves the picture as a PNG file in "screenshots" beside the program.
+// Saves the picture as a PNG file in the screenshots folder ("screenshots" beside the program,
+// or the user's pictures folder for an installed program).
 void save_screenshot(App& app);

@@ -21,6 +21,7 @@
 #include "ui/rom_mode.h"
 #include "frontend/video.h"
 #include "ui/cheats.h"
+#include "ui/user_files.h"
 
 namespace {
 
@@ -165,7 +166,10 @@ int run_interactive_with(Board& board, const std::filesystem::path& exe_dir, con
   app.board = &board;
   app.exe_dir = exe_dir;
   app.roms_dir = roms_dir;
-  app.settings.path = exe_dir / kSettingsFileName;
+  const UserFileLocations files = user_file_locations(exe_dir, current_user_file_environment());
+  prepare_config_folder(files);
+  app.settings.path = files.settings_file;
+  app.screenshots_folder = files.screenshots_folder;
   app.loaded_old_set = old_set;
   app.running = true;
   app.paused = false;
@@ -201,7 +205,7 @@ int run_interactive_with(Board& board, const std::filesystem::path& exe_dir, con
     SDL_Quit();
     return 1;
   }
-  load_controller_mappings(exe_dir);
+  load_controller_mappings(files.config_folder);
   app.pads.rescan();
   build_menu_bar(app);
   refresh_slot_labels(app);
