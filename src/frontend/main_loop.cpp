@@ -160,7 +160,7 @@ int run_interactive(Board& board, const std::filesystem::path& exe_dir, const st
 }
 
 int run_interactive_with(Board& board, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
-                         bool old_set, bool set_locked, const PlaybackFiles& files) {
+                         bool old_set, bool set_locked, const PlaybackFiles& playback_files) {
   auto owned = std::make_unique<App>();
   App& app = *owned;
   app.board = &board;
@@ -178,7 +178,7 @@ int run_interactive_with(Board& board, const std::filesystem::path& exe_dir, con
   if (board.host_mute) app.settings.sound_enabled = false;
   apply_saved_rom_mode(app, set_locked);
   board.host_mute = !app.settings.sound_enabled;
-  if (!start_playback(app, files.record, files.replay)) return 1;
+  if (!start_playback(app, playback_files.record, playback_files.replay)) return 1;
   // A replay sets the DIP switches and cheat writes it recorded.
   if (!app.playback.replaying) apply_dips_and_cheats(app.settings, board);
 
