@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/front_end.h"  // show_error_dialog(App&, ...)
+
 struct App;
 struct SDL_Window;
 
@@ -13,5 +15,3 @@ void system_message_box(uint32_t flags, SDL_Window* window, const std::string& c
                         const std::string& text);
 // The platform's modal error box owned by window (null: no owner); returns when closed or at once on failure.
 void platform_error_box(SDL_Window* window, const std::string& caption, const std::string& text);
-// Shows an error dialog for the running front end: App::error_dialog when set, else the platform box.
-void show_error_dialog(App& app, const std::string& caption, const std::string& text);

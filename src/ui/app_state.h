@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/picture.h"
+#include "ui/picture.h"
 #include "ui/pad_registry.h"
 #include "ui/settings.h"
 

@@ -1,4 +1,4 @@
-// The displayed picture and its scaling: geometry, nearest and bilinear filters, scanlines, pixel packing.
+// The picture shown by the front end (256 x 224) and its scaling: geometry, nearest and bilinear filters, scanlines, pixel packing.
 #pragma once
 
 #include <cstdint>
