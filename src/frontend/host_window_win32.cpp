@@ -7,6 +7,7 @@
 #include <SDL_syswm.h>
 
 #include <cstdio>
+#include <string>
 
 #include "ui/app_state.h"
 #include "ui/menu_ids.h"
@@ -218,7 +219,19 @@ void sync_menu_checks(App& app, MenuView& view) {
     changed = true;
   }
   view.checks_valid = true;
-  if (changed && view.host != nullptr) DrawMenuBar(view.host);
+  if (!changed) return;
+  if (view.host != nullptr) DrawMenuBar(view.host);
+  // The marks as the Win32 menu holds them now (standard error, for tests and bug reports).
+  std::string line = "[menu] checked=";
+  bool first = true;
+  for (int id = cmd::kFirstId; id <= cmd::kLastId; ++id) {
+    const UINT state = GetMenuState(view.bar, static_cast<UINT>(id), MF_BYCOMMAND);
+    if (state == static_cast<UINT>(-1) || (state & MF_CHECKED) == 0) continue;
+    line += (first ? "" : ",") + std::to_string(id);
+    first = false;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
 }
 
 void focus_game_window(const App& app) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <string>
 
 #include "frontend/host_window_win32.h"
 #ifdef VTRN_GL_READBACK
@@ -36,6 +37,22 @@ void append_entries(HMENU menu, const std::vector<MenuEntry>& entries) {
   }
 }
 
+// The top-level texts as the Win32 menu holds them (standard error, for tests and bug reports).
+void print_menu_bar(HMENU bar) {
+  std::string line = "[menu] bar=";
+  const int count = GetMenuItemCount(bar);
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[128];
+    const int n = GetMenuStringW(bar, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, n, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text, n, utf8.data(), size, nullptr, nullptr);
+    line += (i == 0 ? "" : "|") + utf8;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 bool build_menu_bar(App& app) {
@@ -49,6 +66,7 @@ bool build_menu_bar(App& app) {
     append_entries(view->bar, app.menu->tree);
   }
   app.menu->view = view;
+  if (view->bar != nullptr) print_menu_bar(view->bar);
   app.menu_bar_height = 0;  // the Win32 menu bar lies outside the client area
   refresh_menu_checks(app);
   return view->bar != nullptr;

@@ -114,6 +114,16 @@ bool IniFile::save(const std::filesystem::path& path) const {
   ok = flush_to_disk(f) && ok;
   ok = (std::fclose(f) == 0) && ok;
   std::error_code ec;
+#ifdef _WIN32
+  // Windows refuses to replace a read-only file; Wine does not. Refuse it here too, so that a
+  // settings file the user made read-only stays as it is wherever the program runs.
+  const std::filesystem::file_status target = std::filesystem::status(path, ec);
+  if (ok && !ec && std::filesystem::exists(target) &&
+      (target.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+    ok = false;
+  }
+  ec.clear();
+#endif
   if (ok) std::filesystem::rename(temp, path, ec);
   if (!ok || ec) {
     std::filesystem::remove(temp, ec);

@@ -34,6 +34,27 @@ wait_probe() {  # wait_probe EXPECTED ARGS...
   echo "     win_probe $*: '$got', expected '$want'"
   return 1
 }
+# Whether each menu id has a check mark (1/0), from the program's latest "[menu] checked=" line
+# (it lists the marks as its Win32 menu holds them after every change).
+checked_marks() {
+  local line id out=""
+  line=$(grep -a '^\[menu\] checked=' "$ERR" | tail -1 | tr -d '\r' | sed 's/.*=//')
+  for id in "$@"; do
+    if [[ ",$line," == *",$id,"* ]]; then out+="1 "; else out+="0 "; fi
+  done
+  echo "${out% }"
+}
+# Waits until the marks of the ids are EXPECTED ("1 0 ...").
+wait_checked() {  # wait_checked EXPECTED IDS...
+  local want=$1 i got=""; shift
+  for ((i = 0; i < 50; i++)); do
+    got=$(checked_marks "$@")
+    [ "$got" = "$want" ] && return 0
+    sleep 0.2
+  done
+  echo "     check marks of $*: '$got', expected '$want'"
+  return 1
+}
 # The X position of Wine's virtual desktop window (Windows screen coordinates start there).
 desktop_offset() {
   local wid
@@ -73,6 +94,11 @@ wait_new_screenshot() {  # wait_new_screenshot DIR COUNT_BEFORE
   return 1
 }
 shot_count() { ls "$1"/screenshots/*.png 2>/dev/null | wc -l; }
+# The white digits of the credit count at the bottom right of the game picture (the scrolling
+# background behind them left out), as a hash.
+credit_digits() {
+  convert "$1" -crop 16x8+216+216 +repage -fuzz 20% -fill black +opaque white -fill white -opaque white -format '%#' info:
+}
 # Pixels that differ between two pictures of the same size (ImageMagick; "x" when the sizes differ).
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//'; }
 # The client area of the host window as the X screen shows it.
@@ -98,18 +124,22 @@ make_run_dir() {  # make_run_dir DIR [SETS...]
 start_program() {  # start_program DIR ARGS...
   local dir=$1; shift
   ERR=$dir/stderr.txt
-  (cd "$dir" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" exec timeout 300 wine "$dir/vtrn.exe" "$@" \
+  (cd "$dir" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" exec timeout 600 wine "$dir/vtrn.exe" "$@" \
      >"$dir/stdout.txt" 2>"$ERR") &
   WINE_PID=$!
 }
-# Waits for the program to end; prints its exit code ("running" after 30 s).
-program_exit_code() {
+# Waits for the program to end and sets RC to its exit code ("running" after 30 s).
+wait_program_end() {
   local i
+  RC=running
   for ((i = 0; i < 300; i++)); do
-    if ! kill -0 "$WINE_PID" 2>/dev/null; then wait "$WINE_PID"; echo $?; return; fi
+    if ! kill -0 "$WINE_PID" 2>/dev/null; then
+      wait "$WINE_PID"
+      RC=$?
+      return
+    fi
     sleep 0.1
   done
-  echo running
 }
 
 # A ROM error at start-up: a Win32 message box with the text; closed with Return; exit code 1.
@@ -117,16 +147,16 @@ rom_error_box() {  # rom_error_box NAME DIR TEXT
   local name=$1 dir=$2 text=$3 box="" i
   start_program "$dir"
   for ((i = 0; i < 60; i++)); do
-    box=$(probe box) && [ -n "$box" ] && break
+    box=$(probe box)
+    grep -q "$text" <<<"$box" && break
     sleep 0.5
   done
   check "$name: a Win32 message box says \"$text\"" grep -q "$text" <<<"$box"
   grab "$name-box"
   xdotool mousemove 512 384
   keys Return
-  local rc
-  rc=$(program_exit_code)
-  check "$name: exit code 1 after the box is closed (got $rc)" [ "$rc" = 1 ]
+  wait_program_end
+  check "$name: exit code 1 after the box is closed (got $RC)" [ "$RC" = 1 ]
   check "$name: the message also on standard error" grep -qa "$text" "$dir/stderr.txt"
 }
 
@@ -144,10 +174,10 @@ run_gui_tests() {
   desktop_offset || { bad "Wine's virtual desktop window found"; return; }
   sleep 1
   check "title \"Veltrona Korean - New\"" wait_probe "Veltrona Korean - New" title
-  check "Korean menu bar: 파일 설정 게임 설정 치트 도움말" wait_probe "파일 설정 게임 설정 치트 도움말" menu
+  check "Korean menu bar: 파일 설정 게임 설정 치트 도움말" grep -qa '^\[menu\] bar=파일|설정|게임 설정|치트|도움말' "$ERR"
   check "OpenGL renderer active (no fallback)" bash -c "! grep -qa 'OpenGL renderer failed' '$ERR'"
   # Check marks at start: x1, OpenGL, nearest, no scanlines, sound on, not paused, cheats off.
-  check "start-up check marks" wait_probe "1 0 1 0 1 1 0 1 0 0" checked 1101 1102 1107 1106 1110 1120 1121 1401 1001 1501
+  check "start-up check marks" wait_checked "1 0 1 0 1 1 0 1 0 0" 1101 1102 1107 1106 1110 1120 1121 1401 1001 1501
   grab 01-started-opengl
 
   # F12 in OpenGL.
@@ -161,7 +191,7 @@ run_gui_tests() {
   grab 02-file-menu
   keys Down Return
   check "파일 > 일시정지: paused title" wait_probe "Veltrona Korean - New [PAUSE]" title
-  check "일시정지 is checked" wait_probe "1" checked 1001
+  check "일시정지 is checked" wait_checked "1" 1001
 
   # OpenGL presents: the frame read back from the back buffer before the swap (test build) is
   # the F12 picture (paused: the same frame; x1, nearest, no scanlines).
@@ -189,7 +219,7 @@ run_gui_tests() {
   grab 03-settings-renderer-open
   keys Down Return
   check "설정 > 렌더러 > Software saved" wait_ini "$INI" Display Renderer 0
-  check "Software checked, OpenGL not" wait_probe "1 0" checked 1106 1107
+  check "Software checked, OpenGL not" wait_checked "1 0" 1106 1107
   check "the renderer switch re-created the host window" host_count_above "$hosts"
   sleep 1
 
@@ -213,7 +243,7 @@ run_gui_tests() {
   click_menu 1
   keys Down Right Down Return
   check "설정 > 창 크기 > x2 saved" wait_ini "$INI" Display Scale 2
-  check "x2 checked, x1 not" wait_probe "1 0" checked 1102 1101
+  check "x2 checked, x1 not" wait_checked "1 0" 1102 1101
   sleep 1
   check "client area 512 x 448" client_size_is "512 448"
 
@@ -221,13 +251,13 @@ run_gui_tests() {
   click_menu 1
   keys Down Down Down Down Down Right Down Return
   check "설정 > 스캔라인 > 25% saved" wait_ini "$INI" Display Scanline 25
-  check "25% checked, 없음 not" wait_probe "1 0" checked 1121 1120
+  check "25% checked, 없음 not" wait_checked "1 0" 1121 1120
 
   # 설정 > 사운드 사용.
   click_menu 1
   keys Down Down Down Down Down Down Down Return
   check "설정 > 사운드 사용 off saved" wait_ini "$INI" Audio Enabled 0
-  check "사운드 사용 unchecked" wait_probe "0" checked 1401
+  check "사운드 사용 unchecked" wait_checked "0" 1401
 
   # 게임 설정 > 목숨 > 5.
   local dips
@@ -236,7 +266,7 @@ run_gui_tests() {
   keys Down Down Down Down Down Right
   grab 05-dip-lives-open
   keys Down Down Return
-  check "게임 설정 > 목숨 > 5 checked" wait_probe "1 0" checked 1762 1760
+  check "게임 설정 > 목숨 > 5 checked" wait_checked "1 0" 1762 1760
   check "the DIP switches saved changed (were $dips, now $(dip_pair "$INI"))" [ "$(dip_pair "$INI")" != "$dips" ]
 
   # 치트 > 치트 기능 사용.
@@ -245,13 +275,13 @@ run_gui_tests() {
   grab 06-cheat-menu
   keys Return
   check "치트 > 치트 기능 사용 saved" wait_ini "$INI" Cheat Enabled 1
-  check "치트 기능 사용 checked" wait_probe "1" checked 1501
+  check "치트 기능 사용 checked" wait_checked "1" 1501
 
   # 설정 > 렌더러 > OpenGL again, and resume.
   click_menu 1
   keys Down Down Down Right Return
   check "back to OpenGL saved" wait_ini "$INI" Display Renderer 1
-  check "OpenGL checked again" wait_probe "1 0" checked 1107 1106
+  check "OpenGL checked again" wait_checked "1 0" 1107 1106
   sleep 1
   click_menu 0
   keys Down Return
@@ -295,9 +325,9 @@ run_gui_tests() {
     sleep 0.5
     after_new=$(newest_screenshot "$R")
     local c0 c1 c2
-    c0=$(convert "$before" -crop 24x8+208+216 +repage -format '%#' info:)
-    c1=$(convert "$after_old" -crop 24x8+208+216 +repage -format '%#' info:)
-    c2=$(convert "$after_new" -crop 24x8+208+216 +repage -format '%#' info:)
+    c0=$(credit_digits "$before")
+    c1=$(credit_digits "$after_old")
+    c2=$(credit_digits "$after_new")
     check "the old coin key 5 no longer inserts a coin" [ "$c0" = "$c1" ]
     check "the new coin key C inserts a coin" [ "$c1" != "$c2" ]
   else
@@ -317,10 +347,9 @@ run_gui_tests() {
   # 파일 > 종료.
   click_menu 0
   keys Up Return
-  local rc
-  rc=$(program_exit_code)
-  check "파일 > 종료 ends the program with exit code 0 (got $rc)" [ "$rc" = 0 ]
-  echo "     settings written at quit:"; tr -d '\r' <"$INI" | grep -E '^(\[|Scale|Renderer|Scanline|Enabled|SWA|SWB|Coin1)' | sed 's/^/       /'
+  wait_program_end
+  check "파일 > 종료 ends the program with exit code 0 (got $RC)" [ "$RC" = 0 ]
+  echo "     settings written at quit:"; tr -d '\r' <"$INI" | grep -E '^(\[|Scale=|Renderer=|Scanline=|Enabled=|SWA=|SWB=|Coin1=)' | sed 's/^/       /'
   check "settings at quit: x2, 25%, OpenGL, sound off, cheats on, 코인 1 = C" bash -c \
     "[ \"\$(tr -d '\r' <'$INI' | grep -cE '^(Scale=2|Scanline=25|Renderer=1|Coin1=99)$')\" = 4 ]"
   check "sound written to the disk audio file while it was on" [ -s "$R/audio.raw" ]
@@ -337,8 +366,8 @@ run_gui_tests() {
     sleep 1
     click_menu 0
     keys Up Return
-    rc=$(program_exit_code)
-    check "read-only settings file: exit code 0 (got $rc)" [ "$rc" = 0 ]
+    wait_program_end
+    check "read-only settings file: exit code 0 (got $RC)" [ "$RC" = 0 ]
     check "read-only settings file: left unchanged, no temporary file left" \
       bash -c "cmp -s '$INI' '$OUT/ini-before.txt' && ! ls '$R'/*.tmp >/dev/null 2>&1"
   else

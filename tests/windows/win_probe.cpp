@@ -1,9 +1,8 @@
 // Test helper run under Wine next to vtrn.exe: reads what a user sees of the program's host
-// window from outside (title, menu bar texts, check marks, client area position) and prints it
-// as UTF-8, one answer per line.
+// window from outside (title, client area position, an open message box) and prints it as
+// UTF-8. (Menus cannot be read from another process under Wine: the program itself lists its
+// menu bar and check marks on standard error.)
 //   win_probe title            the host window's title
-//   win_probe menu             the menu bar's top-level texts, one per line
-//   win_probe checked ID...    1 or 0 per command id: whether its menu item has a check mark
 //   win_probe client           the client area's screen position and size: X Y W H
 //   win_probe box              the text of an open message box (or nothing)
 // Exit code 1 when the window (or the box) is not there.
@@ -59,22 +58,6 @@ int main(int argc, char** argv) {
   if (host == nullptr) return 1;
   if (what == "title") {
     std::printf("%s\n", window_text(host).c_str());
-  } else if (what == "menu") {
-    HMENU bar = GetMenu(host);
-    const int count = GetMenuItemCount(bar);
-    if (count <= 0) return 1;
-    for (int i = 0; i < count; ++i) {
-      wchar_t buffer[256];
-      const int n = GetMenuStringW(bar, static_cast<UINT>(i), buffer, 256, MF_BYPOSITION);
-      std::printf("%s\n", utf8(buffer, n).c_str());
-    }
-  } else if (what == "checked") {
-    HMENU bar = GetMenu(host);
-    for (int i = 2; i < argc; ++i) {
-      const UINT state = GetMenuState(bar, static_cast<UINT>(std::atoi(argv[i])), MF_BYCOMMAND);
-      if (state == static_cast<UINT>(-1)) return 1;
-      std::printf("%d\n", (state & MF_CHECKED) != 0 ? 1 : 0);
-    }
   } else if (what == "client") {
     RECT rc;
     GetClientRect(host, &rc);
