@@ -32,8 +32,13 @@ void system_message_box(uint32_t flags, SDL_Window*, const std::string& caption,
   message_box(nullptr, caption, text, icon);
 }
 
-void platform_error_box(SDL_Window*, const std::string& caption, const std::string& text) {
+bool show_standalone_error_box(const std::string& caption, const std::string& text) {
   message_box(nullptr, caption, text, MB_ICONERROR);
+  return true;
+}
+
+void platform_error_box(SDL_Window*, const std::string& caption, const std::string& text) {
+  show_standalone_error_box(caption, text);
 }
 
 void show_error_dialog(App& app, const std::string& caption, const std::string& text) {

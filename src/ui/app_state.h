@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/picture.h"
+#include "ui/notices.h"
 #include "ui/pad_registry.h"
 #include "ui/settings.h"
 
@@ -51,6 +52,9 @@ struct App {
 
   // Audio: SDL device id, 0 = no device (or shutdown has begun).
   uint32_t audio_device = 0;
+
+  // Short notices drawn over the picture (never part of screenshots).
+  NoticeBoard notices;
 
   // Game pads.
   PadRegistry pads;
