@@ -10,6 +10,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   sdcc zip unzip python3 python3-pil pngcheck
   xvfb xauth xdotool x11-utils imagemagick fonts-nanum
+  desktop-file-utils man-db
 )
 
 missing=()

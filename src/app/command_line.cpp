@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "romset/file_access.h"
+#include "romset/install_layout.h"
 #include "romset/rom_set.h"
 #include "romset/utf8_path.h"
 
@@ -46,7 +48,51 @@ std::filesystem::path absolute_form(const std::filesystem::path& path) {
   std::error_code ec;
   const std::filesystem::path full = path.empty() ? std::filesystem::current_path(ec) : std::filesystem::absolute(path, ec);
   if (ec) return path;
-  return full.lexically_normal();
+  // "." and empty components go; "x/.." goes only where x is a real folder. After a symbolic link
+  // (or a name that is not there) ".." means the link target's parent, which the text does not
+  // show, so from there on the path stays as written and the system resolves it.
+  std::filesystem::path out = full.root_path();
+  bool literal = false;
+  for (const std::filesystem::path& part : full.relative_path()) {
+    const std::string name = part.string();
+    if (literal) {
+      out /= part;
+    } else if (name.empty() || name == ".") {
+      continue;
+    } else if (name == "..") {
+      const std::filesystem::file_status status = std::filesystem::symlink_status(out, ec);
+      if (out == out.root_path()) {
+        continue;  // the parent of the root is the root
+      } else if (!ec && std::filesystem::is_directory(status)) {
+        out = out.parent_path();
+      } else {
+        out /= part;
+        literal = true;
+      }
+    } else {
+      out /= part;
+    }
+  }
+  // A trailing separator ("dir/") keeps the folder's name as the last component.
+  if (!out.has_filename() && out != out.root_path()) out = out.parent_path();
+  return out;
+}
+
+std::filesystem::path default_roms_folder(const std::filesystem::path& exe_dir) {
+  const std::filesystem::path beside = exe_dir / "roms";
+  if (path_exists(beside)) return beside;
+  // An installed program (P/bin/vtrn) has its ROM sets in P/share/vtrn/roms.
+  const std::filesystem::path data = installed_data_folder(exe_dir);
+  if (!data.empty() && path_exists(data / "roms")) return data / "roms";
+  return beside;
+}
+
+std::filesystem::path program_folder(const char* argv0) {
+  // The running program's own file, so that a start through the search path (argv[0] without a
+  // folder) or through a link still finds the files beside the program.
+  const std::filesystem::path running = running_executable_path();
+  if (!running.empty()) return running.parent_path();
+  return absolute_form(path_from_utf8(argv0 != nullptr ? argv0 : "")).parent_path();
 }
 
 void print_usage(std::ostream& out, const char* program) {
@@ -73,8 +119,8 @@ void print_usage(std::ostream& out, const char* program) {
 bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code, std::ostream& out,
                         std::ostream& err) {
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "vtrn";
-  line.exe_dir = absolute_form(path_from_utf8(program)).parent_path();
-  line.roms_dir = line.exe_dir / "roms";
+  line.exe_dir = program_folder(argv != nullptr && argc > 0 ? argv[0] : nullptr);
+  line.roms_dir = default_roms_folder(line.exe_dir);
 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];

@@ -16,8 +16,13 @@ struct CommandLine {
   std::filesystem::path exe_dir;    // folder of the program
 };
 
-// The absolute, lexically normalised form of a path (the current folder for an empty path).
+// The absolute form of a path (the current folder for an empty path), with "." components removed
+// and "x/.." folded only where x is a real folder, never across a symbolic link.
 std::filesystem::path absolute_form(const std::filesystem::path& path);
+// "roms" beside the program; when there is none, the installed ROM sets (P/share/vtrn/roms).
+std::filesystem::path default_roms_folder(const std::filesystem::path& exe_dir);
+// The folder of the running program's executable file; from argv0 when the system cannot say.
+std::filesystem::path program_folder(const char* argv0);
 
 // Writes the usage text with program as the program name.
 void print_usage(std::ostream& out, const char* program);

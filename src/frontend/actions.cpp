@@ -91,8 +91,9 @@ void save_screenshot(App& app) {
 #endif
   std::filesystem::path written;
   std::string error;
-  if (!write_screenshot(app.exe_dir / "screenshots", app.loaded_old_set ? "vtrnkod" : "vtrndk", local, *picture,
-                        written, error)) {
+  const std::filesystem::path folder =
+      app.screenshots_folder.empty() ? app.exe_dir / "screenshots" : app.screenshots_folder;
+  if (!write_screenshot(folder, app.loaded_old_set ? "vtrnkod" : "vtrndk", local, *picture, written, error)) {
     show_error_dialog(app, "Screenshot", error);
     return;
   }

@@ -18,6 +18,7 @@
 #include "ui/rom_mode.h"
 #include "frontend/video.h"
 #include "ui/cheats.h"
+#include "ui/user_files.h"
 
 namespace {
 
@@ -138,7 +139,10 @@ int run_interactive(Board& board, const std::filesystem::path& exe_dir, const st
   app.board = &board;
   app.exe_dir = exe_dir;
   app.roms_dir = roms_dir;
-  app.settings.path = exe_dir / kSettingsFileName;
+  const UserFileLocations files = user_file_locations(exe_dir, current_user_file_environment());
+  prepare_config_folder(files);
+  app.settings.path = files.settings_file;
+  app.screenshots_folder = files.screenshots_folder;
   app.loaded_old_set = old_set;
   app.running = true;
   app.paused = false;
@@ -172,7 +176,7 @@ int run_interactive(Board& board, const std::filesystem::path& exe_dir, const st
     SDL_Quit();
     return 1;
   }
-  load_controller_mappings(exe_dir);
+  load_controller_mappings(files.config_folder);
   app.pads.rescan();
   build_menu_bar(app);
   if (!init_video(app)) {

@@ -4,10 +4,9 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
-#include <system_error>
 
+#include "romset/file_access.h"
 #include "romset/utf8_path.h"
 
 namespace {
@@ -44,26 +43,24 @@ bool ZipArchive::open(const std::filesystem::path& archive_path, std::string& er
   path = archive_path;
   const std::string shown = utf8_of(archive_path);
 
-  // A folder cannot be opened as a file (Windows refuses it; Linux would open it).
-  std::error_code ec;
-  if (std::filesystem::is_directory(archive_path, ec)) {
+  // Opened without ever waiting (a FIFO or device is refused, never read); a folder is not a file.
+  NativeFile file;
+  uint64_t size = 0;
+  std::string reason;
+  const OpenStatus status = open_regular_for_reading(archive_path, file, size, reason);
+  if (status == OpenStatus::missing || status == OpenStatus::directory || status == OpenStatus::failed) {
     error = "ROM ZIP not found: " + shown;
     return false;
   }
-  std::ifstream file(archive_path, std::ios::binary | std::ios::ate);
-  if (!file) {
-    error = "ROM ZIP not found: " + shown;
-    return false;
-  }
-  const std::streamoff end = file.tellg();
-  if (end <= 21) {
+  // Something that opens but has no size (a FIFO, a device) is refused like a too short file.
+  if (status == OpenStatus::not_regular || size <= 21) {
     error = "Invalid ZIP size: " + shown;
     return false;
   }
   // An archive too large to hold in memory is a read failure, not a crash.
   try {
-    if (static_cast<uint64_t>(end) > bytes.max_size()) throw std::bad_alloc();
-    bytes.resize(static_cast<std::size_t>(end));
+    if (size > bytes.max_size()) throw std::bad_alloc();
+    bytes.resize(static_cast<std::size_t>(size));
   } catch (const std::bad_alloc&) {
     bytes = {};
     error = "Failed reading ROM ZIP: " + shown;
@@ -73,9 +70,7 @@ bool ZipArchive::open(const std::filesystem::path& archive_path, std::string& er
     error = "Failed reading ROM ZIP: " + shown;
     return false;
   }
-  file.seekg(0);
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(end));
-  if (!file) {
+  if (!read_exactly(file, bytes.data(), bytes.size())) {
     error = "Failed reading ROM ZIP: " + shown;
     return false;
   }

@@ -34,6 +34,7 @@ struct App {
   bool loaded_old_set = false;
   std::filesystem::path exe_dir;
   std::filesystem::path roms_dir;
+  std::filesystem::path screenshots_folder;  // "screenshots" beside the program, or the user's pictures folder
   Settings settings;
 
   // Window and menu. On Linux the SDL window is the top-level window.

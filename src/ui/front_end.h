@@ -26,7 +26,8 @@ void leave_fullscreen(App& app);
 void front_end_reset(App& app);
 // One emulated frame: cheats, the frame, cheats again, and its sound queued when enabled.
 void emulate_frame(App& app);
-// Saves the picture as a PNG file in "screenshots" beside the program.
+// Saves the picture as a PNG file in the screenshots folder ("screenshots" beside the program,
+// or the user's pictures folder for an installed program).
 void save_screenshot(App& app);
 // (Re)creates the window and one presentation path for the current settings; false when none works.
 bool init_video(App& app);

@@ -4,13 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+#include "romset/file_access.h"
+#include "romset/utf8_path.h"
+#include "ui/safe_save.h"
 
 namespace {
 
@@ -26,24 +23,38 @@ std::string trim(const std::string& s) {
   return s.substr(begin, end - begin);
 }
 
-// Flushes the stream's data to the disk so the rename below never exposes a half-written file.
-bool flush_to_disk(std::FILE* f) {
-  if (std::fflush(f) != 0) return false;
-#ifndef _WIN32
-  if (fsync(fileno(f)) != 0) return false;
-#endif
-  return true;
-}
-
 }  // namespace
 
 bool IniFile::load(const std::filesystem::path& path) {
   sections.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  parse(text);
-  return true;
+  NativeFile file;
+  uint64_t size = 0;
+  std::string reason;
+  const OpenStatus status = open_regular_for_reading(path, file, size, reason);
+  if (status == OpenStatus::missing) {
+    source = Source::missing;
+    return false;
+  }
+  std::string text;
+  if (status == OpenStatus::ok && size <= kIniFileMaxSize) {
+    text.resize(static_cast<std::size_t>(size));
+    if (read_exactly(file, text.data(), text.size())) {
+      source = Source::read;
+      parse(text);
+      return true;
+    }
+    reason = "read error";
+  } else if (status == OpenStatus::ok) {
+    reason = "larger than " + std::to_string(kIniFileMaxSize) + " bytes";
+  } else if (status == OpenStatus::directory) {
+    reason = "a folder";
+  } else if (status == OpenStatus::not_regular) {
+    reason = "not a regular file";
+  }
+  source = Source::kept;
+  std::fprintf(stderr, "warning: cannot read %s (%s); using default settings and leaving the file as it is\n",
+               utf8_of(path).c_str(), reason.c_str());
+  return false;
 }
 
 void IniFile::parse(const std::string& text) {
@@ -79,7 +90,8 @@ int32_t IniFile::get_int(const std::string& section, const std::string& key, int
   char* end = nullptr;
   errno = 0;
   const long long value = std::strtoll(begin, &end, 0);
-  if (end == begin || errno == ERANGE || *end != '\0') return fallback;
+  // Anything left over, an embedded NUL byte included, makes the value invalid.
+  if (end == begin || errno == ERANGE || end != begin + k->second.size()) return fallback;
   if (value < INT32_MIN || value > INT32_MAX) return fallback;
   return static_cast<int32_t>(value);
 }
@@ -101,33 +113,7 @@ std::string IniFile::serialize() const {
 }
 
 bool IniFile::save(const std::filesystem::path& path) const {
-  const std::string text = serialize();
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-#ifdef _WIN32
-  std::FILE* f = _wfopen(temp.c_str(), L"wb");
-#else
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-#endif
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = flush_to_disk(f) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  std::error_code ec;
-#ifdef _WIN32
-  // Windows refuses to replace a read-only file; Wine does not. Refuse it here too, so that a
-  // settings file the user made read-only stays as it is wherever the program runs.
-  const std::filesystem::file_status target = std::filesystem::status(path, ec);
-  if (ok && !ec && std::filesystem::exists(target) &&
-      (target.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
-    ok = false;
-  }
-  ec.clear();
-#endif
-  if (ok) std::filesystem::rename(temp, path, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
+  if (source == Source::kept) return false;
+  std::string reason;
+  return save_file_safely(path, serialize(), reason);
 }

@@ -6,11 +6,19 @@
 #include <map>
 #include <string>
 
+// The largest settings file read; a larger one is not a settings file of ours.
+inline constexpr uint64_t kIniFileMaxSize = 1u << 20;
+
 struct IniFile {
   // Section name -> key -> value text, both ordered byte-wise; "" holds keys before any header.
   std::map<std::string, std::map<std::string, std::string>> sections;
+  // What the last load found: the file read, no file, or a file that is there but was not read
+  // (no permission, a folder or FIFO, too large). Such a file is never written over.
+  enum class Source { not_loaded, read, missing, kept } source = Source::not_loaded;
 
-  // Replaces the document with the parsed file; false (and an empty document) when it cannot be opened.
+  // Replaces the document with the parsed file; false (and an empty document) when it cannot be
+  // read. Only a regular file of at most kIniFileMaxSize bytes is read, never waiting on anything
+  // else; a file that is there but cannot be read is reported once on standard error.
   bool load(const std::filesystem::path& path);
   // Parses text (lines split at "\n", one trailing "\r" removed) into the document, replacing it.
   void parse(const std::string& text);
@@ -20,6 +28,7 @@ struct IniFile {
   void set_int(const std::string& section, const std::string& key, int32_t value);
   // The whole document as written to disk, with "\r\n" line ends.
   std::string serialize() const;
-  // Writes the document to a temporary file beside path and renames it over path; true on success.
+  // Writes the document to a fresh temporary file beside path and puts it in path's place (see
+  // save_file_safely); a file the last load had to keep is not touched. True when written.
   bool save(const std::filesystem::path& path) const;
 };

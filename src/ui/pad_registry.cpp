@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "board/board.h"
+#include "romset/file_access.h"
 
 int PadRegistry::rescan() {
   close_all();
@@ -177,13 +178,30 @@ void poll_board_inputs(Board& board, const InputConfig& config, PadRegistry& pad
   board.set_inputs(p1, p2, system);
 }
 
-void load_controller_mappings(const std::filesystem::path& exe_dir) {
-  const std::filesystem::path path = exe_dir / "gamecontrollerdb.txt";
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return;
-  const std::u8string u8 = path.u8string();
-  const std::string utf8(u8.begin(), u8.end());
-  const int result = SDL_GameControllerAddMappingsFromRW(SDL_RWFromFile(utf8.c_str(), "rb"), 1);
+namespace {
+constexpr uint64_t kControllerDbMaxSize = 16u << 20;
+}  // namespace
+
+void load_controller_mappings(const std::filesystem::path& folder) {
+  const std::filesystem::path path = folder / "gamecontrollerdb.txt";
+  // Read by us, only from a regular file of sane size: a FIFO or device there never blocks start-up.
+  NativeFile file;
+  uint64_t size = 0;
+  std::string reason;
+  const OpenStatus status = open_regular_for_reading(path, file, size, reason);
+  if (status == OpenStatus::missing) return;
+  std::string text;
+  bool read = false;
+  if (status == OpenStatus::ok && size <= kControllerDbMaxSize) {
+    text.resize(static_cast<std::size_t>(size));
+    read = read_exactly(file, text.data(), text.size());
+  }
+  if (!read) {
+    std::fprintf(stderr, "warning: gamecontrollerdb.txt load failed: not a readable file\n");
+    return;
+  }
+  const int result =
+      SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(text.data(), static_cast<int>(text.size())), 1);
   if (result < 0) {
     std::fprintf(stderr, "warning: gamecontrollerdb.txt load failed: %s\n", SDL_GetError());
   } else {

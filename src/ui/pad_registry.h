@@ -48,7 +48,8 @@ bool input_pressed(const InputConfig& config, const PadRegistry& pads, const Key
 // use_keyboard false (a menu has the keyboard) only the pads count.
 void poll_board_inputs(Board& board, const InputConfig& config, PadRegistry& pads,
                        bool use_keyboard = true);
-// Hands "gamecontrollerdb.txt" beside the program to SDL when it exists; reports on standard error.
-void load_controller_mappings(const std::filesystem::path& exe_dir);
+// Hands "gamecontrollerdb.txt" in folder (the settings folder) to SDL when it exists; reports on
+// standard error.
+void load_controller_mappings(const std::filesystem::path& folder);
 // A short UTF-8 description of the opened pads for the user.
 std::string devices_summary(const PadRegistry& pads);

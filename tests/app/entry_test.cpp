@@ -69,9 +69,11 @@ TEST(EntryRoutine, HandsTheLoadedBoardToTheFrontEnd) {
   write_rom_set_zip(dir / "old.zip", true, RomSetImages{});
 
   std::string out;
-  EXPECT_EQ(run(dir.path, {"--mute"}, &kHooks, &out), 7);
+  // The program's folder is that of the running executable (here the test program), whatever
+  // argv[0] says; the ROM folder is named.
+  EXPECT_EQ(run(dir.path, {"--mute", (dir / "roms").string()}, &kHooks, &out), 7);
   EXPECT_EQ(seen.runs, 1);
-  EXPECT_EQ(seen.exe_dir, dir.path);
+  EXPECT_EQ(seen.exe_dir, fs::read_symlink("/proc/self/exe").parent_path());
   EXPECT_EQ(seen.roms_dir, dir / "roms");
   EXPECT_TRUE(seen.old_set) << "only the old set is present";
   EXPECT_FALSE(seen.set_locked);
@@ -93,7 +95,8 @@ TEST(EntryRoutine, RomFailureGoesToStandardErrorAndTheDialog) {
   TempDir dir;
   std::string out;
   std::string err;
-  EXPECT_EQ(run(dir.path, {}, &kHooks, &out, &err), 1);
+  const std::string roms = (dir / "roms").string();
+  EXPECT_EQ(run(dir.path, {roms}, &kHooks, &out, &err), 1);
   const std::string text = rom_error_text(dir / "roms" / "vtrndk.zip", "", RomError::not_found);
   EXPECT_EQ(err, text + "\n");
   EXPECT_EQ(out, "");
@@ -102,7 +105,7 @@ TEST(EntryRoutine, RomFailureGoesToStandardErrorAndTheDialog) {
   EXPECT_EQ(seen.runs, 0);
 
   const FrontEndHooks no_dialog{fake_run_interactive, nullptr};
-  EXPECT_EQ(run(dir.path, {}, &no_dialog, &out, &err), 1);
+  EXPECT_EQ(run(dir.path, {roms}, &no_dialog, &out, &err), 1);
   EXPECT_EQ(err, text + "\n");
 }
 

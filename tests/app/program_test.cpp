@@ -1,8 +1,9 @@
 // The built program run as a user runs it: exit code, standard output and standard error for
-// every failure of the command line and the ROM set, each in a fresh folder holding a link to it.
+// every failure of the command line and the ROM set, each in a fresh folder holding its own copy.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,8 +77,16 @@ struct ProgramCase {
   bool out_then_one_line = false;  // out is a prefix followed by exactly one more line
 };
 
+// The program finds its folder from its own executable file, so each case runs its own copy (a
+// hard link where the file system allows one).
+void place_program(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_hard_link(VTRN_EXE, dir / "vtrn", ec);
+  if (ec) fs::copy_file(VTRN_EXE, dir / "vtrn");
+}
+
 ProcessResult run_case(const ProgramCase& c, const fs::path& dir) {
-  fs::create_symlink(VTRN_EXE, dir / "vtrn");
+  place_program(dir);
   if (c.setup) c.setup(dir);
   std::vector<std::string> args;
   for (const std::string& a : c.args) args.push_back(expand(a, dir.string()));
@@ -181,6 +190,40 @@ TEST(Program, RomLocationAndAutomaticChoice) {
        kNotFound + "$D/a.zip" + kHint},
       {"a later archive replaces an earlier one", {}, {"a.zip", "b.Zip"}, 1, "", kNotFound + "$D/b.Zip" + kHint},
       {"a name starting with a dot is a folder", {}, {".zip"}, 1, "", kNotFound + "$D/.zip/vtrndk.zip" + kHint},
+  };
+  check_cases(cases);
+}
+
+// Paths as a careful user or a packager may hand them over: FIFOs never block, ".." after a link
+// means what the shell means, and a start through the search path finds the folder of the program.
+TEST(Program, HostilePathsAndTheProgramFolder) {
+  const auto fifo_at = [](const char* name) {
+    return [name](const fs::path& dir) {
+      fs::create_directories((dir / name).parent_path());
+      ASSERT_EQ(::mkfifo((dir / name).c_str(), 0644), 0);
+    };
+  };
+  const std::vector<ProgramCase> cases = {
+      {"a FIFO at the default archive", fifo_at("roms/vtrndk.zip"), {}, 1, "",
+       kLoadFailed + "$D/roms/vtrndk.zip\n\nInvalid ZIP size: $D/roms/vtrndk.zip" + kHint},
+      {"a FIFO named as the archive", fifo_at("f.zip"), {"f.zip"}, 1, "",
+       kLoadFailed + "$D/f.zip\n\nInvalid ZIP size: $D/f.zip\n\nOther ROM mode also failed:\nInvalid ZIP size: $D/f.zip" +
+           kHint},
+      {"'..' after a link to a folder goes to the link target's parent",
+       [](const fs::path& dir) {
+         make_dir(dir / "a");
+         make_dir(dir / "b" / "c");
+         fs::create_symlink("../b/c", dir / "a" / "lnk");
+         write_file(dir / "b" / "x.zip", noise(100));
+       },
+       {"a/lnk/../x.zip"}, 1, "",
+       kLoadFailed + "$D/a/lnk/../x.zip\n\nZIP central directory not found: $D/a/lnk/../x.zip\n\nOther ROM mode also "
+                     "failed:\nZIP central directory not found: $D/a/lnk/../x.zip" + kHint},
+      {"'.' and '..' through real folders are folded", [](const fs::path& dir) { make_dir(dir / "a" / "b"); },
+       {"./a/b/../x.zip"}, 1, "", kNotFound + "$D/a/x.zip" + kHint},
+      {"started through the search path from another folder",
+       [](const fs::path& dir) { make_dir(dir / "elsewhere"); }, {}, 1, "", kNotFound + "$D/roms/vtrndk.zip" + kHint,
+       "vtrn", "$D/elsewhere"},
   };
   check_cases(cases);
 }

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -121,6 +124,48 @@ TEST(ZipArchiveOpen, MissingFileAndFolderAreNotFound) {
     EXPECT_FALSE(archive.open(path, error));
     EXPECT_EQ(error, "ROM ZIP not found: " + path.string());
   }
+}
+
+// Whatever is at the path, open returns at once: what cannot be sized is an invalid size, what
+// cannot be opened is not found. (A hang here ends the test program through the alarm.)
+TEST(ZipArchiveOpen, NonRegularFilesAreRefusedWithoutWaiting) {
+  TempDir dir;
+  const std::filesystem::path fifo = dir / "fifo.zip";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::filesystem::path fed_fifo = dir / "fed.zip";
+  ASSERT_EQ(::mkfifo(fed_fifo.c_str(), 0644), 0);
+  const int writer_side = ::open(fed_fifo.c_str(), O_RDWR | O_NONBLOCK);  // a FIFO with a writer and data
+  ASSERT_GE(writer_side, 0);
+  ASSERT_EQ(::write(writer_side, "PK\x05\x06", 4), 4);
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.zip");
+  const std::filesystem::path socket_path = dir / "socket.zip";
+  const int socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  struct Case {
+    std::filesystem::path path;
+    std::string prefix;
+  };
+  const std::vector<Case> cases = {
+      {fifo, "Invalid ZIP size: "},
+      {fed_fifo, "Invalid ZIP size: "},
+      {dir / "zero.zip", "Invalid ZIP size: "},
+      {"/proc/self/status", "Invalid ZIP size: "},  // a regular file that reports no size
+      {socket_path, "Invalid ZIP size: "},
+  };
+  ::alarm(60);
+  for (const Case& c : cases) {
+    ZipArchive archive;
+    std::string error;
+    EXPECT_FALSE(archive.open(c.path, error));
+    EXPECT_EQ(error, c.prefix + c.path.string());
+  }
+  ::alarm(0);
+  ::close(writer_side);
+  ::close(socket_fd);
 }
 
 // Every archive-level message, each from a small archive damaged in one field.
