@@ -17,6 +17,9 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O
 cmake --build build-asan -j"$JOBS"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$JOBS")
 
+# The Windows program, cross-built and tested under Wine (uses build/ as the reference).
+bash scripts/test-windows.sh
+
 if [ -f scripts/fuzz.sh ]; then
   bash scripts/fuzz.sh 60
 fi

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/front_end.h"  // show_error_dialog(App&, ...)
+
 struct App;
 struct SDL_Window;
 
@@ -20,5 +22,3 @@ bool show_standalone_error_box(const std::string& caption, const std::string& te
 // The platform's modal error box owned by window (null: no owner): the standalone box without
 // an owner, SDL's message box as the last resort; returns when closed or at once on failure.
 void platform_error_box(SDL_Window* window, const std::string& caption, const std::string& text);
-// Shows an error dialog for the running front end: App::error_dialog when set, else the platform box.
-void show_error_dialog(App& app, const std::string& caption, const std::string& text);

@@ -155,6 +155,8 @@ void destroy_menu_bar(App& app) {
   app.error_dialog = nullptr;
 }
 
+uint32_t menu_window_flags(const App&) { return 0; }
+
 void menu_video_created(App& app) {
   if (app.menu == nullptr || app.menu->view == nullptr) return;
   attach_menu_view(app, *app.menu->view);

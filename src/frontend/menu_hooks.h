@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "ui/commands.h"  // refresh_menu_checks, dispatch_command
+
 struct App;
 union SDL_Event;
 
@@ -10,14 +12,12 @@ union SDL_Event;
 bool build_menu_bar(App& app);
 // Destroys the menu bar at shutdown when it still exists.
 void destroy_menu_bar(App& app);
-// Re-reads every check mark from the settings and the loop state.
-void refresh_menu_checks(App& app);
-// Carries out one menu command id (other ids do nothing), then refreshes the check marks.
-void dispatch_command(App& app, int32_t id);
 // Whether an open menu of the bar has the keyboard (game keys then do not reach the board).
 bool menu_has_keyboard(const App& app);
 // Sees every SDL event first; true when the menu consumed it (the loop then ignores it).
 bool menu_process_event(App& app, const SDL_Event& event);
+// Extra SDL window flags for a new window (the Win32 menu layer embeds a hidden, borderless one).
+uint32_t menu_window_flags(const App& app);
 // Called after init_video has created a window and one presentation path (GL context current when gl_active).
 void menu_video_created(App& app);
 // Called by teardown_video before the renderer objects and the window are released.

@@ -19,7 +19,8 @@ SDL_Window* create_window(App& app, bool opengl) {
   const Settings& s = app.settings;
   const int w = kPictureWidth * s.scale;
   const int h = kPictureHeight * s.scale + (s.fullscreen ? 0 : app.menu_bar_height);
-  Uint32 flags = SDL_WINDOW_SHOWN;
+  const Uint32 menu_flags = menu_window_flags(app);
+  Uint32 flags = (menu_flags & SDL_WINDOW_HIDDEN) != 0 ? menu_flags : SDL_WINDOW_SHOWN | menu_flags;
   if (opengl) flags |= SDL_WINDOW_OPENGL;
   if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const std::string title = current_window_title(app);

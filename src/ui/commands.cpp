@@ -2,11 +2,8 @@
 
 #include <string>
 
-#include "frontend/app_state.h"
-#include "frontend/actions.h"
-#include "frontend/video.h"
-#include "frontend/menu_hooks.h"
-#include "frontend/playback.h"
+#include "ui/app_state.h"
+#include "ui/front_end.h"
 #include "ui/key_config.h"
 #include "ui/menu_ids.h"
 #include "ui/menu_state.h"

@@ -10,9 +10,10 @@ inline constexpr const char* kAboutText =
     "Veltrona Korean  v1.0\n\n\nF2 리셋 / P 일시정지 / M 사운드 / F11 전체화면 / F12 스크린샷\n\n"
     "SDL 2.0 Software / OpenGL Renderer\n\n\nOrvane System 2 보드 사양을 기준으로 독립 구현";
 
-// dispatch_command(App&, int32_t) is declared with the main loop's other menu hooks in
-// frontend/menu_hooks.h; the commands of the "치트" and "게임 설정" menus are split out here.
-
+// Re-reads every check mark from the settings and the loop state.
+void refresh_menu_checks(App& app);
+// Carries out one menu command id (other ids do nothing), then refreshes the check marks.
+void dispatch_command(App& app, int32_t id);
 // Carries out a command of the "치트" menu (1501-1575); false when id is not one of them.
 bool dispatch_cheat_command(App& app, int id);
 // Carries out a command of the "게임 설정" menu (1700-1800); false when id is not one of them.

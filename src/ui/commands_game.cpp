@@ -2,7 +2,7 @@
 #include <initializer_list>
 
 #include "board/board.h"
-#include "frontend/app_state.h"
+#include "ui/app_state.h"
 #include "ui/cheats.h"
 #include "ui/commands.h"
 #include "ui/menu_ids.h"

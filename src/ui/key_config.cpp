@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "frontend/app_state.h"
+#include "ui/app_state.h"
 #include "ui/menu_state.h"
 #include "ui/pad_registry.h"
 #include "ui/settings.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "frontend/app_state.h"
-#include "frontend/menu_hooks.h"
+#include "ui/app_state.h"
+#include "ui/commands.h"
 #include "ui/menu_state.h"
 #include "ui/settings.h"
 

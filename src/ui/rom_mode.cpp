@@ -6,11 +6,8 @@
 #include <string>
 
 #include "board/board.h"
-#include "frontend/app_state.h"
-#include "frontend/dialog.h"
-#include "frontend/actions.h"
-#include "frontend/playback.h"
-#include "frontend/video.h"
+#include "ui/app_state.h"
+#include "ui/front_end.h"
 #include "romset/rom_set.h"
 #include "romset/utf8_path.h"
 #include "ui/cheats.h"

@@ -1,0 +1,60 @@
+// Error and message boxes as Win32 message boxes (MessageBoxW), owned by the host window.
+#include <SDL.h>
+
+#include "frontend/dialog.h"
+#include "frontend/frontend.h"
+#include "frontend/host_window_win32.h"
+#include "ui/app_state.h"
+#include "ui/menu_state.h"
+
+namespace {
+
+UINT icon_of(MessageStyle style) {
+  switch (style) {
+    case MessageStyle::Error: return MB_ICONERROR;
+    case MessageStyle::Information: return MB_ICONINFORMATION;
+    default: return 0;
+  }
+}
+
+void message_box(HWND owner, const std::string& caption, const std::string& text, UINT icon) {
+  MessageBoxW(owner, utf8_to_utf16(text).c_str(), utf8_to_utf16(caption).c_str(),
+              MB_OK | icon | (owner == nullptr ? MB_SETFOREGROUND | MB_TASKMODAL : 0u));
+}
+
+}  // namespace
+
+void system_message_box(uint32_t flags, SDL_Window*, const std::string& caption, const std::string& text) {
+  const UINT icon = (flags & SDL_MESSAGEBOX_ERROR) != 0         ? MB_ICONERROR
+                    : (flags & SDL_MESSAGEBOX_WARNING) != 0     ? MB_ICONWARNING
+                    : (flags & SDL_MESSAGEBOX_INFORMATION) != 0 ? MB_ICONINFORMATION
+                                                                : 0u;
+  message_box(nullptr, caption, text, icon);
+}
+
+bool show_standalone_error_box(const std::string& caption, const std::string& text) {
+  message_box(nullptr, caption, text, MB_ICONERROR);
+  return true;
+}
+
+void platform_error_box(SDL_Window*, const std::string& caption, const std::string& text) {
+  show_standalone_error_box(caption, text);
+}
+
+void show_error_dialog(App& app, const std::string& caption, const std::string& text) {
+  if (app.error_dialog != nullptr) {
+    app.error_dialog(app, caption, text);
+    return;
+  }
+  message_box(dialog_owner(app), caption, text, MB_ICONERROR);
+  focus_game_window(app);
+}
+
+void show_error_dialog(const std::string& caption, const std::string& text) {
+  message_box(nullptr, caption, text, MB_ICONERROR);
+}
+
+void platform_message_box(App& app, const std::string& caption, const std::string& text, MessageStyle style) {
+  message_box(dialog_owner(app), caption, text, icon_of(style));
+  focus_game_window(app);
+}

@@ -1,0 +1,242 @@
+// The Win32 host window around the SDL window: registration, creation at the client size the
+// picture needs, embedding of the SDL window as a child, and its window procedure, which only
+// hands menu commands and the close box to the main loop through the pending-command slot.
+#include "frontend/host_window_win32.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <cstdio>
+#include <string>
+
+#include "ui/app_state.h"
+#include "ui/menu_ids.h"
+
+namespace {
+
+constexpr const wchar_t* kHostClass = L"VtrnHostWindow";
+constexpr DWORD kHostStyle = WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kHostExStyle = WS_EX_APPWINDOW;
+
+App* app_of(HWND hwnd) { return reinterpret_cast<App*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+
+LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lp);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+  App* app = app_of(hwnd);
+  MenuView* view = app != nullptr && app->menu != nullptr ? app->menu->view : nullptr;
+  switch (msg) {
+    case WM_COMMAND:
+      // Menu items (no control, no accelerator): carried out by the main loop between frames.
+      if (app != nullptr && lp == 0 && HIWORD(wp) == 0) post_command(*app, LOWORD(wp));
+      return 0;
+    case WM_CLOSE:
+      if (app != nullptr) post_command(*app, cmd::kQuit);
+      return 0;
+    case WM_INITMENUPOPUP:
+      if (app != nullptr && view != nullptr) sync_menu_checks(*app, *view);
+      return 0;
+    case WM_SIZE:
+      if (wp != SIZE_MINIMIZED && view != nullptr && view->child != nullptr) {
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        SetWindowPos(view->child, nullptr, 0, 0, rc.right > 1 ? rc.right : 1, rc.bottom > 1 ? rc.bottom : 1,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      if (view != nullptr && view->child != nullptr) SetFocus(view->child);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the child covers the client area
+    default:
+      return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+}
+
+bool register_host_class() {
+  static bool registered = false;
+  if (registered) return true;
+  WNDCLASSW wc{};
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = host_proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(101));
+  if (wc.hIcon == nullptr) wc.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  wc.lpszClassName = kHostClass;
+  if (RegisterClassW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  registered = true;
+  return true;
+}
+
+// A window of client size w x h centred in the work area (at its top-left when larger).
+HWND create_host(App& app, HMENU bar, int w, int h, const std::wstring& title) {
+  RECT r{0, 0, w, h};
+  AdjustWindowRectEx(&r, kHostStyle, TRUE, kHostExStyle);
+  const int ow = r.right - r.left;
+  const int oh = r.bottom - r.top;
+  RECT wa{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
+  const int fx = (wa.right - wa.left) - ow;
+  const int fy = (wa.bottom - wa.top) - oh;
+  const int x = wa.left + (fx >= 2 ? fx / 2 : 0);
+  const int y = wa.top + (fy >= 2 ? fy / 2 : 0);
+  HWND host = CreateWindowExW(kHostExStyle, kHostClass, title.c_str(), kHostStyle, x, y, ow, oh, nullptr, bar,
+                              GetModuleHandleW(nullptr), &app);
+  if (host == nullptr) return nullptr;
+  // A menu bar that wraps onto two lines takes client height: correct until the client fits.
+  for (int round = 0; round < 4; ++round) {
+    RECT cr;
+    RECT wr;
+    GetClientRect(host, &cr);
+    GetWindowRect(host, &wr);
+    if (cr.right - cr.left == w && cr.bottom - cr.top == h) break;
+    SetWindowPos(host, nullptr, 0, 0, w + (wr.right - wr.left) - (cr.right - cr.left),
+                 h + (wr.bottom - wr.top) - (cr.bottom - cr.top), SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+    DrawMenuBar(host);
+  }
+  return host;
+}
+
+// Where the host and its menu bar items lie on the screen (standard error, for tests and bug reports).
+void print_host_geometry(HWND host, HWND child, HMENU bar) {
+  POINT origin{0, 0};
+  ClientToScreen(host, &origin);
+  RECT cr;
+  RECT kr;
+  GetClientRect(host, &cr);
+  GetClientRect(child, &kr);
+  std::fprintf(stderr, "[video] host-client=%ldx%ld at %ld,%ld child-client=%ldx%ld\n", cr.right, cr.bottom,
+               origin.x, origin.y, kr.right, kr.bottom);
+  const int count = GetMenuItemCount(bar);
+  for (int i = 0; i < count; ++i) {
+    RECT ir;
+    if (GetMenuItemRect(host, bar, static_cast<UINT>(i), &ir)) {
+      std::fprintf(stderr, "[menu] item %d rect=%ld,%ld,%ld,%ld\n", i, ir.left, ir.top, ir.right, ir.bottom);
+    }
+  }
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+std::wstring utf8_to_utf16(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+HWND dialog_owner(const App& app) {
+  if (app.menu != nullptr && app.menu->view != nullptr && app.menu->view->host != nullptr) {
+    return app.menu->view->host;
+  }
+  if (app.sdl_window == nullptr) return nullptr;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(app.sdl_window, &info) == SDL_FALSE) return nullptr;
+  return info.info.win.window;
+}
+
+bool embed_in_host_window(App& app, MenuView& view) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(app.sdl_window, &info) == SDL_FALSE || info.info.win.window == nullptr) {
+    std::fprintf(stderr, "Win32 host window: no handle for the SDL window: %s\n", SDL_GetError());
+    return false;
+  }
+  if (!register_host_class()) {
+    std::fprintf(stderr, "Win32 host window class registration failed: %lu\n", GetLastError());
+    return false;
+  }
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(app.sdl_window, &w, &h);
+  const char* title = SDL_GetWindowTitle(app.sdl_window);
+  view.title = utf8_to_utf16(title != nullptr ? title : "");
+  HWND host = create_host(app, view.bar, w, h, view.title);
+  if (host == nullptr) {
+    std::fprintf(stderr, "Win32 host window creation failed: %lu\n", GetLastError());
+    return false;
+  }
+  HWND child = info.info.win.window;
+  view.host = host;
+  view.child = child;
+  SetParent(child, host);
+  SetWindowLongPtrW(child, GWL_STYLE, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+  SetWindowLongPtrW(child, GWL_EXSTYLE, 0);
+  SetWindowPos(child, nullptr, 0, 0, w, h, SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER);
+  SDL_ShowWindow(app.sdl_window);
+  ShowWindow(host, SW_SHOW);
+  UpdateWindow(host);
+  SetForegroundWindow(host);
+  SetFocus(child);
+  view.checks_valid = false;
+  sync_menu_checks(app, view);
+  print_host_geometry(host, child, view.bar);
+  return true;
+}
+
+void release_host_window(MenuView& view) {
+  if (view.host == nullptr) return;
+  // The menu bar belongs to the program, not to the window: detach it so DestroyWindow keeps it.
+  SetMenu(view.host, nullptr);
+  if (view.child != nullptr && IsWindow(view.child)) {
+    ShowWindow(view.child, SW_HIDE);
+    SetParent(view.child, nullptr);
+  }
+  SetWindowLongPtrW(view.host, GWLP_USERDATA, 0);
+  DestroyWindow(view.host);
+  view.host = nullptr;
+  view.child = nullptr;
+}
+
+void sync_host_title(App& app, MenuView& view) {
+  if (view.host == nullptr || app.sdl_window == nullptr) return;
+  const char* title = SDL_GetWindowTitle(app.sdl_window);
+  std::wstring wide = utf8_to_utf16(title != nullptr ? title : "");
+  if (wide == view.title) return;
+  view.title = std::move(wide);
+  SetWindowTextW(view.host, view.title.c_str());
+}
+
+void sync_menu_checks(App& app, MenuView& view) {
+  if (app.menu == nullptr || view.bar == nullptr) return;
+  const MenuChecks& now = app.menu->checks;
+  bool changed = false;
+  for (int id = cmd::kFirstId; id <= cmd::kLastId; ++id) {
+    const bool on = now.checked(id);
+    if (view.checks_valid && view.applied.checked(id) == on) continue;
+    // Ids that are not items of the menu are ignored by CheckMenuItem (it returns -1).
+    CheckMenuItem(view.bar, static_cast<UINT>(id), MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+    view.applied.set(id, on);
+    changed = true;
+  }
+  view.checks_valid = true;
+  if (!changed) return;
+  if (view.host != nullptr) DrawMenuBar(view.host);
+  // The marks as the Win32 menu holds them now (standard error, for tests and bug reports).
+  std::string line = "[menu] checked=";
+  bool first = true;
+  for (int id = cmd::kFirstId; id <= cmd::kLastId; ++id) {
+    const UINT state = GetMenuState(view.bar, static_cast<UINT>(id), MF_BYCOMMAND);
+    if (state == static_cast<UINT>(-1) || (state & MF_CHECKED) == 0) continue;
+    line += (first ? "" : ",") + std::to_string(id);
+    first = false;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+void focus_game_window(const App& app) {
+  if (app.menu == nullptr || app.menu->view == nullptr) return;
+  const MenuView& view = *app.menu->view;
+  if (view.host != nullptr) SetForegroundWindow(view.host);
+  if (view.child != nullptr && IsWindow(view.child)) SetFocus(view.child);
+}

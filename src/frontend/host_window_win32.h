@@ -1,0 +1,46 @@
+// The Win32 host window: a top-level window with the menu bar whose client area holds the SDL
+// window as a child, and the UTF-8 to UTF-16 conversion the Win32 calls need.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ui/menu_state.h"
+
+struct App;
+
+// The menu bar's Win32 state (MenuState::view on Windows).
+struct MenuView {
+  HMENU bar = nullptr;    // the menu bar built from the menu tree; survives window re-creation
+  HWND host = nullptr;    // the host window, null in fullscreen or before the first window
+  HWND child = nullptr;   // the SDL window embedded in the host
+  MenuChecks applied;     // the check marks as last set with CheckMenuItem
+  bool checks_valid = false;
+  std::wstring title;     // the host window's title as last set
+  int64_t readback_seen = 0;  // test builds: the screenshot the OpenGL frame was last read back for
+};
+
+// UTF-8 text as UTF-16 (invalid sequences become U+FFFD).
+std::wstring utf8_to_utf16(std::string_view utf8);
+// The window that owns modal boxes and windows: the host window, else the SDL window, else null.
+HWND dialog_owner(const App& app);
+// Creates the host window (menu bar attached) sized for the SDL window, shows the SDL window in
+// its client area and gives it the keyboard; false (nothing changed) when that fails.
+bool embed_in_host_window(App& app, MenuView& view);
+// Takes the SDL window out of the host window and destroys the host window (the menu bar stays).
+void release_host_window(MenuView& view);
+// Sets the host window's title from the SDL window's title when it differs.
+void sync_host_title(App& app, MenuView& view);
+// Sets the menu's check marks that differ from the last refresh (all of them after a rebuild).
+void sync_menu_checks(App& app, MenuView& view);
+// Gives the keyboard back to the game (the SDL child) after a modal box or window.
+void focus_game_window(const App& app);

@@ -1,0 +1,203 @@
+// The key configuration window as a Win32 window: the 17 input labels and buttons, the status
+// text and the four buttons at the same client positions as on every platform, run modally with
+// its own message loop (the host window is disabled meanwhile, no frame is emulated). A key
+// pressed while an input is capturing goes to the capture logic as a virtual-key code.
+#include <SDL.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "frontend/host_window_win32.h"
+#include "ui/app_state.h"
+#include "ui/key_config.h"
+#include "ui/menu_state.h"
+
+namespace {
+
+constexpr const wchar_t* kKeyWindowClass = L"VtrnKeyConfigWindow";
+constexpr int kClientWidth = 706;
+constexpr int kClientHeight = 382;
+constexpr int kStatusId = 3200;
+
+struct KeyWindow {
+  App* app = nullptr;
+  HWND hwnd = nullptr;
+  HFONT font = nullptr;
+  std::array<HWND, kLogicalInputCount> buttons{};
+  HWND status = nullptr;
+  std::array<std::string, kLogicalInputCount> shown_texts;  // as last set on the buttons
+  std::string shown_status;
+};
+
+HWND add_control(KeyWindow& w, const wchar_t* cls, const std::string& text, DWORD style, int x, int y, int cx,
+                 int cy, int id) {
+  HWND h = CreateWindowExW(0, cls, utf8_to_utf16(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, cx, cy,
+                           w.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                           nullptr);
+  if (h != nullptr && w.font != nullptr) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(w.font), TRUE);
+  return h;
+}
+
+void create_controls(KeyWindow& w) {
+  for (int k = 0; k < kLogicalInputCount; ++k) {
+    const int column = k < 9 ? 0 : 1;
+    const int row = k < 9 ? k : k - 9;
+    add_control(w, L"STATIC", kLogicalInputs[k].label, SS_LEFT, column == 0 ? 18 : 350, 18 + 29 * row, 88, 20, -1);
+    w.buttons[static_cast<size_t>(k)] = add_control(w, L"BUTTON", "", WS_TABSTOP | BS_PUSHBUTTON,
+                                                    column == 0 ? 108 : 440, 14 + 29 * row, 205, 25,
+                                                    kKeyButtonFirst + k);
+  }
+  w.status = add_control(w, L"STATIC", "", SS_LEFT, 18, 282, 672, 56, kStatusId);
+  add_control(w, L"BUTTON", "전체 기본값", WS_TABSTOP | BS_PUSHBUTTON, 248, 342, 100, 27, kKeyAllDefaults);
+  add_control(w, L"BUTTON", "패드 설정 지우기", WS_TABSTOP | BS_PUSHBUTTON, 358, 342, 125, 27, kKeyClearPads);
+  add_control(w, L"BUTTON", "패드 다시 검색", WS_TABSTOP | BS_PUSHBUTTON, 493, 342, 115, 27, kKeyRescanPads);
+  add_control(w, L"BUTTON", "닫기", WS_TABSTOP | BS_DEFPUSHBUTTON, 618, 342, 70, 27, kKeyClose);
+}
+
+// Brings the button and status texts up to date with the capture logic's texts.
+void sync_texts(KeyWindow& w) {
+  const KeyConfigState& kc = w.app->menu->key_config;
+  for (size_t k = 0; k < w.buttons.size(); ++k) {
+    if (w.shown_texts[k] == kc.button_texts[k]) continue;
+    w.shown_texts[k] = kc.button_texts[k];
+    SetWindowTextW(w.buttons[k], utf8_to_utf16(w.shown_texts[k]).c_str());
+  }
+  if (w.shown_status != kc.status_text) {
+    w.shown_status = kc.status_text;
+    SetWindowTextW(w.status, utf8_to_utf16(w.shown_status).c_str());
+  }
+}
+
+LRESULT CALLBACK key_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lp);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+  auto* w = reinterpret_cast<KeyWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  switch (msg) {
+    case WM_COMMAND:
+      if (w != nullptr && HIWORD(wp) == BN_CLICKED && lp != 0) {
+        key_config_command(*w->app, LOWORD(wp));
+        // Keys go to the window itself while an input waits, not to the focused button.
+        if (w->app->menu->key_config.capture_index >= 0) SetFocus(hwnd);
+      } else if (w != nullptr && (LOWORD(wp) == IDCANCEL || LOWORD(wp) == IDOK)) {
+        // Escape, or Return without a focused button: the window closes (닫기 is the default).
+        key_config_command(*w->app, kKeyClose);
+      }
+      return 0;
+    case WM_CLOSE:
+      if (w != nullptr) key_config_command(*w->app, kKeyClose);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+}
+
+bool register_key_window_class() {
+  static bool registered = false;
+  if (registered) return true;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = key_window_proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kKeyWindowClass;
+  if (RegisterClassW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  registered = true;
+  return true;
+}
+
+// The system's message font (it links a Korean font where the face has no Hangul).
+HFONT create_message_font() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) == FALSE) return nullptr;
+  return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+// True when the message was a key press taken by a capturing input.
+bool capture_key(KeyWindow& w, const MSG& m) {
+  if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) return false;
+  if (m.hwnd != w.hwnd && IsChild(w.hwnd, m.hwnd) == FALSE) return false;
+  if (w.app->menu->key_config.capture_index < 0) return false;
+  key_config_key_down(*w.app, static_cast<int>(m.wParam));
+  return true;  // every key is swallowed while capturing
+}
+
+void run_modal(KeyWindow& w) {
+  const KeyConfigState& kc = w.app->menu->key_config;
+  while (kc.open && w.app->running) {
+    MSG m;
+    bool took = false;
+    while (kc.open && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+      took = true;
+      if (m.message == WM_QUIT) {
+        w.app->running = false;
+        key_config_command(*w.app, kKeyClose);
+        break;
+      }
+      if (capture_key(w, m)) continue;
+      if (IsDialogMessageW(w.hwnd, &m) == FALSE) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+      }
+    }
+    if (!kc.open) break;
+    if (kc.capture_index >= 0 && w.app->pads.subsystem_ready) poll_pad_capture(*w.app);
+    sync_texts(w);
+    if (!took) MsgWaitForMultipleObjects(0, nullptr, FALSE, 8, QS_ALLINPUT);
+  }
+}
+
+}  // namespace
+
+void open_key_config_window(App& app) {
+  if (app.menu == nullptr || !register_key_window_class()) return;
+  HWND owner = dialog_owner(app);
+  KeyWindow w;
+  w.app = &app;
+  w.font = create_message_font();
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  const DWORD ex_style = WS_EX_DLGMODALFRAME;
+  RECT r{0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRectEx(&r, style, FALSE, ex_style);
+  const int ww = r.right - r.left;
+  const int wh = r.bottom - r.top;
+  RECT o{0, 0, 0, 0};
+  if (owner != nullptr) GetWindowRect(owner, &o);
+  const int ow = o.right - o.left;
+  const int oh = o.bottom - o.top;
+  const int x = ow >= ww + 2 ? o.left + ow / 2 - ww / 2 : o.left;
+  const int y = oh >= wh + 2 ? o.top + oh / 2 - wh / 2 : o.top;
+  key_config_opened(app);
+  w.hwnd = CreateWindowExW(ex_style, kKeyWindowClass, utf8_to_utf16(kKeyWindowTitle).c_str(), style, x, y, ww, wh,
+                           owner, nullptr, GetModuleHandleW(nullptr), &w);
+  if (w.hwnd == nullptr) {
+    std::fprintf(stderr, "Win32 key configuration window creation failed: %lu\n", GetLastError());
+    key_config_closed(app);
+    if (w.font != nullptr) DeleteObject(w.font);
+    return;
+  }
+  create_controls(w);
+  sync_texts(w);
+  ShowWindow(w.hwnd, SW_SHOW);
+  if (owner != nullptr) EnableWindow(owner, FALSE);
+  SetForegroundWindow(w.hwnd);
+  SetFocus(w.buttons[0]);
+  POINT origin{0, 0};
+  ClientToScreen(w.hwnd, &origin);
+  std::fprintf(stderr, "[keys] window client-origin=%ld,%ld\n", origin.x, origin.y);
+  std::fflush(stderr);
+
+  run_modal(w);
+
+  key_config_closed(app);
+  if (owner != nullptr) EnableWindow(owner, TRUE);
+  SetWindowLongPtrW(w.hwnd, GWLP_USERDATA, 0);
+  DestroyWindow(w.hwnd);
+  if (w.font != nullptr) DeleteObject(w.font);
+  focus_game_window(app);
+  SDL_PumpEvents();
+}

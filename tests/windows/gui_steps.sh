@@ -1,0 +1,387 @@
+# The interactive part of the Windows tests (sourced by run_tests.sh, which sets OUT, EXE, PROBE,
+# ROMS, NATIVE and the check/ok/bad helpers, and has started Xvfb on DISPLAY).
+
+# Waits until FILE has a line matching PATTERN; false after TIMEOUT seconds.
+wait_for() {  # wait_for FILE PATTERN TIMEOUT
+  local i
+  for ((i = 0; i < $3 * 10; i++)); do
+    grep -qa -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# A value of the settings file: ini_get FILE SECTION KEY.
+ini_get() { awk -F= -v s="[$2]" -v k="$3" '{ sub(/\r$/, "") } /^\[/ { cur = $0 } cur == s && $1 == k { print $2 }' "$1" 2>/dev/null; }
+# Waits until a settings value is VALUE (the program saves each change at once).
+wait_ini() {  # wait_ini FILE SECTION KEY VALUE
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ "$(ini_get "$1" "$2" "$3")" = "$4" ] && return 0
+    sleep 0.1
+  done
+  echo "     $2/$3 is '$(ini_get "$1" "$2" "$3")', expected '$4'"
+  return 1
+}
+probe() { timeout 30 wine "$PROBE" "$@" 2>/dev/null | tr -d '\r'; }
+# Waits until the probe prints EXPECTED for ARGS.
+wait_probe() {  # wait_probe EXPECTED ARGS...
+  local want=$1 i got=""; shift
+  for ((i = 0; i < 20; i++)); do
+    got=$(probe "$@" | tr '\n' ' ' | sed 's/ $//')
+    [ "$got" = "$want" ] && return 0
+    sleep 0.5
+  done
+  echo "     win_probe $*: '$got', expected '$want'"
+  return 1
+}
+# Whether each menu id has a check mark (1/0), from the program's latest "[menu] checked=" line
+# (it lists the marks as its Win32 menu holds them after every change).
+checked_marks() {
+  local line id out=""
+  line=$(grep -a '^\[menu\] checked=' "$ERR" | tail -1 | tr -d '\r' | sed 's/.*=//')
+  for id in "$@"; do
+    if [[ ",$line," == *",$id,"* ]]; then out+="1 "; else out+="0 "; fi
+  done
+  echo "${out% }"
+}
+# Waits until the marks of the ids are EXPECTED ("1 0 ...").
+wait_checked() {  # wait_checked EXPECTED IDS...
+  local want=$1 i got=""; shift
+  for ((i = 0; i < 50; i++)); do
+    got=$(checked_marks "$@")
+    [ "$got" = "$want" ] && return 0
+    sleep 0.2
+  done
+  echo "     check marks of $*: '$got', expected '$want'"
+  return 1
+}
+# The X position of Wine's virtual desktop window (Windows screen coordinates start there).
+desktop_offset() {
+  local wid
+  wid=$(xdotool search --name "Wine desktop" 2>/dev/null | head -1)
+  [ -n "$wid" ] || return 1
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  DX=$X
+  DY=$Y
+}
+# Centre of top-level menu item K on the X screen, from the program's latest geometry lines.
+menu_xy() {
+  local r l t rr b
+  r=$(grep -a "^\[menu\] item $1 rect=" "$ERR" | tail -1 | tr -d '\r' | sed 's/.*rect=//')
+  IFS=, read -r l t rr b <<<"$r"
+  echo "$((DX + (l + rr) / 2)) $((DY + (t + b) / 2))"
+}
+click_menu() { xdotool mousemove $(menu_xy "$1") click 1; sleep 0.8; }
+keys() { local k; for k in "$@"; do xdotool key "$k"; sleep 0.3; done; }
+# Clicks into the game picture (the keyboard then goes to the game) and presses keys there.
+game_keys() {
+  local cx cy w h
+  read -r cx cy w h <<<"$(probe client)"
+  xdotool mousemove $((DX + cx + w / 2)) $((DY + cy + h / 2)) click 1
+  sleep 0.3
+  keys "$@"
+}
+# Holds a key for a few frames (the game reads the keyboard state once per frame).
+hold_key() { xdotool keydown "$1"; sleep 0.25; xdotool keyup "$1"; sleep 0.2; }
+grab() { bash "$ROOT/tests/windows/xcapture.sh" "$OUT/captures/$1.png" >/dev/null 2>&1; }
+newest_screenshot() { ls -t "$1"/screenshots/vtrn*.png 2>/dev/null | head -1; }
+wait_new_screenshot() {  # wait_new_screenshot DIR COUNT_BEFORE
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ "$(ls "$1"/screenshots/*.png 2>/dev/null | wc -l)" -gt "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+shot_count() { ls "$1"/screenshots/*.png 2>/dev/null | wc -l; }
+# The white digits of the credit count at the bottom right of the game picture (the scrolling
+# background behind them left out), as a hash.
+credit_digits() {
+  convert "$1" -crop 16x8+216+216 +repage -fuzz 20% -fill black +opaque white -fill white -opaque white -format '%#' info:
+}
+# Pixels that differ between two pictures of the same size (ImageMagick; "x" when the sizes differ).
+differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//'; }
+# The client area of the host window as the X screen shows it.
+capture_client() {  # capture_client OUT.png
+  local cx cy w h
+  read -r cx cy w h <<<"$(probe client)"
+  xwd -root -silent | convert xwd:- -crop "${w}x${h}+$((DX + cx))+$((DY + cy))" +repage "$1"
+}
+
+host_count_above() { [ "$(grep -ac '^\[video\] host-client' "$ERR")" -gt "$1" ]; }
+client_size_is() { probe client | grep -q " $1\$"; }
+dip_pair() { echo "$(ini_get "$1" DIP SWA),$(ini_get "$1" DIP SWB)"; }
+box_says() { probe box | grep -q "$1"; }
+
+# A run folder: vtrn.exe with roms/ beside it (and its settings and screenshots).
+make_run_dir() {  # make_run_dir DIR [SETS...]
+  local dir=$1 s; shift
+  mkdir -p "$dir/roms"
+  cp "$EXE" "$dir/"
+  for s in "$@"; do cp "$ROMS/$s.zip" "$dir/roms/"; done
+}
+# Starts the program in the background; sets WINE_PID, ERR (its standard error).
+start_program() {  # start_program DIR ARGS...
+  local dir=$1; shift
+  ERR=$dir/stderr.txt
+  (cd "$dir" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" exec timeout 600 wine "$dir/vtrn.exe" "$@" \
+     >"$dir/stdout.txt" 2>"$ERR") &
+  WINE_PID=$!
+}
+# Waits for the program to end and sets RC to its exit code ("running" after 30 s).
+wait_program_end() {
+  local i
+  RC=running
+  for ((i = 0; i < 300; i++)); do
+    if ! kill -0 "$WINE_PID" 2>/dev/null; then
+      wait "$WINE_PID"
+      RC=$?
+      return
+    fi
+    sleep 0.1
+  done
+}
+
+# A ROM error at start-up: a Win32 message box with the text; closed with Return; exit code 1.
+rom_error_box() {  # rom_error_box NAME DIR TEXT
+  local name=$1 dir=$2 text=$3 box="" i
+  start_program "$dir"
+  for ((i = 0; i < 60; i++)); do
+    box=$(probe box)
+    grep -q "$text" <<<"$box" && break
+    sleep 0.5
+  done
+  check "$name: a Win32 message box says \"$text\"" grep -q "$text" <<<"$box"
+  grab "$name-box"
+  xdotool mousemove 512 384
+  keys Return
+  wait_program_end
+  check "$name: exit code 1 after the box is closed (got $RC)" [ "$RC" = 1 ]
+  check "$name: the message also on standard error" grep -qa "$text" "$dir/stderr.txt"
+}
+
+run_gui_tests() {
+  local T1=$SECONDS
+  mkdir -p "$OUT/captures"
+  local R=$OUT/session
+  make_run_dir "$R" vtrndk vtrnkod
+  local INI=$R/vtrnk.ini
+  start_program "$R"
+  if ! wait_for "$ERR" '^\[menu\] item 4 rect=' 90; then
+    bad "the host window with its menu bar came up"; cat "$ERR"; return
+  fi
+  ok "the host window with its menu bar came up ($((SECONDS - T1)) s)"
+  desktop_offset || { bad "Wine's virtual desktop window found"; return; }
+  sleep 1
+  check "title \"Veltrona Korean - New\"" wait_probe "Veltrona Korean - New" title
+  check "Korean menu bar: 파일 설정 게임 설정 치트 도움말" grep -qa '^\[menu\] bar=파일|설정|게임 설정|치트|도움말' "$ERR"
+  check "OpenGL renderer active (no fallback)" bash -c "! grep -qa 'OpenGL renderer failed' '$ERR'"
+  # Check marks at start: x1, OpenGL, nearest, no scanlines, sound on, not paused, cheats off.
+  check "start-up check marks" wait_checked "1 0 1 0 1 1 0 1 0 0" 1101 1102 1107 1106 1110 1120 1121 1401 1001 1501
+  grab 01-started-opengl
+
+  # F12 in OpenGL.
+  local n
+  n=$(shot_count "$R")
+  game_keys F12
+  check "F12 writes a screenshot (OpenGL)" wait_new_screenshot "$R" "$n"
+
+  # 파일 > 일시정지 (pointer on the menu bar, keyboard in the popup).
+  click_menu 0
+  grab 02-file-menu
+  keys Down Return
+  check "파일 > 일시정지: paused title" wait_probe "Veltrona Korean - New [PAUSE]" title
+  check "일시정지 is checked" wait_checked "1" 1001
+
+  # OpenGL presents: the frame read back from the back buffer before the swap (test build) is
+  # the F12 picture (paused: the same frame; x1, nearest, no scanlines).
+  n=$(shot_count "$R")
+  game_keys F12
+  if wait_new_screenshot "$R" $((n + 1)); then
+    sleep 0.3
+    local gl_png gl_back
+    gl_png=$(ls -t "$R"/screenshots/vtrndk_*.png | head -1)
+    gl_back=$(ls -t "$R"/screenshots/readback_*.png | head -1)
+    cp "$gl_png" "$OUT/captures/03-opengl-f12.png"
+    cp "$gl_back" "$OUT/captures/03-opengl-readback.png"
+    local gd
+    gd=$(differing_pixels "$gl_png" "$gl_back")
+    check "OpenGL renderer: the presented frame read back equals the F12 picture ($gd pixels differ)" [ "$gd" = 0 ]
+  else
+    bad "OpenGL renderer: F12 picture and its read-back written"
+  fi
+
+  # 설정 > 렌더러 > Software: the host and its child are created again.
+  local hosts
+  hosts=$(grep -ac '^\[video\] host-client' "$ERR")
+  click_menu 1
+  keys Down Down Down Right
+  grab 03-settings-renderer-open
+  keys Down Return
+  check "설정 > 렌더러 > Software saved" wait_ini "$INI" Display Renderer 0
+  check "Software checked, OpenGL not" wait_checked "1 0" 1106 1107
+  check "the renderer switch re-created the host window" host_count_above "$hosts"
+  sleep 1
+
+  # F12 in software: the PNG equals the picture inside the client area (paused: a still frame).
+  n=$(shot_count "$R")
+  game_keys F12
+  if wait_new_screenshot "$R" "$n"; then
+    sleep 0.5
+    local png
+    png=$(newest_screenshot "$R")
+    capture_client "$OUT/captures/04-software-client.png"
+    cp "$png" "$OUT/captures/04-software-f12.png"
+    local d
+    d=$(differing_pixels "$png" "$OUT/captures/04-software-client.png")
+    check "software renderer: the client area shows exactly the F12 picture ($d pixels differ)" [ "$d" = 0 ]
+  else
+    bad "F12 writes a screenshot (software)"
+  fi
+
+  # 설정 > 창 크기 > x2.
+  click_menu 1
+  keys Down Right Down Return
+  check "설정 > 창 크기 > x2 saved" wait_ini "$INI" Display Scale 2
+  check "x2 checked, x1 not" wait_checked "1 0" 1102 1101
+  sleep 1
+  check "client area 512 x 448" client_size_is "512 448"
+
+  # 설정 > 스캔라인 > 25%.
+  click_menu 1
+  keys Down Down Down Down Down Right Down Return
+  check "설정 > 스캔라인 > 25% saved" wait_ini "$INI" Display Scanline 25
+  check "25% checked, 없음 not" wait_checked "1 0" 1121 1120
+
+  # 설정 > 사운드 사용.
+  click_menu 1
+  keys Down Down Down Down Down Down Down Return
+  check "설정 > 사운드 사용 off saved" wait_ini "$INI" Audio Enabled 0
+  check "사운드 사용 unchecked" wait_checked "0" 1401
+
+  # 게임 설정 > 목숨 > 5.
+  local dips
+  dips=$(dip_pair "$INI")
+  click_menu 2
+  keys Down Down Down Down Down Right
+  grab 05-dip-lives-open
+  keys Down Down Return
+  check "게임 설정 > 목숨 > 5 checked" wait_checked "1 0" 1762 1760
+  check "the DIP switches saved changed (were $dips, now $(dip_pair "$INI"))" [ "$(dip_pair "$INI")" != "$dips" ]
+
+  # 치트 > 치트 기능 사용.
+  click_menu 3
+  keys Down
+  grab 06-cheat-menu
+  keys Return
+  check "치트 > 치트 기능 사용 saved" wait_ini "$INI" Cheat Enabled 1
+  check "치트 기능 사용 checked" wait_checked "1" 1501
+
+  # 설정 > 렌더러 > OpenGL again, and resume.
+  click_menu 1
+  keys Down Down Down Right Return
+  check "back to OpenGL saved" wait_ini "$INI" Display Renderer 1
+  check "OpenGL checked again" wait_checked "1 0" 1107 1106
+  sleep 1
+  click_menu 0
+  keys Down Return
+  check "resumed: title without [PAUSE]" wait_probe "Veltrona Korean - New" title
+
+  # 설정 > 입력 설정...: reassign 코인 1 to C.
+  click_menu 1
+  keys Down Down Down Down Down Down Down Down Return
+  if wait_for "$ERR" '^\[keys\] window client-origin=' 20; then
+    ok "the key configuration window opened"
+    sleep 1
+    local ko kx ky
+    ko=$(grep -a '^\[keys\] window client-origin=' "$ERR" | tail -1 | tr -d '\r' | sed 's/.*=//')
+    kx=$((DX + ${ko%,*}))
+    ky=$((DY + ${ko#*,}))
+    grab 07-key-window
+    xdotool mousemove $((kx + 542)) $((ky + 113)) click 1  # 코인 1 (second column, fourth row)
+    sleep 0.5
+    grab 08-key-window-capturing
+    keys c
+    check "코인 1 reassigned to C and saved" wait_ini "$INI" Input Coin1 99
+    grab 09-key-window-assigned
+    xdotool mousemove $((kx + 653)) $((ky + 355)) click 1  # 닫기
+    sleep 1
+    # The new key works in the game: the old key 5 no longer inserts a coin, C does (the credit
+    # count at the bottom right of the picture changes).
+    game_keys F12
+    sleep 0.5
+    local before after_old after_new
+    before=$(newest_screenshot "$R")
+    game_keys
+    hold_key 5
+    sleep 0.5
+    game_keys F12
+    sleep 0.5
+    after_old=$(newest_screenshot "$R")
+    game_keys
+    hold_key c
+    sleep 0.5
+    game_keys F12
+    sleep 0.5
+    after_new=$(newest_screenshot "$R")
+    local c0 c1 c2
+    c0=$(credit_digits "$before")
+    c1=$(credit_digits "$after_old")
+    c2=$(credit_digits "$after_new")
+    check "the old coin key 5 no longer inserts a coin" [ "$c0" = "$c1" ]
+    check "the new coin key C inserts a coin" [ "$c1" != "$c2" ]
+  else
+    bad "the key configuration window opened"
+  fi
+
+  # 도움말 > 프로그램 정보: a Win32 message box.
+  click_menu 4
+  keys Down Return
+  sleep 1
+  check "도움말 > 프로그램 정보 shows a Win32 message box" box_says "프로그램 정보"
+  grab 10-about-box
+  xdotool mousemove 512 384
+  keys Return
+  sleep 0.5
+
+  # 파일 > 종료.
+  click_menu 0
+  keys Up Return
+  wait_program_end
+  check "파일 > 종료 ends the program with exit code 0 (got $RC)" [ "$RC" = 0 ]
+  echo "     settings written at quit:"; tr -d '\r' <"$INI" | grep -E '^(\[|Scale=|Renderer=|Scanline=|Enabled=|SWA=|SWB=|Coin1=)' | sed 's/^/       /'
+  check "settings at quit: x2, 25%, OpenGL, sound off, cheats on, 코인 1 = C" bash -c \
+    "[ \"\$(tr -d '\r' <'$INI' | grep -cE '^(Scale=2|Scanline=25|Renderer=1|Coin1=99)$')\" = 4 ]"
+  check "sound written to the disk audio file while it was on" [ -s "$R/audio.raw" ]
+
+  # A read-only settings file: the program runs, changes are not saved, the file stays whole.
+  chmod a-w "$INI"
+  cp "$INI" "$OUT/ini-before.txt"
+  start_program "$R"
+  if wait_for "$ERR" '^\[menu\] item 4 rect=' 60; then
+    sleep 1
+    desktop_offset
+    click_menu 1
+    keys Down Down Down Down Down Right Down Down Return  # 스캔라인 50%
+    sleep 1
+    click_menu 0
+    keys Up Return
+    wait_program_end
+    check "read-only settings file: exit code 0 (got $RC)" [ "$RC" = 0 ]
+    check "read-only settings file: left unchanged, no temporary file left" \
+      bash -c "cmp -s '$INI' '$OUT/ini-before.txt' && ! ls '$R'/*.tmp >/dev/null 2>&1"
+  else
+    bad "read-only settings file: the program starts"
+  fi
+  chmod u+w "$INI"
+
+  # ROM errors at start-up.
+  local M=$OUT/missing
+  make_run_dir "$M"
+  rom_error_box missing-set "$M" "ROM 파일을 찾을 수 없습니다"
+  local D=$OUT/damaged
+  make_run_dir "$D"
+  head -c 20000 "$ROMS/vtrndk.zip" >"$D/roms/vtrndk.zip"
+  rom_error_box damaged-archive "$D" "ROM 파일을 불러오지 못했습니다"
+  echo "     interactive part: $((SECONDS - T1)) s"
+}

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Tests of the Windows program (vtrn.exe, cross-built) under Wine:
+#  - the .exe: GUI subsystem, icon and version resources, imports only Windows' own DLLs;
+#  - headless reports byte-identical to the native build's (demo sets, board test set), Korean
+#    folder names, console output that still reaches a redirected file or pipe;
+#  - bad input: a missing set and a damaged archive (Win32 message box, exit 1 after closing it);
+#  - on a private Xvfb, in Wine's virtual desktop, with SDL's disk audio driver: the host window
+#    with its title and Korean menu bar; menu commands given with the pointer and the keyboard
+#    (xdotool) and their check marks; the settings file written; F12 screenshots equal to what the
+#    software renderer shows in the client area; the key window; a read-only settings file.
+# Usage: bash tests/windows/run_tests.sh WIN_BUILD NATIVE_BUILD
+# Env:   VTRN_WINE_DISPLAY (default :161). Output and captures: WIN_BUILD/wine-tests/.
+set -u
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+WIN_BUILD=$(cd "${1:?windows build folder}" && pwd)
+NATIVE=$(cd "${2:?native build folder}" && pwd)
+DISP=${VTRN_WINE_DISPLAY:-:161}
+OUT=$WIN_BUILD/wine-tests
+EXE=$WIN_BUILD/vtrn.exe
+PROBE=$WIN_BUILD/win_probe.exe
+ROMS=$NATIVE/roms
+# shellcheck source=wine_env.sh
+source "$ROOT/tests/windows/wine_env.sh"
+rm -rf "$OUT"
+mkdir -p "$OUT"
+fails=0
+T0=$SECONDS
+ok() { echo "ok   $*"; }
+bad() { echo "FAIL $*"; fails=$((fails + 1)); }
+check() { local name=$1; shift; if "$@"; then ok "$name"; else bad "$name"; fi; }
+trap stop_wine_and_xvfb EXIT
+
+for f in "$EXE" "$PROBE" "$ROMS/vtrndk.zip" "$ROMS/vtrnkod.zip" "$ROMS/vtrntest.zip" "$NATIVE/vtrn"; do
+  [ -f "$f" ] || { echo "error: $f is missing (build the native and the Windows program first)"; exit 1; }
+done
+
+# ---------------------------------------------------------------- the .exe file
+OBJDUMP=x86_64-w64-mingw32-objdump
+allowed=" advapi32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll opengl32.dll setupapi.dll shell32.dll user32.dll version.dll winmm.dll "
+imports=$($OBJDUMP -p "$EXE" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
+echo "     imports: $imports"
+only_system=1
+for d in $imports; do [[ "$allowed" == *" $d "* ]] || { echo "     not a Windows system DLL: $d"; only_system=0; }; done
+check "vtrn.exe imports only Windows system DLLs" [ "$only_system" = 1 ]
+check "vtrn.exe is a GUI-subsystem program" bash -c "$OBJDUMP -p '$EXE' | grep -q 'Subsystem.*(Windows GUI)'"
+check "vtrn.exe carries our icon (group 101) and version resource" \
+  python3 "$ROOT/tests/windows/pe_resources.py" "$EXE" --icon 101 --version "VTRN - Veltrona Korean (Orvane System 2)"
+
+ensure_wine_prefix
+start_xvfb "$OUT/xvfb.log"
+
+# Runs the Windows program; stdout and stderr to files; returns its exit code.
+wine_run() {  # wine_run OUTFILE ERRFILE ARGS...
+  local out=$1 err=$2; shift 2
+  timeout 120 wine "$@" >"$out" 2>"$err"
+}
+without_rom_line() { grep -v '^  rom: ' "$1"; }
+
+# ---------------------------------------------------------------- headless: same reports as the native build
+H=$OUT/headless
+mkdir -p "$H"
+for set in vtrndk vtrnkod vtrntest; do
+  (cd "$ROMS" && "$NATIVE/vtrn" "$set.zip" --headless 600 >"$H/$set.native.txt" 2>"$H/$set.native.err"); rn=$?
+  (cd "$ROMS" && wine_run "$H/$set.wine.txt" "$H/$set.wine.err" "$EXE" "$set.zip" --headless 600); rw=$?
+  check "headless $set: exit codes ($rn native, $rw Windows) are 0" [ "$rn$rw" = 00 ]
+  check "headless $set: report lines byte-identical ($(wc -l <"$H/$set.wine.txt") lines)" \
+    cmp -s <(without_rom_line "$H/$set.native.txt") <(without_rom_line "$H/$set.wine.txt")
+  check "headless $set: the rom line names the same archive" grep -q "^  rom: .*.$set.zip\$" "$H/$set.wine.txt"
+done
+
+# Korean folder names: a ROM folder given on the command line, and the program's own folder.
+KR="$H/한글 롬 폴더"
+KP="$H/프로그램 폴더"
+mkdir -p "$KR" "$KP/roms"
+cp "$ROMS/vtrnkod.zip" "$KR/"
+cp "$EXE" "$KP/"
+cp "$ROMS/vtrndk.zip" "$KP/roms/"
+(cd "$H" && "$NATIVE/vtrn" "한글 롬 폴더" --headless 120 >"$H/kr.native.txt" 2>&1)
+(cd "$H" && wine_run "$H/kr.wine.txt" "$H/kr.wine.err" "$EXE" "한글 롬 폴더" --headless 120); rc=$?
+check "headless from a Korean ROM folder: exit code $rc" [ "$rc" = 0 ]
+check "headless from a Korean ROM folder: the native report" \
+  cmp -s <(without_rom_line "$H/kr.native.txt") <(without_rom_line "$H/kr.wine.txt")
+check "the rom line shows the Korean folder name" grep -q '^  rom: .*한글 롬 폴더.vtrnkod.zip$' "$H/kr.wine.txt"
+(cd "$H" && wine_run "$H/kp.wine.txt" "$H/kp.wine.err" "$KP/vtrn.exe" --headless 60); rc=$?
+check "a program in a Korean folder: exit code $rc" [ "$rc" = 0 ]
+check "a program in a Korean folder finds roms/ beside itself" \
+  grep -q '^  rom: .*프로그램 폴더.roms.vtrndk.zip$' "$H/kp.wine.txt"
+
+# --console: output still reaches a redirected file and a pipe.
+(cd "$ROMS" && timeout 120 wine "$EXE" vtrndk.zip --headless 120 --console >"$H/console-file.txt" 2>/dev/null)
+(cd "$ROMS" && timeout 120 wine "$EXE" vtrndk.zip --headless 120 --console 2>/dev/null | cat >"$H/console-pipe.txt")
+(cd "$ROMS" && timeout 120 wine "$EXE" vtrndk.zip --headless 120 >"$H/plain.txt" 2>/dev/null)
+same_nonempty() { [ -s "$1" ] && cmp -s "$1" "$2"; }
+check "--console with stdout redirected to a file keeps the report ($(wc -l <"$H/console-file.txt") lines)" \
+  same_nonempty "$H/plain.txt" "$H/console-file.txt"
+check "--console with stdout into a pipe keeps the report" same_nonempty "$H/plain.txt" "$H/console-pipe.txt"
+echo "     headless part: $((SECONDS - T0)) s"
+
+# ---------------------------------------------------------------- interactive runs
+source "$ROOT/tests/windows/gui_steps.sh"
+run_gui_tests
+
+echo "Windows tests: $((SECONDS - T0)) s, failures: $fails"
+[ "$fails" = 0 ]

@@ -1,0 +1,71 @@
+// Test helper run under Wine next to vtrn.exe: reads what a user sees of the program's host
+// window from outside (title, client area position, an open message box) and prints it as
+// UTF-8. (Menus cannot be read from another process under Wine: the program itself lists its
+// menu bar and check marks on standard error.)
+//   win_probe title            the host window's title
+//   win_probe client           the client area's screen position and size: X Y W H
+//   win_probe box              the text of an open message box (or nothing)
+// Exit code 1 when the window (or the box) is not there.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string utf8(const wchar_t* text, int length) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::string window_text(HWND hwnd) {
+  wchar_t buffer[1024];
+  const int n = GetWindowTextW(hwnd, buffer, 1024);
+  return utf8(buffer, n);
+}
+
+BOOL CALLBACK find_static(HWND child, LPARAM out) {
+  wchar_t cls[32];
+  GetClassNameW(child, cls, 32);
+  if (wcscmp(cls, L"Static") == 0 || wcscmp(cls, L"STATIC") == 0) {
+    const std::string text = window_text(child);
+    if (!text.empty()) *reinterpret_cast<std::string*>(out) += text + "\n";
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  const std::string what = argv[1];
+  if (what == "box") {
+    HWND box = FindWindowW(L"#32770", nullptr);
+    if (box == nullptr) return 1;
+    std::string text;
+    EnumChildWindows(box, find_static, reinterpret_cast<LPARAM>(&text));
+    std::printf("%s%s", (window_text(box) + "\n").c_str(), text.c_str());
+    return 0;
+  }
+  HWND host = FindWindowW(L"VtrnHostWindow", nullptr);
+  if (host == nullptr) return 1;
+  if (what == "title") {
+    std::printf("%s\n", window_text(host).c_str());
+  } else if (what == "client") {
+    RECT rc;
+    GetClientRect(host, &rc);
+    POINT origin{0, 0};
+    ClientToScreen(host, &origin);
+    std::printf("%ld %ld %ld %ld\n", origin.x, origin.y, rc.right, rc.bottom);
+  } else {
+    return 2;
+  }
+  return 0;
+}
