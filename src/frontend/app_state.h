@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "frontend/audio_rate.h"
 #include "frontend/picture.h"
 #include "ui/pad_registry.h"
 #include "ui/settings.h"
@@ -49,11 +50,13 @@ struct App {
   uint8_t upload[kPictureHeight * kPictureWidth * 3];  // RGB texture upload buffer
   ScaleTables scale_tables;                      // software scaler positions for the current size
 
-  // Audio: SDL device id, 0 = no device (or shutdown has begun).
+  // Audio: SDL device id, 0 = no device (or shutdown has begun); the queue depth control.
   uint32_t audio_device = 0;
+  AudioRateControl audio_rate;
 
-  // Game pads.
+  // Game pads, and presses seen as events since the last board read.
   PadRegistry pads;
+  InputTaps input_taps;
 
   // Error dialogs; null uses the platform message box.
   ErrorDialogFn error_dialog = nullptr;

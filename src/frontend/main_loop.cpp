@@ -80,6 +80,7 @@ bool drain_events(App& app) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     const bool consumed = menu_process_event(app, event);
+    if (!consumed) note_input_tap(app.input_taps, app.settings.input, app.pads, event, !menu_has_keyboard(app));
     switch (event.type) {
       case SDL_QUIT:
         app.running = false;
@@ -107,19 +108,22 @@ void run_loop(App& app, const PacingClock& clock) {
     const int32_t command = app.pending_command.exchange(0);
     if (command != 0) dispatch_command(app, command);
     if (!app.running) break;
-    poll_board_inputs(*app.board, app.settings.input, app.pads, !menu_has_keyboard(app));
+    poll_board_inputs(*app.board, app.settings.input, app.pads, !menu_has_keyboard(app), &app.input_taps);
     if (!app.paused) emulate_frame(app);
     present_frame(app);
     if (app.screenshot_message_until != 0 && monotonic_now_ns() >= app.screenshot_message_until) {
       update_window_title(app);
       app.screenshot_message_until = 0;
     }
-    deadline = pace_frame(deadline, clock);
+    const bool audio_paced = app.audio_device != 0 && app.settings.sound_enabled && !app.paused;
+    deadline = pace_frame(deadline, clock,
+                          audio_paced ? audio_paced_frame_period(app.audio_rate, kFramePeriodNs) : kFramePeriodNs);
   }
 }
 
 void shut_down(App& app) {
   app.settings.save();
+  report_audio_statistics(app);
   app.audio_device = 0;  // commands no longer touch the queue; SDL_Quit closes the device
   app.pads.close_all();
   app.pads.subsystem_ready = false;

@@ -24,8 +24,8 @@ void system_sleep(void*, int64_t duration) { sleep_for_ns(duration); }
 
 PacingClock system_pacing_clock() { return PacingClock{system_now, system_sleep, nullptr}; }
 
-int64_t pace_frame(int64_t deadline, const PacingClock& clock) {
-  const int64_t target = deadline + kFramePeriodNs;
+int64_t pace_frame(int64_t deadline, const PacingClock& clock, int64_t period_ns) {
+  const int64_t target = deadline + period_ns;
   const int64_t now = clock.now_ns(clock.context);
   if (now < target) {
     const int64_t again = clock.now_ns(clock.context);

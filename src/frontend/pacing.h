@@ -22,4 +22,5 @@ PacingClock system_pacing_clock();
 
 // Waits for the frame after deadline and returns the new deadline: sleeps when early; when late by up
 // to four periods returns the grid point at once (catch-up), beyond that restarts the grid from now.
-int64_t pace_frame(int64_t deadline, const PacingClock& clock);
+// period_ns is the frame period to pace with (the audio queue may trim it slightly).
+int64_t pace_frame(int64_t deadline, const PacingClock& clock, int64_t period_ns = kFramePeriodNs);
