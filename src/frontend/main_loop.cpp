@@ -103,6 +103,7 @@ bool drain_events(App& app) {
 
 void run_loop(App& app, const PacingClock& clock) {
   int64_t deadline = clock.now_ns(clock.context);
+  int skipped_presents = 0;
   while (app.running) {
     if (drain_events(app)) app.pads.rescan();
     const int32_t command = app.pending_command.exchange(0);
@@ -110,7 +111,7 @@ void run_loop(App& app, const PacingClock& clock) {
     if (!app.running) break;
     poll_board_inputs(*app.board, app.settings.input, app.pads, !menu_has_keyboard(app), &app.input_taps);
     if (!app.paused) emulate_frame(app);
-    present_frame(app);
+    if (app.paused || should_present(clock.now_ns(clock.context), deadline, skipped_presents)) present_frame(app);
     if (app.screenshot_message_until != 0 && monotonic_now_ns() >= app.screenshot_message_until) {
       update_window_title(app);
       app.screenshot_message_until = 0;

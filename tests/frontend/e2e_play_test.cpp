@@ -1,6 +1,6 @@
 // The program played under a virtual X display of the test's own: keys, title, screenshots,
-// pause, mute, fullscreen, quit and the settings written, with both renderers; the sound bytes the
-// audio device received compared with the board's samples.
+// pause, mute, fullscreen, quit and the settings written, with both renderers (the sound the audio
+// device receives is checked in e2e_audio_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -307,66 +307,6 @@ TEST_F(PlayUnderX, OpenGLFailureFallsBackToSoftware) {
   ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
   EXPECT_EQ(program_.exit_code, 0);
   EXPECT_EQ(setting("Display", "Renderer", -1), 0);
-}
-
-// Sound: with no key pressed the board's sample stream is fixed by the ROM set, so the bytes SDL's
-// disk audio device wrote must be the board's samples in order. The device also writes silence
-// while its queue is empty (before the first frame and at any underrun), so zero samples are left
-// out on both sides before comparing.
-TEST_F(PlayUnderX, AudioDeviceReceivesTheBoardsSamples) {
-  start_program();
-  if (IsSkipped() || HasFatalFailure()) return;
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  key("Escape");
-  ASSERT_TRUE(program_.wait(15000));
-  ASSERT_EQ(program_.exit_code, 0);
-
-  const std::string bytes = read_text(dir_ / "audio.raw");
-  std::vector<int16_t> device;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
-    if (v != 0) device.push_back(v);
-  }
-
-  auto board = std::make_unique<Board>();
-  board->power_on();
-  std::string error;
-  ASSERT_TRUE(load_rom_set(*board, roms_ / "vtrndk.zip", kNewRomMode, error)) << error;
-  std::vector<int16_t> reference;
-  for (int frame = 0; frame < 60 * 30 && reference.size() < device.size() + 48000; ++frame) {
-    board->set_inputs(0xFF, 0xFF, 0xFF);
-    board->run_frame();
-    for (int16_t s : board->samples)
-      if (s != 0) reference.push_back(s);
-  }
-  ASSERT_FALSE(reference.empty()) << "the ROM set makes no sound to compare";
-  ASSERT_GT(device.size(), 48000u) << "less than a second of sound reached the device";
-  // Every received sample must be the board's next one. The only gaps allowed are whole stretches
-  // the 100 ms bound threw away (a backlog after a stall); they are skipped forward, never back.
-  size_t ref = 0;
-  size_t gaps = 0;
-  for (size_t i = 0; i < device.size();) {
-    if (ref < reference.size() && device[i] == reference[ref]) {
-      ++i;
-      ++ref;
-      continue;
-    }
-    // Find where the next 256 received samples continue the board's stream.
-    const size_t want = std::min<size_t>(256, device.size() - i);
-    size_t found = reference.size();
-    for (size_t r = ref + 1; r + want <= reference.size(); ++r) {
-      if (std::equal(device.begin() + static_cast<ptrdiff_t>(i), device.begin() + static_cast<ptrdiff_t>(i + want),
-                     reference.begin() + static_cast<ptrdiff_t>(r))) {
-        found = r;
-        break;
-      }
-    }
-    ASSERT_LT(found, reference.size()) << "received sample " << i << " is not the board's stream";
-    ref = found;
-    ++gaps;
-  }
-  EXPECT_LE(gaps, 5u) << "too many dropped stretches";
-  std::printf("[audio] %zu non-zero samples received in order, %zu dropped stretch(es)\n", device.size(), gaps);
 }
 
 }  // namespace
