@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -167,25 +168,40 @@ class PlayUnderX : public ::testing::Test {
     if (IsSkipped() || HasFatalFailure()) return;
     EXPECT_TRUE(wait_until(5000, [&] { return title() == "Veltrona Korean - New"; })) << title();
 
-    // Coin and start, with a screenshot before, after the coin and after the start.
-    const auto shot = [&](size_t count) {
-      key("F12");
-      EXPECT_TRUE(wait_until(5000, [&] { return screenshots().size() == count; }));
+    // Coin and start, with a screenshot before, after the coin and after the start. The game's
+    // pace depends on the processor time the program gets, so each screenshot is taken again
+    // until it shows what the step leads to (a busy machine only makes this slower).
+    const auto shot = [&](size_t count, const std::function<bool(const std::vector<uint8_t>&)>& shows) {
+      const bool ok = wait_until(90000, [&] {
+        key("F12");
+        if (!wait_until(10000, [&] { return screenshots().size() == count; })) return false;
+        const std::vector<uint8_t> rgb = decode_png(screenshots().back());
+        if (!demo_ || (rgb.size() == 256u * 224u * 3u && shows(rgb))) return true;
+        fs::remove(screenshots().back());
+        return false;
+      });
+      EXPECT_TRUE(ok) << "screenshot " << count << " never showed the expected screen";
     };
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));  // the game draws its title screen
-    shot(1);
+    // The demo game's title shows "CREDIT 00" in the bottom text row, "CREDIT 01" after a coin;
+    // once a game runs that row starts with "SHIPS" in red instead.
+    const auto credit_00 = [](const std::vector<uint8_t>& rgb) {
+      return white_mask(rgb, 0, 27) != 0 && white_mask(rgb, 7, 27) == white_mask(rgb, 8, 27) &&
+             white_mask(rgb, 8, 27) != 0;
+    };
+    const auto credit_01 = [](const std::vector<uint8_t>& rgb) {
+      return white_mask(rgb, 0, 27) != 0 && white_mask(rgb, 8, 27) != 0 &&
+             white_mask(rgb, 7, 27) != white_mask(rgb, 8, 27);
+    };
+    const auto playing = [](const std::vector<uint8_t>& rgb) { return white_mask(rgb, 0, 27) == 0; };
+    shot(1, credit_00);
     key("5");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    shot(2);
+    shot(2, credit_01);
     key("1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    shot(3);
+    shot(3, playing);
     const std::vector<fs::path> shots = screenshots();
     ASSERT_EQ(shots.size(), 3u);
     EXPECT_EQ(shots[1].filename().string().substr(0, 7), "vtrndk_");
     if (demo_) {
-      // The demo game's title shows "CREDIT 00" in the bottom text row, "CREDIT 01" after a coin;
-      // once a game runs that row starts with "SHIPS" in red instead.
       const std::vector<uint8_t> before = decode_png(shots[0]);
       const std::vector<uint8_t> coin = decode_png(shots[1]);
       const std::vector<uint8_t> game = decode_png(shots[2]);
@@ -197,8 +213,7 @@ class PlayUnderX : public ::testing::Test {
 
       // F2 resets the board: the game starts over at its title with no credit.
       key("F2");
-      std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-      shot(4);
+      shot(4, credit_00);
       const std::vector<uint8_t> reset = decode_png(screenshots().back());
       EXPECT_NE(white_mask(reset, 0, 27), 0u);                          // "C" of CREDIT again
       EXPECT_EQ(white_mask(reset, 8, 27), white_mask(before, 8, 27));   // "00"
