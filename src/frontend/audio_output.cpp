@@ -3,11 +3,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "board/board.h"
 #include "frontend/app_state.h"
 #include "frontend/dialog.h"
+#include "frontend/pacing.h"
 
 std::string unexpected_audio_format_text(int frequency, int format, int channels) {
   char text[96];
@@ -51,6 +53,12 @@ void queue_frame_audio(App& app) {
     request_audio_prime(app.audio_rate);
     queued = 0;
   }
+  AudioRateControl& control = app.audio_rate;
+  const int64_t now = monotonic_now_ns();
+  if (!control.prime_pending && control.last_queue_ns != 0 && control.frames > static_cast<uint64_t>(kAudioSettleFrames)) {
+    control.longest_gap_ns = std::max(control.longest_gap_ns, now - control.last_queue_ns);
+  }
+  control.last_queue_ns = now;
   const std::vector<int16_t>& samples = app.board->samples;
   const std::vector<int16_t>& block =
       prepare_audio_block(app.audio_rate, samples.data(), samples.size(), queued / sizeof(int16_t));
@@ -72,7 +80,9 @@ void report_audio_statistics(const App& app) {
   }
   std::fprintf(stderr,
                "[audio] %llu frame(s) queued, depth %.1f-%.1f ms after the first second, %u prime(s), "
-               "%u underrun(s), rate factor %.4f-%.4f, frame period scale %.4f-%.4f\n",
+               "%u underrun(s), rate factor %.4f-%.4f, frame period scale %.4f-%.4f, longest gap between frames "
+               "%.1f ms\n",
                static_cast<unsigned long long>(c.frames), c.min_depth / 48.0, c.max_depth / 48.0, c.primes,
-               c.underruns, c.min_factor, c.max_factor, c.min_pacing, c.max_pacing);
+               c.underruns, c.min_factor, c.max_factor, c.min_pacing, c.max_pacing,
+               static_cast<double>(c.longest_gap_ns) / 1e6);
 }

@@ -42,6 +42,9 @@ struct AudioRateControl {
   double max_factor = 1.0;
   double min_pacing = 1.0;
   double max_pacing = 1.0;
+  // The longest time between two queued frames in steady play (what the queue had to bridge).
+  int64_t last_queue_ns = 0;
+  int64_t longest_gap_ns = 0;
 
   AudioRateControl();
 };

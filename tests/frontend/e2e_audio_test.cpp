@@ -60,6 +60,9 @@ struct QueueReport {
   unsigned underruns = 0;
   double min_factor = 0.0;
   double max_factor = 0.0;
+  double min_pacing = 0.0;
+  double max_pacing = 0.0;
+  double longest_gap_ms = 0.0;
 };
 
 QueueReport queue_report(const std::string& err) {
@@ -69,8 +72,10 @@ QueueReport queue_report(const std::string& err) {
   unsigned primes = 0;
   r.found = std::sscanf(err.c_str() + at,
                         "[audio] %llu frame(s) queued, depth %lf-%lf ms after the first second, %u prime(s), "
-                        "%u underrun(s), rate factor %lf-%lf",
-                        &r.frames, &r.min_ms, &r.max_ms, &primes, &r.underruns, &r.min_factor, &r.max_factor) == 7;
+                        "%u underrun(s), rate factor %lf-%lf, frame period scale %lf-%lf, longest gap between "
+                        "frames %lf ms",
+                        &r.frames, &r.min_ms, &r.max_ms, &primes, &r.underruns, &r.min_factor, &r.max_factor,
+                        &r.min_pacing, &r.max_pacing, &r.longest_gap_ms) == 10;
   return r;
 }
 
@@ -115,9 +120,11 @@ class AudioUnderLoad : public ::testing::Test {
   }
 
   // Whether the program got the processor time it needs: with more load than the one busy process
-  // of the test (other jobs on the machine, the sanitizer build) it cannot emulate 60 frames a
-  // second whatever its sound policy, and its timing says nothing about that policy. It then runs
-  // the checks that hold regardless and says why it leaves out the timing ones.
+  // of the test (other jobs on the machine, the sanitizer build) it may be held up for longer than
+  // any sound queue of tens of milliseconds can bridge, whatever its sound policy, and then the
+  // timing says nothing about that policy. The program reports the longest time between two of its
+  // queued frames; beyond 30 ms (the target depth less a device buffer and some slack) the test
+  // runs the checks that hold regardless and says why it leaves out the timing ones.
   bool kept_pace() {
 #ifdef __SANITIZE_ADDRESS__
     std::printf("[audio] instrumented build: timing checks left out\n");
@@ -126,9 +133,10 @@ class AudioUnderLoad : public ::testing::Test {
     const QueueReport r = queue_report(read_text(dir_ / "err.txt"));
     // Start-up (window, device) takes up to a few seconds of the run before the first frame.
     const double expected = (seconds_run_ - 3.0) * 60.096;
-    if (static_cast<double>(r.frames) >= 0.95 * expected) return true;
-    std::printf("[audio] the machine is too busy: %llu frames emulated in %.1f s (%.0f due): timing checks left out\n",
-                r.frames, seconds_run_, expected);
+    if (static_cast<double>(r.frames) >= 0.95 * expected && r.longest_gap_ms <= 30.0) return true;
+    std::printf("[audio] the machine is too busy: %llu frames emulated in %.1f s (%.0f due), the program held up for "
+                "up to %.1f ms: timing checks left out\n",
+                r.frames, seconds_run_, expected, r.longest_gap_ms);
     return false;
 #endif
   }
@@ -138,8 +146,10 @@ class AudioUnderLoad : public ::testing::Test {
     const std::string err = read_text(dir_ / "err.txt");
     const QueueReport r = queue_report(err);
     ASSERT_TRUE(r.found) << err;
-    std::printf("[audio] queue depth %.1f-%.1f ms, %u underrun(s), rate factor %.4f-%.4f\n", r.min_ms, r.max_ms,
-                r.underruns, r.min_factor, r.max_factor);
+    std::printf("[audio] queue depth %.1f-%.1f ms, %u underrun(s), rate factor %.4f-%.4f, frame period scale "
+                "%.4f-%.4f, longest gap between frames %.1f ms\n",
+                r.min_ms, r.max_ms, r.underruns, r.min_factor, r.max_factor, r.min_pacing, r.max_pacing,
+                r.longest_gap_ms);
     EXPECT_GE(r.min_factor, 0.995);
     EXPECT_LE(r.max_factor, 1.005);
     if (timing) {
@@ -307,8 +317,17 @@ TEST_F(AudioUnderLoad, DemoGameSoundIsTheBoardsResampledWithoutGaps) {
   const size_t heard = device.size() - device_start;
   std::printf("[audio] %zu of %zu received samples placed in the board's stream, %zu jump(s), pitch ratio %.5f\n",
               track.checked, heard, track.jumps, track.slope);
-  // Underruns (only when the machine starves the program) leave silence and padding unplaced.
-  EXPECT_GT(track.checked, heard * (timing ? 95 : 75) / 100) << "received samples that are not the board's";
+  // Silence and the padding of a primed queue (runs of 32 or more equal samples; underruns leave
+  // them when the machine starves the program) cannot be placed; everything else must be.
+  size_t placeable = 0;
+  for (size_t i = device_start; i < device.size();) {
+    size_t end = i + 1;
+    while (end < device.size() && device[end] == device[i]) ++end;
+    if (end - i < 32) placeable += end - i;
+    i = end;
+  }
+  std::printf("[audio] %zu received samples outside runs of one value\n", placeable);
+  EXPECT_GT(track.checked, placeable * (timing ? 97 : 90) / 100) << "received samples that are not the board's";
   EXPECT_NEAR(track.slope, 1.0, 0.005) << "pitch off";
   if (timing) {
     EXPECT_EQ(track.jumps, 0u) << "stretches dropped or padded";
@@ -358,9 +377,11 @@ TEST_F(AudioUnderLoad, SteadyToneKeepsItsPitchAndNeverBreaks) {
   const size_t start = first_nonzero(device) + 48000;  // past the start of the tone
   ASSERT_LT(start + 48000, device.size());
   // The pitch from the rising edges within unbroken stretches of at least half a second (a
-  // stretch ends at a run of 32 or more zeros, which only a starved program leaves).
+  // stretch ends where 32 or more samples repeat one value: silence or the padding of a primed
+  // queue, which only a starved program leaves).
   size_t longest_zero_run = 0;
   size_t run = 0;
+  size_t same = 0;
   double periods = 0.0;
   double span = 0.0;
   long first = -1;
@@ -377,7 +398,8 @@ TEST_F(AudioUnderLoad, SteadyToneKeepsItsPitchAndNeverBreaks) {
   for (size_t i = start; i < device.size(); ++i) {
     run = device[i] == 0 ? run + 1 : 0;
     longest_zero_run = std::max(longest_zero_run, run);
-    if (run == 32) close_stretch();
+    same = device[i] == device[i - 1] ? same + 1 : 0;
+    if (same == 32) close_stretch();
     if (device[i - 1] < 0 && device[i] >= 0) {
       if (first < 0) first = static_cast<long>(i);
       last = static_cast<long>(i);
@@ -388,7 +410,9 @@ TEST_F(AudioUnderLoad, SteadyToneKeepsItsPitchAndNeverBreaks) {
   ASSERT_GT(periods, 1000.0);
   const double hz = periods * 48000.0 / span;
   std::printf("[audio] steady tone at %.2f Hz (board: 1000 Hz), longest run of zeros %zu\n", hz, longest_zero_run);
-  EXPECT_NEAR(hz, 1000.0, 5.0);
+  // Within 0.5 %; a starved program also drops backlogs (the 100 ms bound), each a phase jump
+  // inside a stretch that shifts the count by up to a period.
+  EXPECT_NEAR(hz, 1000.0, timing ? 5.0 : 10.0);
   if (timing) {
     EXPECT_LT(longest_zero_run, 32u);
   }

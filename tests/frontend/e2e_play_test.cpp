@@ -227,10 +227,23 @@ class PlayUnderX : public ::testing::Test {
 
     // F12 writes a PNG of the picture and shows the notice for a while.
     const size_t earlier_shots = screenshots().size();
+    // The notice shows for a fixed time: a busy machine may run the test too slowly to read the
+    // title while it lasts, so every title change is recorded as it happens.
+    ChildProcess spy;
+    ASSERT_TRUE(spy.start("/usr/bin/xprop", {"-id", window(), "-spy", "WM_NAME"}, {{"DISPLAY", x_.name()}},
+                          dir_ / "titles.txt", dir_ / "titles.err"));
+    ASSERT_TRUE(wait_until(10000, [&] { return read_text(dir_ / "titles.txt").find("Veltrona") != std::string::npos; }));
     key("F12");
-    EXPECT_TRUE(wait_until(5000, [&] { return screenshots().size() == earlier_shots + 1; }));
-    EXPECT_TRUE(wait_until(3000, [&] { return title() == "Veltrona Korean - New [Screenshot saved]"; }));
-    EXPECT_TRUE(wait_until(4000, [&] { return title() == "Veltrona Korean - New"; })) << title();
+    EXPECT_TRUE(wait_until(20000, [&] { return screenshots().size() == earlier_shots + 1; }));
+    const auto notice_then_plain = [&] {
+      const std::string titles = read_text(dir_ / "titles.txt");
+      const size_t notice = titles.find("\"Veltrona Korean - New [Screenshot saved]\"");
+      return notice != std::string::npos &&
+             titles.find("\"Veltrona Korean - New\"", notice) != std::string::npos;
+    };
+    EXPECT_TRUE(wait_until(20000, notice_then_plain)) << read_text(dir_ / "titles.txt");
+    spy.kill_now();
+    EXPECT_EQ(title(), "Veltrona Korean - New");
     for (const fs::path& file : screenshots()) EXPECT_EQ(decode_png(file).size(), 256u * 224u * 3u) << file;
 
     // M mutes and unmutes, saving each time.
