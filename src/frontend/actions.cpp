@@ -21,6 +21,8 @@ std::string current_window_title(const App& app) {
   return window_title_text(app.loaded_old_set, app.paused, monotonic_now_ns(), app.screenshot_message_until);
 }
 
+void post_notice(App& app, std::string_view text) { app.notices.post(text, monotonic_now_ns()); }
+
 void update_window_title(App& app) {
   if (app.sdl_window != nullptr) SDL_SetWindowTitle(app.sdl_window, current_window_title(app).c_str());
 }
@@ -29,6 +31,7 @@ void toggle_pause(App& app) {
   app.paused = !app.paused;
   // What was queued before the pause has played out or is stale: start again from a primed queue.
   if (!app.paused) drop_queued_audio(app);
+  app.notices.set_lasting(app.paused ? kNoticePaused : "");
   update_window_title(app);
   refresh_menu_checks(app);
 }
@@ -38,6 +41,7 @@ void toggle_sound(App& app) {
   if (app.board != nullptr) app.board->host_mute = !app.settings.sound_enabled;
   drop_queued_audio(app);
   app.settings.save();
+  post_notice(app, app.settings.sound_enabled ? kNoticeSoundOn : kNoticeSoundOff);
   refresh_menu_checks(app);
 }
 
@@ -66,6 +70,7 @@ void front_end_reset(App& app) {
   app.board->host_mute = !app.settings.sound_enabled;
   drop_queued_audio(app);
   apply_dips_and_cheats(app.settings, *app.board);
+  post_notice(app, kNoticeReset);
 }
 
 void emulate_frame(App& app) {
@@ -94,5 +99,6 @@ void save_screenshot(App& app) {
     return;
   }
   app.screenshot_message_until = monotonic_now_ns() + 1'200'000'000;
+  post_notice(app, kNoticeScreenshotSaved + written.filename().string());
   update_window_title(app);
 }

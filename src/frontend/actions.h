@@ -2,11 +2,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct App;
 
 // The title for the current loop state (set name, pause, screenshot notice).
 std::string current_window_title(const App& app);
+// Shows a short notice over the picture for a moment (UTF-8; Korean texts fall back to English).
+void post_notice(App& app, std::string_view text);
 // Sets the window title from the loop state.
 void update_window_title(App& app);
 // Pauses or resumes emulation.

@@ -8,6 +8,7 @@
 
 #include "frontend/audio_rate.h"
 #include "frontend/picture.h"
+#include "ui/notices.h"
 #include "ui/pad_registry.h"
 #include "ui/settings.h"
 
@@ -53,6 +54,9 @@ struct App {
   // Audio: SDL device id, 0 = no device (or shutdown has begun); the queue depth control.
   uint32_t audio_device = 0;
   AudioRateControl audio_rate;
+
+  // Short notices drawn over the picture (never part of screenshots).
+  NoticeBoard notices;
 
   // Game pads, and presses seen as events since the last board read.
   PadRegistry pads;

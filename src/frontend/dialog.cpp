@@ -20,6 +20,7 @@ void system_message_box(uint32_t flags, SDL_Window* window, const std::string& c
 }
 
 void platform_error_box(SDL_Window* window, const std::string& caption, const std::string& text) {
+  if (window == nullptr && show_standalone_error_box(caption, text)) return;
   system_message_box(SDL_MESSAGEBOX_ERROR, window, caption, text);
 }
 

@@ -5,6 +5,8 @@
 #include <imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "frontend/app_state.h"
@@ -175,9 +177,13 @@ bool run_modal_window(App& app, const std::string& title, int width, int height,
   return true;
 }
 
-void platform_message_box(App& app, const std::string& caption, const std::string& text,
-                          MessageStyle style) {
-  if (app.menu != nullptr && app.menu->view != nullptr && app.sdl_window != nullptr) {
+namespace {
+
+// The message box as a modal window of ours (over the game window when there is one); false
+// when no window could be opened.
+bool show_message_window(App& app, const std::string& caption, const std::string& text, MessageStyle style) {
+  if (app.menu == nullptr || app.menu->view == nullptr) return false;
+  {
     const MenuView& view = *app.menu->view;
     const std::string shown = shown_text(view, text);
     ImFont* font = view.fonts->Fonts.empty() ? nullptr : view.fonts->Fonts[0];
@@ -187,9 +193,44 @@ void platform_message_box(App& app, const std::string& caption, const std::strin
     const int width = std::max(260, static_cast<int>(size.x) + icon + 48);
     const int height = static_cast<int>(size.y) + 84;
     MessageBoxClient client(shown, shown_text(view, "확인"), style);
-    if (run_modal_window(app, shown_text(view, caption), width, height, client)) return;
+    return run_modal_window(app, shown_text(view, caption), width, height, client);
   }
-  // No game window (or it could not open one): the system's own message box, if any.
+}
+
+// Whether SDL's video driver shows windows to a person ("dummy" and "offscreen" do not: a box
+// there could never be closed).
+bool video_driver_is_visible() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
+}  // namespace
+
+bool show_standalone_error_box(const std::string& caption, const std::string& text) {
+  // The box is drawn into its window surface: put that on the screen directly (see run_interactive).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const bool started_video = SDL_WasInit(SDL_INIT_VIDEO) == 0;
+  if (started_video && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  bool shown = false;
+  if (video_driver_is_visible()) {
+    // A front-end state of its own: the font atlas of the menu code, no game window, no board.
+    auto app = std::make_unique<App>();
+    MenuState menu;
+    menu.view = create_menu_view();
+    app->menu = &menu;
+    app->running = true;
+    shown = show_message_window(*app, caption, text, MessageStyle::Error);
+    app->menu = nullptr;
+    destroy_menu_view(menu.view);
+  }
+  if (started_video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return shown;
+}
+
+void platform_message_box(App& app, const std::string& caption, const std::string& text,
+                          MessageStyle style) {
+  if (show_message_window(app, caption, text, style)) return;
+  // No window of ours could be opened: the system's own message box, if any.
   const Uint32 flags = style == MessageStyle::Error         ? SDL_MESSAGEBOX_ERROR
                        : style == MessageStyle::Information ? SDL_MESSAGEBOX_INFORMATION
                                                             : 0;
@@ -197,7 +238,7 @@ void platform_message_box(App& app, const std::string& caption, const std::strin
 }
 
 void show_error_in_window(App& app, const std::string& caption, const std::string& text) {
-  if (app.sdl_window == nullptr || app.menu == nullptr) {
+  if (app.menu == nullptr) {
     platform_error_box(app.sdl_window, caption, text);
     return;
   }

@@ -65,6 +65,9 @@ void render_imgui_into_surface(const MenuView& view, SDL_Surface* surface);
 // Draws the menu bar's widgets into the current ImGui frame (clicks post their command ids)
 // and records where each entry was drawn.
 void draw_menu_bar_widgets(App& app, MenuView& view);
+// Draws everything over the picture into the current ImGui frame: the menu bar (in fullscreen
+// only while the pointer is at the top edge or a menu is open) and the notices.
+void draw_overlay_widgets(App& app, MenuView& view);
 // Follows the pointer through motion, button and enter/leave events of a window.
 void track_pointer(TrackedPointer& pointer, const SDL_Event& event);
 // Gives ImGui the followed pointer position (after the platform backend's new frame), which

@@ -118,6 +118,16 @@ void draw_triangle(const SoftCanvas& canvas, const SoftTexture& texture, const C
                        v1->uv.y == v2->uv.y;
   const float flat_tex = flat_uv ? sample_alpha(texture, v0->uv.x, v0->uv.y) : 1.0f;
   const float inv_area = 1.0f / static_cast<float>(area);
+  // An opaque flat triangle (backgrounds, frames) covers its pixels with one colour: blending
+  // with an alpha of 1 gives exactly that colour, so it is packed once and stored.
+  const bool opaque = flat_colour && flat_uv && c0.a == 255.0f && flat_tex == 1.0f;
+  const auto pack = [&](float value, uint8_t shift, uint8_t loss) {
+    return (static_cast<uint32_t>(value) >> loss) << shift;
+  };
+  const uint32_t opaque_value = pack(c0.r, canvas.r_shift, canvas.r_loss) |
+                                pack(c0.g, canvas.g_shift, canvas.g_loss) |
+                                pack(c0.b, canvas.b_shift, canvas.b_loss);
+  const uint32_t colour_mask = canvas.r_mask | canvas.g_mask | canvas.b_mask;
 
   for (int y = y0; y < y1; ++y) {
     const int64_t py = (static_cast<int64_t>(y) << kSubBits) + kSub / 2;
@@ -129,6 +139,11 @@ void draw_triangle(const SoftCanvas& canvas, const SoftTexture& texture, const C
       const int64_t w2 = edge(p0, p1, px, py);
       if (w0 < 0 || w1 < 0 || w2 < 0) continue;
       if ((w0 == 0 && !tl0) || (w1 == 0 && !tl1) || (w2 == 0 && !tl2)) continue;
+      if (opaque) {
+        uint8_t* p = row + static_cast<ptrdiff_t>(x) * canvas.bytes_per_pixel;
+        write_pixel(p, canvas.bytes_per_pixel, (read_pixel(p, canvas.bytes_per_pixel) & ~colour_mask) | opaque_value);
+        continue;
+      }
       const float b0 = static_cast<float>(w0) * inv_area;
       const float b1 = static_cast<float>(w1) * inv_area;
       const float b2 = static_cast<float>(w2) * inv_area;

@@ -158,6 +158,10 @@ int run_interactive(Board& board, const std::filesystem::path& exe_dir, const st
                            "SDL_JOYSTICK_HIDAPI_PS5", "SDL_JOYSTICK_HIDAPI_XBOX"}) {
     SDL_SetHint(hint, "1");
   }
+  // The software renderer draws into the window surface, which SDL would otherwise put on the
+  // screen through an OpenGL texture of its own (on systems without a GPU driver that is Mesa's
+  // CPU rasteriser, costlier than the whole emulation); the plain X11 image path is direct.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
     const std::string text = std::string("SDL initialization failed.\n\n") + SDL_GetError();
     std::fprintf(stderr, "%s\n", text.c_str());

@@ -6,8 +6,14 @@
 #include <imgui_impl_opengl2.h>
 #include <imgui_impl_sdl.h>
 
+#include <algorithm>
+#include <array>
+#include <cfloat>
+
 #include "frontend/app_state.h"
 #include "frontend/dialog_window.h"
+#include "frontend/pacing.h"
+#include "frontend/picture.h"
 #include "frontend/imgui_layer.h"
 #include "frontend/menu_hooks.h"
 #include "ui/english_fallback.h"
@@ -64,6 +70,43 @@ bool any_popup_open() {
   return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 
+// In fullscreen the menu bar shows while the pointer is at the top edge of the screen (within
+// the bar's height) or one of its menus is open.
+bool fullscreen_bar_wanted(const MenuView& view, int bar_height) {
+  return any_popup_open() || (view.pointer.inside && view.pointer.y < static_cast<float>(bar_height));
+}
+
+// The notices, stacked upwards from the bottom-left corner of the picture, each on a dark
+// translucent plate; long texts wrap at the picture's width.
+void draw_notices(App& app, const MenuView& view) {
+  std::array<ShownNotice, NoticeBoard::kMaxTimed + 1> shown{};
+  const int count = notices_shown(app.notices, monotonic_now_ns(), shown);
+  if (count == 0) return;
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const int top = app.settings.fullscreen ? 0 : app.menu_bar_height;
+  PictureRect r = picture_rect(static_cast<int>(display.x), static_cast<int>(display.y) - top, app.settings.scale,
+                               app.settings.fullscreen);
+  r.y += top;
+  const float margin = 6.0f;
+  const float pad = 4.0f;
+  const float wrap = std::max(32.0f, static_cast<float>(r.w) - 2 * (margin + pad));
+  ImDrawList* draw = ImGui::GetForegroundDrawList();
+  ImFont* font = ImGui::GetFont();
+  const float size = ImGui::GetFontSize();
+  float bottom = static_cast<float>(r.y + r.h) - margin;
+  for (int i = count - 1; i >= 0; --i) {
+    const std::string text = shown_text(view, *shown[static_cast<size_t>(i)].text);
+    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, wrap, text.c_str());
+    const ImVec2 min(static_cast<float>(r.x) + margin, bottom - extent.y - 2 * pad);
+    const ImVec2 max(min.x + extent.x + 2 * pad, bottom);
+    const float alpha = shown[static_cast<size_t>(i)].opacity;
+    draw->AddRectFilled(min, max, IM_COL32(0, 0, 0, static_cast<int>(170 * alpha)), 3.0f);
+    draw->AddText(font, size, ImVec2(min.x + pad, min.y + pad), IM_COL32(255, 255, 255, static_cast<int>(255 * alpha)),
+                  text.c_str(), nullptr, wrap);
+    bottom = min.y - 3.0f;
+  }
+}
+
 }  // namespace
 
 void draw_menu_bar_widgets(App& app, MenuView& view) {
@@ -76,6 +119,15 @@ void draw_menu_bar_widgets(App& app, MenuView& view) {
     ImGui::EndMainMenuBar();
   }
   ImGui::PopStyleVar();
+}
+
+void draw_overlay_widgets(App& app, MenuView& view) {
+  if (!app.settings.fullscreen || fullscreen_bar_wanted(view, app.menu_bar_height)) {
+    draw_menu_bar_widgets(app, view);
+  } else {
+    view.drawn.clear();
+  }
+  draw_notices(app, view);
 }
 
 bool build_menu_bar(App& app) {
@@ -137,7 +189,7 @@ void draw_menu(App& app) {
   ImGui_ImplSDL2_NewFrame();
   use_tracked_pointer(view.pointer);
   ImGui::NewFrame();
-  if (!app.settings.fullscreen) draw_menu_bar_widgets(app, view);
+  draw_overlay_widgets(app, view);
   const ImGuiIO& io = ImGui::GetIO();
   view.has_keyboard = io.WantCaptureKeyboard || any_popup_open();
   ImGui::Render();

@@ -26,7 +26,8 @@ PictureRect picture_rect(int ow, int oh, int scale, bool fullscreen);
 // A colour darkened for an odd output row: 25 -> 3/4, 50 -> 1/2 per channel; other values unchanged.
 uint32_t scanline_darken(uint32_t color, int scanline);
 
-// Column or row positions of the scaled picture, computed once per size.
+// Column or row positions of the scaled picture, computed once per size, and the scaler's row
+// buffers (allocated with the tables, so drawing a frame allocates nothing).
 struct ScaleTables {
   int w = 0;
   int h = 0;
@@ -34,6 +35,16 @@ struct ScaleTables {
   std::vector<int32_t> nearest_y;  // source row per output row
   std::vector<int32_t> bilinear_x;  // 16.16 source position per output column (clamped)
   std::vector<int32_t> bilinear_y;  // 16.16 source position per output row (clamped)
+
+  // Bilinear columns split into the two source columns and the right one's weight (0-255).
+  std::vector<uint16_t> left_x, right_x;
+  std::vector<uint32_t> right_weight;
+  // Two source rows blended horizontally (per channel, 8.8 fixed point, planar R, G, B), keyed
+  // by their source row (-1 = empty); consecutive output rows share them.
+  std::vector<uint16_t> blended[2];  // 3 x w values each
+  int blended_row[2] = {-1, -1};
+  std::vector<uint32_t> packed_source;  // one source row packed for the surface (nearest)
+  std::vector<uint32_t> packed_row;     // one output row packed for the surface
 
   // Recomputes the tables when the size changed (allocates only then).
   void prepare(int width, int height);

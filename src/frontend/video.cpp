@@ -131,6 +131,7 @@ void switch_renderer(App& app, int renderer) {
     init_video(app);
     show_error_dialog(app, "Renderer", "Failed to switch renderer.");
   }
+  post_notice(app, app.settings.renderer == 1 ? kNoticeRendererOpenGL : kNoticeRendererSoftware);
   app.settings.save();
   refresh_menu_checks(app);
 }

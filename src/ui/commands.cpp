@@ -9,6 +9,7 @@
 #include "ui/key_config.h"
 #include "ui/menu_ids.h"
 #include "ui/menu_state.h"
+#include "ui/notices.h"
 #include "ui/pad_registry.h"
 #include "ui/rom_mode.h"
 
@@ -18,6 +19,19 @@ void set_scale(App& app, int scale) {
   app.settings.scale = scale;
   if (!app.settings.fullscreen) init_video(app);  // a failure is not reverted
   app.settings.save();
+  post_notice(app, kNoticeScale + std::to_string(scale));
+}
+
+void set_filter(App& app, int filter) {
+  app.settings.filter = filter;
+  app.settings.save();
+  post_notice(app, filter == 1 ? kNoticeFilterBilinear : kNoticeFilterNearest);
+}
+
+void set_scanline(App& app, int scanline) {
+  app.settings.scanline = scanline;
+  app.settings.save();
+  post_notice(app, scanline == 0 ? std::string(kNoticeScanlinesOff) : kNoticeScanlines + std::to_string(scanline) + "%");
 }
 
 void restore_input_defaults(App& app) {
@@ -47,13 +61,10 @@ bool dispatch_main_command(App& app, int id) {
     case cmd::kRendererSoftware: switch_renderer(app, 0); return true;
     case cmd::kRendererOpenGL: switch_renderer(app, 1); return true;
     case cmd::kFilterNearest:
-    case cmd::kFilterBilinear:
-      app.settings.filter = id - cmd::kFilterNearest;
-      app.settings.save();
-      return true;
-    case cmd::kScanlineOff: app.settings.scanline = 0; app.settings.save(); return true;
-    case cmd::kScanline25: app.settings.scanline = 25; app.settings.save(); return true;
-    case cmd::kScanline50: app.settings.scanline = 50; app.settings.save(); return true;
+    case cmd::kFilterBilinear: set_filter(app, id - cmd::kFilterNearest); return true;
+    case cmd::kScanlineOff: set_scanline(app, 0); return true;
+    case cmd::kScanline25: set_scanline(app, 25); return true;
+    case cmd::kScanline50: set_scanline(app, 50); return true;
     case cmd::kRomNew: switch_rom_mode(app, 0); return true;
     case cmd::kRomOld: switch_rom_mode(app, 1); return true;
     case cmd::kRomReload: switch_rom_mode(app, app.loaded_old_set ? 1 : 0); return true;

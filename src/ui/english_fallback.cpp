@@ -19,6 +19,9 @@ constexpr Phrase kPhrases[] = {
     // Menu bar: File and Settings.
     {"파일", "File"},
     {"일시정지", "Pause"},
+    // Notices over the picture (the rest are built from menu phrases).
+    {"일시정지 중", "Paused"},
+    {"스크린샷 저장됨", "Screenshot saved"},
     {"리셋", "Reset"},
     {"스크린샷 저장", "Save Screenshot"},
     {"스크린샷", "Screenshot"},

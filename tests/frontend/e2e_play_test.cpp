@@ -337,4 +337,89 @@ TEST_F(PlayUnderX, OpenGLFailureFallsBackToSoftware) {
   EXPECT_EQ(setting("Display", "Renderer", -1), 0);
 }
 
+// Notices drawn over the picture (paused, screenshot saved, sound), compared with the PNG
+// screenshot of the same frozen frame: the screen equals the screenshot everywhere except where
+// the notices are, so the screenshot never holds them. (Fullscreen is not checked here: without a
+// window manager Xvfb keeps the X window at its windowed size, so the screen would not show the
+// fullscreen picture; the Overlay tests draw the fullscreen notices and menu bar without a window.)
+class NoticesUnderX : public PlayUnderX {
+ protected:
+  struct Difference {
+    int count = 0;
+    int top = 1 << 30;  // the highest differing picture row
+  };
+  // Screen pixels of the picture shown 1:1 at (px, py) against the screenshot.
+  static Difference compare(const ScreenImage& screen, const std::vector<uint8_t>& png, int px, int py) {
+    Difference d;
+    for (int y = 0; y < 224; ++y) {
+      for (int x = 0; x < 256; ++x) {
+        if (px + x >= screen.width || py + y >= screen.height) return Difference{-1, 0};
+        const uint8_t* s = screen.at(px + x, py + y);
+        const size_t at = (static_cast<size_t>(y) * 256 + static_cast<size_t>(x)) * 3;
+        if (s[0] != png[at] || s[1] != png[at + 1] || s[2] != png[at + 2]) {
+          ++d.count;
+          d.top = std::min(d.top, y);
+        }
+      }
+    }
+    return d;
+  }
+  ScreenImage capture(const std::string& name) {
+    ScreenImage image;
+    EXPECT_TRUE(capture_screen(x_.name(), dir_ / (name + ".ppm"), image)) << name;
+    return image;
+  }
+
+  void notices_session(int renderer) {
+    if (!demo_) GTEST_SKIP() << "needs the demo game's picture";
+    write_settings("[Display]\r\nRenderer=" + std::to_string(renderer) + "\r\n");
+    start_program();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(wait_until(5000, [&] { return title() == "Veltrona Korean - New"; })) << title();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    key("p");
+    ASSERT_TRUE(wait_until(5000, [&] { return title() == "Veltrona Korean - New [PAUSE]"; })) << title();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    ASSERT_TRUE(window_geometry(x_.name(), window(), wx, wy, ww, wh));
+    const int px = wx;
+    const int py = wy + wh - 224;  // below the menu bar
+    const ScreenImage paused = capture("paused");
+    key("F12");
+    ASSERT_TRUE(wait_until(5000, [&] { return screenshots().size() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const ScreenImage saved = capture("saved");
+    const std::vector<uint8_t> png = decode_png(screenshots()[0]);
+    ASSERT_EQ(png.size(), 256u * 224u * 3u);
+
+    // The paused notice: a plate at the bottom-left, nothing else differs from the screenshot.
+    const Difference one = compare(paused, png, px, py);
+    EXPECT_GT(one.count, 150) << "no paused notice over the picture";
+    EXPECT_GT(one.top, 150) << "the screen differs from the screenshot outside the notice";
+    // With the screenshot's notice (the file name) the plates stack higher.
+    const Difference two = compare(saved, png, px, py);
+    EXPECT_GT(two.count, one.count + 150);
+    EXPECT_LT(two.top, one.top);
+    EXPECT_GT(two.top, 100);
+    // The screenshot's notice goes after its time; the paused one stays.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+    const Difference later = compare(capture("later"), png, px, py);
+    EXPECT_EQ(later.count, one.count);
+    EXPECT_EQ(later.top, one.top);
+    // Sound off, also while paused.
+    key("m");
+    EXPECT_TRUE(wait_until(5000, [&] { return setting("Audio", "Enabled", -1) == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_GT(compare(capture("sound"), png, px, py).count, one.count + 100);
+
+    key("Escape");
+    ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
+    EXPECT_EQ(program_.exit_code, 0);
+  }
+};
+
+TEST_F(NoticesUnderX, SoftwareRenderer) { notices_session(0); }
+
+TEST_F(NoticesUnderX, OpenGLRenderer) { notices_session(1); }
+
 }  // namespace

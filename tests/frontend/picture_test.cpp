@@ -158,4 +158,55 @@ TEST_F(Scaling, OtherPixelSizesStayBlack) {
   for (uint8_t b : surface) ASSERT_EQ(b, 0);
 }
 
+// The row-wise scaler must give, pixel for pixel, what the per-pixel rules give: every filter and
+// scanline setting, integer, squeezed and odd sizes, offsets and the three pixel sizes, on a
+// picture of random colours (so every channel and weight combination is exercised).
+TEST_F(Scaling, RowWiseDrawEqualsThePerPixelRules) {
+  uint32_t state = 0x13579BDFu;
+  for (uint32_t& p : picture_->pixels) {
+    state = state * 1664525u + 1013904223u;
+    p = state >> 8;
+  }
+  const PixelLayout layouts[] = {{4, 0, 0, 0, 16, 8, 0}, {4, 0, 0, 0, 0, 8, 16}, {3, 0, 0, 0, 16, 8, 0},
+                                 {2, 3, 2, 3, 11, 5, 0}};
+  const PictureRect rects[] = {{0, 0, 256, 224}, {1, 3, 512, 448}, {0, 0, 768, 672}, {5, 0, 1024, 896},
+                               {2, 1, 200, 100}, {0, 0, 301, 517}, {0, 0, 1, 1}};
+  for (const PictureRect& rect : rects) {
+    for (const PixelLayout& layout : layouts) {
+      const int bpp = layout.bytes_per_pixel;
+      const int pitch = (rect.x + rect.w + 2) * bpp;
+      const size_t rows = static_cast<size_t>(rect.y + rect.h + 1);
+      for (int filter = 0; filter <= 1; ++filter) {
+        for (int scanline : {0, 25, 50}) {
+          std::vector<uint8_t> surface(static_cast<size_t>(pitch) * rows, 0);
+          ScaleTables tables;
+          draw_scaled_picture(*picture_, tables, filter, scanline, rect, layout, surface.data(), pitch);
+          int wrong = 0;
+          for (int j = 0; j < rect.h && wrong == 0; ++j) {
+            for (int i = 0; i < rect.w; ++i) {
+              uint32_t expected = scaled_pixel(*picture_, tables, filter, i, j);
+              if ((j & 1) != 0) expected = scanline_darken(expected, scanline);
+              expected = pack_pixel(expected, layout);
+              uint32_t got = 0;
+              std::memcpy(&got, surface.data() + (rect.y + j) * pitch + (rect.x + i) * bpp, static_cast<size_t>(bpp));
+              if (got != expected) {
+                ADD_FAILURE() << rect.w << "x" << rect.h << " bpp " << bpp << " filter " << filter << " scanline "
+                              << scanline << " at " << i << "," << j << ": " << std::hex << got << " != " << expected;
+                ++wrong;
+                break;
+              }
+            }
+          }
+          // Nothing outside the rectangle is touched.
+          for (int x = 0; x < pitch / bpp; ++x) {
+            uint32_t below = 0;
+            std::memcpy(&below, surface.data() + (rect.y + rect.h) * pitch + x * bpp, static_cast<size_t>(bpp));
+            ASSERT_EQ(below, 0u);
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

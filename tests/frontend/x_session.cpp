@@ -147,3 +147,25 @@ std::string run_x_command(const std::string& display, const std::string& command
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
 }
+
+bool capture_screen(const std::string& display, const std::filesystem::path& path, ScreenImage& image) {
+  std::filesystem::remove(path);
+  bool ok = false;
+  run_x_command(display, "import -window root -depth 8 " + path.string(), 20, ok);
+  if (!ok) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> image.width >> image.height >> maxval;
+  in.get();
+  if (magic != "P6" || maxval != 255 || image.width <= 0 || image.height <= 0) return false;
+  image.rgb.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
+  in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+  return static_cast<bool>(in);
+}
+
+bool window_geometry(const std::string& display, const std::string& window, int& x, int& y, int& width, int& height) {
+  bool ok = false;
+  const std::string shell = run_x_command(display, "xdotool getwindowgeometry --shell " + window, 5, ok);
+  return ok && std::sscanf(shell.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &x, &y, &width, &height) == 4;
+}

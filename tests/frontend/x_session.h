@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -41,6 +43,20 @@ struct ChildProcess {
 // Runs a shell command with DISPLAY set, bounded by timeout seconds; returns its output (trimmed)
 // and sets ok to whether it exited with 0.
 std::string run_x_command(const std::string& display, const std::string& command, int timeout_seconds, bool& ok);
+// The whole screen of an X display as 8-bit RGB.
+struct ScreenImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  // The pixel's red, green and blue bytes (the point must lie on the screen).
+  const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+// Captures the screen with ImageMagick's import as a PPM file at path and decodes it; false when
+// either step failed.
+bool capture_screen(const std::string& display, const std::filesystem::path& path, ScreenImage& image);
+// The window's position and size on the screen (xdotool getwindowgeometry); false when unknown.
+bool window_geometry(const std::string& display, const std::string& window, int& x, int& y, int& width, int& height);
+
 // Polls fn every 50 ms until it returns true or timeout_ms passes.
 template <typename Fn>
 bool wait_until(int timeout_ms, Fn fn);

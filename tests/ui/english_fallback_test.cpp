@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/rom_error.h"
+#include "ui/notices.h"
 #include "ui/commands.h"
 #include "ui/english_fallback.h"
 #include "ui/input_config.h"
@@ -83,7 +84,12 @@ TEST(EnglishFallback, EveryShownTextHasAnEnglishVersion) {
                                  "게임패드", "키보드/게임패드 설정을 기본값으로 복원했습니다.",
                                  "(이름 없음)",
                                  rom_error_text("roms/vtrndk.zip", "", RomError::not_found),
-                                 rom_error_text("roms/vtrndk.zip", "x", RomError::load_failed)};
+                                 rom_error_text("roms/vtrndk.zip", "x", RomError::load_failed),
+                                 kNoticePaused, std::string(kNoticeScreenshotSaved) + "vtrndk_20261215_101010.png",
+                                 kNoticeSoundOn, kNoticeSoundOff, kNoticeReset, std::string(kNoticeScale) + "2",
+                                 kNoticeFilterNearest, kNoticeFilterBilinear, kNoticeScanlinesOff,
+                                 std::string(kNoticeScanlines) + "25%", kNoticeRendererOpenGL,
+                                 kNoticeRendererSoftware};
   for (const LogicalInputInfo& input : kLogicalInputs) texts.push_back(input.label);
   for (const char* label : kCoinageLabels) texts.push_back(label);
   std::vector<const std::vector<MenuEntry>*> pending;
