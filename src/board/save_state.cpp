@@ -168,6 +168,12 @@ void visit_psg(Io& io, Psg& p) {
   for (double& phase : p.tone_phase) io.f64(phase, "tone phase", 0.0, 1.0);
   io.f64(p.noise_phase, "noise phase", 0.0, 1.0);
   io.u16(p.noise_shift, "noise shift register", 0xFFFF, 1);  // never 0 in play
+  // The band-limited output: the level the steps have reached, the filtered output so far and the
+  // parts of recent steps still due to the next samples (a chip's level never passes 4).
+  io.f64(p.step_level, "tone generator level", -64.0, 64.0);
+  io.f64(p.step_output, "tone generator output", -64.0, 64.0);
+  for (double& pending : p.step_pending) io.f64(pending, "tone generator step", -64.0, 64.0);
+  io.u32(p.step_head, "tone generator step position", kPsgStepSlots - 1);
 }
 
 // Every field of the board that decides its future, in file order.

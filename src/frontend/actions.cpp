@@ -32,6 +32,8 @@ void update_window_title(App& app) {
 
 void toggle_pause(App& app) {
   app.paused = !app.paused;
+  // What was queued before the pause has played out or is stale: start again from a primed queue.
+  if (!app.paused) drop_queued_audio(app);
   app.notices.set_lasting(app.paused ? kNoticePaused : "");
   update_window_title(app);
   refresh_menu_checks(app);

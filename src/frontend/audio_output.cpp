@@ -3,11 +3,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "board/board.h"
 #include "frontend/app_state.h"
 #include "frontend/dialog.h"
+#include "frontend/pacing.h"
 
 std::string unexpected_audio_format_text(int frequency, int format, int channels) {
   char text[96];
@@ -29,6 +31,7 @@ void open_audio(App& app) {
   if (app.audio_device != 0) {
     if (have.freq == want.freq && have.format == want.format && have.channels == want.channels) {
       SDL_ClearQueuedAudio(app.audio_device);
+      request_audio_prime(app.audio_rate);
       SDL_PauseAudioDevice(app.audio_device, 0);
       return;
     }
@@ -44,11 +47,42 @@ void open_audio(App& app) {
 
 void queue_frame_audio(App& app) {
   if (app.audio_device == 0 || app.board == nullptr || app.board->samples.empty()) return;
-  if (SDL_GetQueuedAudioSize(app.audio_device) > kAudioQueueLimitBytes) SDL_ClearQueuedAudio(app.audio_device);
+  Uint32 queued = SDL_GetQueuedAudioSize(app.audio_device);
+  if (queued > kAudioQueueLimitBytes) {
+    SDL_ClearQueuedAudio(app.audio_device);
+    request_audio_prime(app.audio_rate);
+    queued = 0;
+  }
+  AudioRateControl& control = app.audio_rate;
+  const int64_t now = monotonic_now_ns();
+  if (!control.prime_pending && control.last_queue_ns != 0 && control.frames > static_cast<uint64_t>(kAudioSettleFrames)) {
+    control.longest_gap_ns = std::max(control.longest_gap_ns, now - control.last_queue_ns);
+  }
+  control.last_queue_ns = now;
   const std::vector<int16_t>& samples = app.board->samples;
-  SDL_QueueAudio(app.audio_device, samples.data(), static_cast<Uint32>(samples.size() * sizeof(int16_t)));
+  const std::vector<int16_t>& block =
+      prepare_audio_block(app.audio_rate, samples.data(), samples.size(), queued / sizeof(int16_t));
+  SDL_QueueAudio(app.audio_device, block.data(), static_cast<Uint32>(block.size() * sizeof(int16_t)));
 }
 
 void drop_queued_audio(App& app) {
-  if (app.audio_device != 0) SDL_ClearQueuedAudio(app.audio_device);
+  if (app.audio_device == 0) return;
+  SDL_ClearQueuedAudio(app.audio_device);
+  request_audio_prime(app.audio_rate);
+}
+
+void report_audio_statistics(const App& app) {
+  if (app.audio_device == 0) return;
+  const AudioRateControl& c = app.audio_rate;
+  if (c.min_depth > c.max_depth) {
+    std::fprintf(stderr, "[audio] %llu frame(s) queued\n", static_cast<unsigned long long>(c.frames));
+    return;
+  }
+  std::fprintf(stderr,
+               "[audio] %llu frame(s) queued, depth %.1f-%.1f ms after the first second, %u prime(s), "
+               "%u underrun(s), rate factor %.4f-%.4f, frame period scale %.4f-%.4f, longest gap between frames "
+               "%.1f ms\n",
+               static_cast<unsigned long long>(c.frames), c.min_depth / 48.0, c.max_depth / 48.0, c.primes,
+               c.underruns, c.min_factor, c.max_factor, c.min_pacing, c.max_pacing,
+               static_cast<double>(c.longest_gap_ns) / 1e6);
 }

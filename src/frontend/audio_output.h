@@ -10,9 +10,12 @@ constexpr uint32_t kAudioQueueLimitBytes = 9600;  // 100 ms of 48 kHz mono 16-bi
 
 // Opens the device with the exact format (48 kHz, S16LSB, mono); reports a failure and runs on without sound.
 void open_audio(App& app);
-// Queues the board's samples of the last frame, first dropping a backlog above 100 ms.
+// Queues the board's samples of the last frame, resampled to keep the queue near its target depth;
+// a backlog above 100 ms (after a stall) is dropped first and the queue primed again.
 void queue_frame_audio(App& app);
-// Drops whatever sound is queued on the open device.
+// Drops whatever sound is queued on the open device; the next frame primes the queue again.
 void drop_queued_audio(App& app);
+// Writes the queue depth statistics of the session to standard error ("[audio] ..." line).
+void report_audio_statistics(const App& app);
 // The message for an obtained format that differs from the requested one.
 std::string unexpected_audio_format_text(int frequency, int format, int channels);

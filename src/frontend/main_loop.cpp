@@ -97,6 +97,7 @@ bool drain_events(App& app) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     const bool consumed = menu_process_event(app, event);
+    if (!consumed) note_input_tap(app.input_taps, app.settings.input, app.pads, event, !menu_has_keyboard(app));
     switch (event.type) {
       case SDL_QUIT:
         app.running = false;
@@ -119,6 +120,7 @@ bool drain_events(App& app) {
 
 void run_loop(App& app, const PacingClock& clock) {
   int64_t deadline = clock.now_ns(clock.context);
+  int skipped_presents = 0;
   while (app.running) {
     if (drain_events(app)) app.pads.rescan();
     const int32_t command = app.pending_command.exchange(0);
@@ -126,23 +128,26 @@ void run_loop(App& app, const PacingClock& clock) {
     if (!app.running) break;
     const bool keyboard = !menu_has_keyboard(app);
     // Replays bring their own inputs; the board must not see the player's.
-    if (!app.playback.replaying) poll_board_inputs(*app.board, app.settings.input, app.pads, keyboard);
+    if (!app.playback.replaying) poll_board_inputs(*app.board, app.settings.input, app.pads, keyboard, &app.input_taps);
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     app.playback.fast_forward_held = keyboard && keys[SDL_SCANCODE_TAB] != 0;
     app.playback.rewind_held = keyboard && keys[SDL_SCANCODE_BACKSPACE] != 0;
     run_playback_step(app);
-    present_frame(app);
+    if (app.paused || should_present(clock.now_ns(clock.context), deadline, skipped_presents)) present_frame(app);
     if (app.screenshot_message_until != 0 && monotonic_now_ns() >= app.screenshot_message_until) {
       update_window_title(app);
       app.screenshot_message_until = 0;
     }
-    deadline = pace_frame(deadline, clock);
+    const bool audio_paced = app.audio_device != 0 && app.settings.sound_enabled && !app.paused;
+    deadline = pace_frame(deadline, clock,
+                          audio_paced ? audio_paced_frame_period(app.audio_rate, kFramePeriodNs) : kFramePeriodNs);
   }
 }
 
 void shut_down(App& app) {
   finish_recording(app);
   app.settings.save();
+  report_audio_statistics(app);
   app.audio_device = 0;  // commands no longer touch the queue; SDL_Quit closes the device
   app.pads.close_all();
   app.pads.subsystem_ready = false;

@@ -24,8 +24,17 @@ void system_sleep(void*, int64_t duration) { sleep_for_ns(duration); }
 
 PacingClock system_pacing_clock() { return PacingClock{system_now, system_sleep, nullptr}; }
 
-int64_t pace_frame(int64_t deadline, const PacingClock& clock) {
-  const int64_t target = deadline + kFramePeriodNs;
+bool should_present(int64_t now, int64_t deadline, int& skipped) {
+  if (now - deadline > kFramePeriodNs && skipped < kMaxSkippedPresents) {
+    ++skipped;
+    return false;
+  }
+  skipped = 0;
+  return true;
+}
+
+int64_t pace_frame(int64_t deadline, const PacingClock& clock, int64_t period_ns) {
+  const int64_t target = deadline + period_ns;
   const int64_t now = clock.now_ns(clock.context);
   if (now < target) {
     const int64_t again = clock.now_ns(clock.context);

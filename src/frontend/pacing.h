@@ -20,6 +20,13 @@ void sleep_for_ns(int64_t duration);
 // The real clock: monotonic_now_ns and sleep_for_ns.
 PacingClock system_pacing_clock();
 
+constexpr int kMaxSkippedPresents = 5;  // while behind, at least every sixth frame is still shown
+
+// Whether to show the frame due at deadline: not when the loop is already a whole period late
+// (it then emulates without presenting to catch up, so the sound keeps its pace on a busy
+// machine), but never more than kMaxSkippedPresents frames in a row. skipped counts them.
+bool should_present(int64_t now, int64_t deadline, int& skipped);
 // Waits for the frame after deadline and returns the new deadline: sleeps when early; when late by up
 // to four periods returns the grid point at once (catch-up), beyond that restarts the grid from now.
-int64_t pace_frame(int64_t deadline, const PacingClock& clock);
+// period_ns is the frame period to pace with (the audio queue may trim it slightly).
+int64_t pace_frame(int64_t deadline, const PacingClock& clock, int64_t period_ns = kFramePeriodNs);

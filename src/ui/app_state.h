@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ui/audio_rate.h"
 #include "ui/picture.h"
 #include "ui/playback_state.h"
 #include "ui/notices.h"
@@ -52,14 +53,16 @@ struct App {
   uint8_t upload[kPictureHeight * kPictureWidth * 3];  // RGB texture upload buffer
   ScaleTables scale_tables;                      // software scaler positions for the current size
 
-  // Audio: SDL device id, 0 = no device (or shutdown has begun).
+  // Audio: SDL device id, 0 = no device (or shutdown has begun); the queue depth control.
   uint32_t audio_device = 0;
+  AudioRateControl audio_rate;
 
   // Short notices drawn over the picture (never part of screenshots).
   NoticeBoard notices;
 
-  // Game pads.
+  // Game pads, and presses seen as events since the last board read.
   PadRegistry pads;
+  InputTaps input_taps;
 
   // States, rewind, fast-forward, run-ahead, recording and replay.
   PlaybackState playback;

@@ -162,15 +162,82 @@ bool input_pressed(const InputConfig& config, const PadRegistry& pads, const Key
   return default_mapping_active(kLogicalInputs[input], pads, config.deadzone);
 }
 
+namespace {
+
+// The controller button of a default mapping (SDL_CONTROLLER_BUTTON_INVALID for none).
+SDL_GameControllerButton default_button(DefaultPadControl control) {
+  switch (control) {
+    case DefaultPadControl::Left: return SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+    case DefaultPadControl::Right: return SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+    case DefaultPadControl::Up: return SDL_CONTROLLER_BUTTON_DPAD_UP;
+    case DefaultPadControl::Down: return SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+    case DefaultPadControl::ButtonA: return SDL_CONTROLLER_BUTTON_A;
+    case DefaultPadControl::ButtonB: return SDL_CONTROLLER_BUTTON_B;
+    case DefaultPadControl::Back: return SDL_CONTROLLER_BUTTON_BACK;
+    case DefaultPadControl::Start: return SDL_CONTROLLER_BUTTON_START;
+    case DefaultPadControl::None: break;
+  }
+  return SDL_CONTROLLER_BUTTON_INVALID;
+}
+
+bool has_explicit_binding(const InputConfig& config, int input) {
+  return binding_configured(config.pad_bindings[input][0]) || binding_configured(config.pad_bindings[input][1]);
+}
+
+}  // namespace
+
+void note_input_tap(InputTaps& taps, const InputConfig& config, const PadRegistry& pads, const SDL_Event& event,
+                    bool use_keyboard) {
+  if (event.type == SDL_KEYDOWN) {
+    if (!use_keyboard || event.key.repeat != 0) return;
+    for (int i = 0; i < kLogicalInputCount; ++i) {
+      const SDL_Scancode scancode = SDL_GetScancodeFromKey(static_cast<SDL_Keycode>(config.keys[i]));
+      if (scancode != SDL_SCANCODE_UNKNOWN && scancode == event.key.keysym.scancode) taps.pressed[i] = true;
+    }
+  } else if (event.type == SDL_JOYBUTTONDOWN) {
+    for (size_t k = 0; k < pads.joysticks.size(); ++k) {
+      if (pads.joysticks[k] == nullptr || SDL_JoystickInstanceID(pads.joysticks[k]) != event.jbutton.which) continue;
+      for (int i = 0; i < kLogicalInputCount; ++i) {
+        for (const PadBinding& b : config.pad_bindings[i]) {
+          if (b.kind == kBindButton && b.device == static_cast<int32_t>(k) && b.number == event.jbutton.button) {
+            taps.pressed[i] = true;
+          }
+        }
+      }
+    }
+  } else if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+    for (size_t c = 0; c < pads.controllers.size(); ++c) {
+      SDL_GameController* controller = pads.controllers[c];
+      if (controller == nullptr ||
+          SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)) != event.cbutton.which) {
+        continue;
+      }
+      for (int i = 0; i < kLogicalInputCount; ++i) {
+        const LogicalInputInfo& info = kLogicalInputs[i];
+        if (has_explicit_binding(config, i) || info.controller != static_cast<int>(c)) continue;
+        if (default_button(info.control) == static_cast<SDL_GameControllerButton>(event.cbutton.button)) {
+          taps.pressed[i] = true;
+        }
+      }
+    }
+  }
+}
+
 void poll_board_inputs(Board& board, const InputConfig& config, PadRegistry& pads,
-                       bool use_keyboard) {
+                       bool use_keyboard, InputTaps* taps) {
   if (pads.subsystem_ready) {
     SDL_GameControllerUpdate();
     SDL_JoystickUpdate();
   }
   const KeyboardView keyboard = use_keyboard ? sdl_keyboard_view() : KeyboardView{};
   bool pressed[kLogicalInputCount];
-  for (int i = 0; i < kLogicalInputCount; ++i) pressed[i] = input_pressed(config, pads, keyboard, i);
+  for (int i = 0; i < kLogicalInputCount; ++i) {
+    pressed[i] = input_pressed(config, pads, keyboard, i);
+    if (taps != nullptr) {
+      pressed[i] = pressed[i] || taps->pressed[i];
+      taps->pressed[i] = false;
+    }
+  }
   uint8_t p1 = 0xFF;
   uint8_t p2 = 0xFF;
   uint8_t system = 0xFF;

@@ -11,6 +11,7 @@
 struct Board;
 struct _SDL_Joystick;
 struct _SDL_GameController;
+union SDL_Event;
 
 // The last seen state of one joystick, taken when a pad capture starts.
 struct PadBaseline {
@@ -40,14 +41,23 @@ struct KeyboardView {
   int length = 0;
 };
 
+// Inputs pressed by an event since the last board read: a press released again before that read
+// (shorter than a frame) still reaches the board for one frame.
+struct InputTaps {
+  bool pressed[kLogicalInputCount] = {};
+};
+
 // The keyboard state SDL holds after the last event pump.
 KeyboardView sdl_keyboard_view();
 // Whether one logical input is active now (keyboard, then explicit bindings or the default mapping).
 bool input_pressed(const InputConfig& config, const PadRegistry& pads, const KeyboardView& keyboard, int input);
-// Updates the pads, evaluates the 17 inputs and stores the three bytes in the board; with
-// use_keyboard false (a menu has the keyboard) only the pads count.
+// Records the inputs a key-down or pad-button-down event presses (keys only with use_keyboard).
+void note_input_tap(InputTaps& taps, const InputConfig& config, const PadRegistry& pads, const SDL_Event& event,
+                    bool use_keyboard);
+// Updates the pads, evaluates the 17 inputs, adds and then forgets the taps (when given) and stores
+// the three bytes in the board; with use_keyboard false (a menu has the keyboard) only the pads count.
 void poll_board_inputs(Board& board, const InputConfig& config, PadRegistry& pads,
-                       bool use_keyboard = true);
+                       bool use_keyboard = true, InputTaps* taps = nullptr);
 // Hands "gamecontrollerdb.txt" in folder (the settings folder) to SDL when it exists; reports on
 // standard error.
 void load_controller_mappings(const std::filesystem::path& folder);

@@ -76,21 +76,38 @@ TEST(PsgChip, AnyNoiseControlWriteRestartsTheShiftRegister) {
   }
 }
 
+// The output follows a change kPsgDelaySamples late and has settled kPsgStepLength samples after it.
+float settled(Psg& psg) { return run(psg, kPsgStepLength + 1).back(); }
+
 TEST(PsgChip, LevelsAreTwoDecibelSteps) {
   for (int a = 0; a < 16; ++a) {
-    // Channel 1 at a low pitch: the first sample is in the high half of its period.
+    // Channel 1 at a low pitch: the first hundred samples are in the high half of its period.
     Psg psg = chip_with({0xA0, 0x20, static_cast<uint8_t>(0xB0 | a)});
     const float expected = a == 15 ? 0.0f : static_cast<float>(std::pow(10.0, (a * -2.0) / 20.0)) * 0.25f;
-    EXPECT_EQ(psg.sample(kRate), expected) << "attenuation " << a;
+    EXPECT_FLOAT_EQ(settled(psg), expected) << "attenuation " << a;
   }
 }
 
 TEST(PsgChip, AllChannelsInPhaseGiveFullScale) {
   Psg psg = chip_with({0x80, 0x20, 0x90, 0xA0, 0x20, 0xB0, 0xC0, 0x20, 0xD0, 0xF0, 0xE4});
   // The noise output bit is 0 right after a restart, the tones start high.
-  EXPECT_EQ(psg.sample(kRate), 0.5f);
+  EXPECT_FLOAT_EQ(settled(psg), 0.5f);
   psg.write(0xFF);
-  EXPECT_EQ(psg.sample(kRate), 0.75f);
+  EXPECT_FLOAT_EQ(settled(psg), 0.75f);
+}
+
+TEST(PsgChip, AChangeIsCentredKDelaySamplesLate) {
+  // A lone tone switched on: the band-limited step is half way on the kPsgDelaySamples-th sample
+  // after the one that first used the new level, rises monotonically before it only from 0.
+  Psg psg = chip_with({0x80, 0x20});
+  const std::vector<float> before = run(psg, 3);
+  for (float v : before) EXPECT_EQ(v, 0.0f);
+  psg.write(0x90);
+  const std::vector<float> after = run(psg, kPsgStepLength + 1);
+  EXPECT_NEAR(after[kPsgDelaySamples - 1], 0.125f, 1e-6f);
+  EXPECT_LT(std::fabs(after[kPsgDelaySamples / 2]), 0.25f * 0.02f);  // only the kernel's small ripple
+  EXPECT_GT(after[kPsgDelaySamples + 1], 0.125f);
+  EXPECT_FLOAT_EQ(after.back(), 0.25f);
 }
 
 TEST(PsgChip, PeriodZeroSoundsLikePeriodOne) {

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <algorithm>
+#include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "board_harness.h"
@@ -59,16 +63,31 @@ TEST(PsgStream, FramesHold798Or799Samples) {
   EXPECT_NEAR(total / 300.0, 798.72, 0.01);
 }
 
+// Samples due up to and including sample index `count - 1`.
+void advance_to_count(Board& b, size_t count) {
+  uint32_t cycle = b.sound_cpu.cycles;
+  while (b.samples.size() < count) advance_sound(b, ++cycle);
+  b.sound_cpu.cycles = cycle;
+}
+
 TEST(PsgStream, WriteAtCycle100IsHeardFromTheSampleDueAt166) {
-  auto b = make_board();
-  chip_write(*b, 0xC000, 0x80, 10);  // channel 0 period 0x200 on the 4 MHz chip, still silent
-  chip_write(*b, 0xC000, 0x20, 20);
-  chip_write(*b, 0xC000, 0x90, 100);  // attenuation 0
-  ASSERT_EQ(b->samples.size(), 1u);   // the sample due at 83 1/3, made before the write
-  advance_sound(*b, 167);
-  ASSERT_EQ(b->samples.size(), 2u);
-  EXPECT_EQ(b->samples[0], 0);
-  EXPECT_EQ(b->samples[1], 1800);
+  // The output is band-limited and kPsgDelaySamples late: a level change made for the sample due
+  // at 166 2/3 (index 1) is half way on index 1 + kPsgDelaySamples - 1; one made a sample later
+  // would be half way a sample later.
+  for (const uint32_t write_cycle : {100u, 167u}) {
+    auto b = make_board();
+    chip_write(*b, 0xC000, 0x80, 10);  // channel 0 period 0x200 on the 4 MHz chip, still silent
+    chip_write(*b, 0xC000, 0x20, 20);
+    chip_write(*b, 0xC000, 0x90, write_cycle);  // attenuation 0
+    const size_t first = write_cycle == 100 ? 1 : 2;  // the first sample made after the write
+    ASSERT_EQ(b->samples.size(), first);
+    advance_to_count(*b, 1 + first + kPsgStepLength);
+    for (size_t i = 0; i < first; ++i) EXPECT_EQ(b->samples[i], 0);
+    EXPECT_EQ(b->samples[first + kPsgDelaySamples - 1], 900) << write_cycle;
+    EXPECT_LT(b->samples[first + kPsgDelaySamples - 2], 900) << write_cycle;
+    EXPECT_GT(b->samples[first + kPsgDelaySamples], 900) << write_cycle;
+    EXPECT_EQ(b->samples[first + kPsgStepLength], 1800) << write_cycle;
+  }
 }
 
 TEST(PsgStream, LoneChannelLevelsPerChip) {
@@ -82,8 +101,20 @@ TEST(PsgStream, LoneChannelLevelsPerChip) {
     chip_write(*b, c.address, 0x10, 0);
     chip_write(*b, c.address, 0xB0, 0);
     advance_sound(*b, 400000);
-    const std::set<int> levels(b->samples.begin(), b->samples.end());
-    EXPECT_EQ(levels, (std::set<int>{-c.level, c.level})) << std::hex << c.address;
+    // Between its band-limited edges the wave settles exactly at +-level, its two most frequent
+    // values; the edges' ringing stays within the low-pass kernel's overshoot (about 9 % of the
+    // 2 x level step).
+    std::map<int, size_t> counts;
+    for (int16_t s : b->samples) {
+      ++counts[s];
+      ASSERT_LE(std::abs(s), c.level * 6 / 5) << std::hex << c.address;
+    }
+    std::vector<std::pair<size_t, int>> by_count;
+    for (const auto& [value, count] : counts) by_count.emplace_back(count, value);
+    std::sort(by_count.rbegin(), by_count.rend());
+    ASSERT_GE(by_count.size(), 2u);
+    EXPECT_EQ((std::set<int>{by_count[0].second, by_count[1].second}), (std::set<int>{-c.level, c.level}))
+        << std::hex << c.address;
   }
 }
 
@@ -93,16 +124,15 @@ TEST(PsgStream, ChipsMixFortySixtyPercent) {
   for (uint16_t chip : {uint16_t{0xA000}, uint16_t{0xC000}}) {
     for (int byte : {0x80, 0x20, 0x90, 0xA0, 0x20, 0xB0, 0xC0, 0x20, 0xD0}) chip_write(*b, chip, static_cast<uint8_t>(byte), 0);
   }
-  advance_sound(*b, 84);
-  ASSERT_EQ(b->samples.size(), 1u);
-  EXPECT_EQ(b->samples[0], 9000);
+  advance_to_count(*b, kPsgStepLength + 1);
+  EXPECT_EQ(b->samples.back(), 9000);
   // Only the 2 MHz chip: 0.4 of 0.75.
-  chip_write(*b, 0xC000, 0x9F, 100);
-  chip_write(*b, 0xC000, 0xBF, 100);
-  chip_write(*b, 0xC000, 0xDF, 100);
-  advance_sound(*b, 167);
-  ASSERT_EQ(b->samples.size(), 2u);
-  EXPECT_EQ(b->samples[1], 3600);
+  const uint32_t now = b->sound_cpu.cycles;
+  chip_write(*b, 0xC000, 0x9F, now);
+  chip_write(*b, 0xC000, 0xBF, now);
+  chip_write(*b, 0xC000, 0xDF, now);
+  advance_to_count(*b, 2 * (kPsgStepLength + 1));
+  EXPECT_EQ(b->samples.back(), 3600);
 }
 
 TEST(PsgStream, MuteKeepsTheCountAndTheChipsRunning) {
@@ -132,13 +162,14 @@ TEST(PsgStream, MuteKeepsTheCountAndTheChipsRunning) {
   EXPECT_EQ(host_muted->samples, loud->samples);
 }
 
-// Frequency from the first and last rising edges of the produced samples.
+// Frequency from the first and last rising edges of the produced samples, leaving out the start of
+// the tone (the band-limited step from silence ripples around zero before it rises).
 double measured_frequency(const std::vector<int16_t>& samples) {
   int first = -1;
   int last = -1;
   int edges = 0;
-  for (size_t i = 1; i < samples.size(); ++i) {
-    if (samples[i - 1] < 0 && samples[i] > 0) {
+  for (size_t i = 2 * kPsgStepLength; i < samples.size(); ++i) {
+    if (samples[i - 1] < 0 && samples[i] >= 0) {
       if (first < 0) first = static_cast<int>(i);
       last = static_cast<int>(i);
       ++edges;

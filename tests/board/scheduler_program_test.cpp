@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <cstdint>
@@ -127,7 +128,7 @@ double measured_frequency(const std::vector<int16_t>& samples) {
   long last = -1;
   long edges = 0;
   for (size_t i = 1; i < samples.size(); ++i) {
-    if (samples[i - 1] < 0 && samples[i] > 0) {
+    if (samples[i - 1] < 0 && samples[i] >= 0) {  // a band-limited edge may cross at exactly 0
       if (first < 0) first = static_cast<long>(i);
       last = static_cast<long>(i);
       ++edges;
@@ -149,7 +150,14 @@ TEST_F(ExerciseProgram, SoundCommandStartsANote) {
     EXPECT_TRUE(board->samples.size() == 798 || board->samples.size() == 799) << board->samples.size();
     heard.insert(heard.end(), board->samples.begin(), board->samples.end());
   }
-  for (int16_t s : heard) ASSERT_TRUE(s == 1800 || s == -1800) << s;
+  // A band-limited square wave: settled at +-1800 between its edges, the ringing of its edges
+  // within the low-pass kernel's overshoot.
+  size_t settled = 0;
+  for (int16_t s : heard) {
+    ASSERT_LE(std::abs(s), 1800 * 6 / 5) << s;
+    settled += s == 1800 || s == -1800;
+  }
+  EXPECT_GT(settled, heard.size() / 3);
   const double expected = 4000000.0 / (32.0 * 256);
   EXPECT_NEAR(measured_frequency(heard), expected, expected * 0.005);
 }

@@ -220,16 +220,21 @@ TEST(SkyPatrol, SoundTestTonePlaysAtItsPitch) {
   size_t count = 0;
   int16_t peak = 0;
   int16_t last = 0;
+  size_t settled = 0;
   for (int f = 0; f < 6; ++f) {
     demo.run(1);
     for (int16_t s : demo.board->samples) {
       if (last != 0 && (s > 0) != (last > 0)) ++crossings;
       if (s != 0) last = s;
       peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(s)));
+      settled += std::abs(s) == 1800;
     }
     count += demo.board->samples.size();
   }
-  EXPECT_EQ(peak, 1800);
+  // A band-limited square wave of one 4 MHz chip tone at full level: settled at +-1800 between
+  // its edges, which overshoot by no more than the low-pass kernel's ringing.
+  EXPECT_GT(settled, count / 3);
+  EXPECT_LE(peak, 1800 * 6 / 5);
   const double hz = crossings / 2.0 / (static_cast<double>(count) / 48000.0);
   EXPECT_NEAR(hz, 488.28, 8.0);
 }

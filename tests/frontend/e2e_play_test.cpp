@@ -1,12 +1,13 @@
 // The program played under a virtual X display of the test's own: keys, title, screenshots,
-// pause, mute, fullscreen, quit and the settings written, with both renderers; the sound bytes the
-// audio device received compared with the board's samples.
+// pause, mute, fullscreen, quit and the settings written, with both renderers (the sound the audio
+// device receives is checked in e2e_audio_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -167,25 +168,40 @@ class PlayUnderX : public ::testing::Test {
     if (IsSkipped() || HasFatalFailure()) return;
     EXPECT_TRUE(wait_until(5000, [&] { return title() == "Veltrona Korean - New"; })) << title();
 
-    // Coin and start, with a screenshot before, after the coin and after the start.
-    const auto shot = [&](size_t count) {
-      key("F12");
-      EXPECT_TRUE(wait_until(5000, [&] { return screenshots().size() == count; }));
+    // Coin and start, with a screenshot before, after the coin and after the start. The game's
+    // pace depends on the processor time the program gets, so each screenshot is taken again
+    // until it shows what the step leads to (a busy machine only makes this slower).
+    const auto shot = [&](size_t count, const std::function<bool(const std::vector<uint8_t>&)>& shows) {
+      const bool ok = wait_until(90000, [&] {
+        key("F12");
+        if (!wait_until(10000, [&] { return screenshots().size() == count; })) return false;
+        const std::vector<uint8_t> rgb = decode_png(screenshots().back());
+        if (!demo_ || (rgb.size() == 256u * 224u * 3u && shows(rgb))) return true;
+        fs::remove(screenshots().back());
+        return false;
+      });
+      EXPECT_TRUE(ok) << "screenshot " << count << " never showed the expected screen";
     };
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));  // the game draws its title screen
-    shot(1);
+    // The demo game's title shows "CREDIT 00" in the bottom text row, "CREDIT 01" after a coin;
+    // once a game runs that row starts with "SHIPS" in red instead.
+    const auto credit_00 = [](const std::vector<uint8_t>& rgb) {
+      return white_mask(rgb, 0, 27) != 0 && white_mask(rgb, 7, 27) == white_mask(rgb, 8, 27) &&
+             white_mask(rgb, 8, 27) != 0;
+    };
+    const auto credit_01 = [](const std::vector<uint8_t>& rgb) {
+      return white_mask(rgb, 0, 27) != 0 && white_mask(rgb, 8, 27) != 0 &&
+             white_mask(rgb, 7, 27) != white_mask(rgb, 8, 27);
+    };
+    const auto playing = [](const std::vector<uint8_t>& rgb) { return white_mask(rgb, 0, 27) == 0; };
+    shot(1, credit_00);
     key("5");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    shot(2);
+    shot(2, credit_01);
     key("1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    shot(3);
+    shot(3, playing);
     const std::vector<fs::path> shots = screenshots();
     ASSERT_EQ(shots.size(), 3u);
     EXPECT_EQ(shots[1].filename().string().substr(0, 7), "vtrndk_");
     if (demo_) {
-      // The demo game's title shows "CREDIT 00" in the bottom text row, "CREDIT 01" after a coin;
-      // once a game runs that row starts with "SHIPS" in red instead.
       const std::vector<uint8_t> before = decode_png(shots[0]);
       const std::vector<uint8_t> coin = decode_png(shots[1]);
       const std::vector<uint8_t> game = decode_png(shots[2]);
@@ -197,8 +213,7 @@ class PlayUnderX : public ::testing::Test {
 
       // F2 resets the board: the game starts over at its title with no credit.
       key("F2");
-      std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-      shot(4);
+      shot(4, credit_00);
       const std::vector<uint8_t> reset = decode_png(screenshots().back());
       EXPECT_NE(white_mask(reset, 0, 27), 0u);                          // "C" of CREDIT again
       EXPECT_EQ(white_mask(reset, 8, 27), white_mask(before, 8, 27));   // "00"
@@ -212,10 +227,23 @@ class PlayUnderX : public ::testing::Test {
 
     // F12 writes a PNG of the picture and shows the notice for a while.
     const size_t earlier_shots = screenshots().size();
+    // The notice shows for a fixed time: a busy machine may run the test too slowly to read the
+    // title while it lasts, so every title change is recorded as it happens.
+    ChildProcess spy;
+    ASSERT_TRUE(spy.start("/usr/bin/xprop", {"-id", window(), "-spy", "WM_NAME"}, {{"DISPLAY", x_.name()}},
+                          dir_ / "titles.txt", dir_ / "titles.err"));
+    ASSERT_TRUE(wait_until(10000, [&] { return read_text(dir_ / "titles.txt").find("Veltrona") != std::string::npos; }));
     key("F12");
-    EXPECT_TRUE(wait_until(5000, [&] { return screenshots().size() == earlier_shots + 1; }));
-    EXPECT_TRUE(wait_until(3000, [&] { return title() == "Veltrona Korean - New [Screenshot saved]"; }));
-    EXPECT_TRUE(wait_until(4000, [&] { return title() == "Veltrona Korean - New"; })) << title();
+    EXPECT_TRUE(wait_until(20000, [&] { return screenshots().size() == earlier_shots + 1; }));
+    const auto notice_then_plain = [&] {
+      const std::string titles = read_text(dir_ / "titles.txt");
+      const size_t notice = titles.find("\"Veltrona Korean - New [Screenshot saved]\"");
+      return notice != std::string::npos &&
+             titles.find("\"Veltrona Korean - New\"", notice) != std::string::npos;
+    };
+    EXPECT_TRUE(wait_until(20000, notice_then_plain)) << read_text(dir_ / "titles.txt");
+    spy.kill_now();
+    EXPECT_EQ(title(), "Veltrona Korean - New");
     for (const fs::path& file : screenshots()) EXPECT_EQ(decode_png(file).size(), 256u * 224u * 3u) << file;
 
     // M mutes and unmutes, saving each time.
@@ -307,66 +335,6 @@ TEST_F(PlayUnderX, OpenGLFailureFallsBackToSoftware) {
   ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
   EXPECT_EQ(program_.exit_code, 0);
   EXPECT_EQ(setting("Display", "Renderer", -1), 0);
-}
-
-// Sound: with no key pressed the board's sample stream is fixed by the ROM set, so the bytes SDL's
-// disk audio device wrote must be the board's samples in order. The device also writes silence
-// while its queue is empty (before the first frame and at any underrun), so zero samples are left
-// out on both sides before comparing.
-TEST_F(PlayUnderX, AudioDeviceReceivesTheBoardsSamples) {
-  start_program();
-  if (IsSkipped() || HasFatalFailure()) return;
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  key("Escape");
-  ASSERT_TRUE(program_.wait(15000));
-  ASSERT_EQ(program_.exit_code, 0);
-
-  const std::string bytes = read_text(dir_ / "audio.raw");
-  std::vector<int16_t> device;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
-    if (v != 0) device.push_back(v);
-  }
-
-  auto board = std::make_unique<Board>();
-  board->power_on();
-  std::string error;
-  ASSERT_TRUE(load_rom_set(*board, roms_ / "vtrndk.zip", kNewRomMode, error)) << error;
-  std::vector<int16_t> reference;
-  for (int frame = 0; frame < 60 * 30 && reference.size() < device.size() + 48000; ++frame) {
-    board->set_inputs(0xFF, 0xFF, 0xFF);
-    board->run_frame();
-    for (int16_t s : board->samples)
-      if (s != 0) reference.push_back(s);
-  }
-  ASSERT_FALSE(reference.empty()) << "the ROM set makes no sound to compare";
-  ASSERT_GT(device.size(), 48000u) << "less than a second of sound reached the device";
-  // Every received sample must be the board's next one. The only gaps allowed are whole stretches
-  // the 100 ms bound threw away (a backlog after a stall); they are skipped forward, never back.
-  size_t ref = 0;
-  size_t gaps = 0;
-  for (size_t i = 0; i < device.size();) {
-    if (ref < reference.size() && device[i] == reference[ref]) {
-      ++i;
-      ++ref;
-      continue;
-    }
-    // Find where the next 256 received samples continue the board's stream.
-    const size_t want = std::min<size_t>(256, device.size() - i);
-    size_t found = reference.size();
-    for (size_t r = ref + 1; r + want <= reference.size(); ++r) {
-      if (std::equal(device.begin() + static_cast<ptrdiff_t>(i), device.begin() + static_cast<ptrdiff_t>(i + want),
-                     reference.begin() + static_cast<ptrdiff_t>(r))) {
-        found = r;
-        break;
-      }
-    }
-    ASSERT_LT(found, reference.size()) << "received sample " << i << " is not the board's stream";
-    ref = found;
-    ++gaps;
-  }
-  EXPECT_LE(gaps, 5u) << "too many dropped stretches";
-  std::printf("[audio] %zu non-zero samples received in order, %zu dropped stretch(es)\n", device.size(), gaps);
 }
 
 // Notices drawn over the picture (paused, screenshot saved, sound), compared with the PNG

@@ -100,4 +100,48 @@ TEST(WindowTitle, Texts) {
   EXPECT_EQ(window_title_text(true, false, 6, 6), "Veltrona Korean - Old");
 }
 
+TEST(Pacing, PresentingIsSkippedOnlyWhileAWholePeriodBehindAndAtMostFiveInARow) {
+  struct Case {
+    int64_t late_ns;
+    int skipped_before;
+    bool present;
+    int skipped_after;
+  };
+  const Case cases[] = {
+      {0, 0, true, 0},
+      {kFramePeriodNs, 0, true, 0},       // one period late is still on time for the next
+      {kFramePeriodNs + 1, 0, false, 1},
+      {3 * kFramePeriodNs, 4, false, 5},
+      {3 * kFramePeriodNs, kMaxSkippedPresents, true, 0},
+      {1000, 3, true, 0},                 // caught up: shown, and the count starts over
+  };
+  for (const Case& c : cases) {
+    int skipped = c.skipped_before;
+    EXPECT_EQ(should_present(5'000'000'000 + c.late_ns, 5'000'000'000, skipped), c.present) << c.late_ns;
+    EXPECT_EQ(skipped, c.skipped_after) << c.late_ns;
+  }
+}
+
+// A loop whose presentation costs more than a frame period (a starved or slow machine) still
+// emulates about 60 frames a second, so the sound keeps its pace, and shows at least a sixth of them.
+TEST(Pacing, SlowPresentationKeepsTheEmulationOnPace) {
+  FakeClock fake;
+  int64_t deadline = fake.now;
+  int skipped = 0;
+  int emulated = 0;
+  int shown = 0;
+  const int64_t end = fake.now + 10'000'000'000;  // ten seconds
+  while (fake.now < end) {
+    fake.now += 1'000'000;  // emulation: 1 ms
+    ++emulated;
+    if (should_present(fake.now, deadline, skipped)) {
+      fake.now += 25'000'000;  // presentation: 25 ms
+      ++shown;
+    }
+    deadline = pace_frame(deadline, fake.clock());
+  }
+  EXPECT_GT(emulated, 590);
+  EXPECT_GE(shown, emulated / (kMaxSkippedPresents + 1));
+}
+
 }  // namespace

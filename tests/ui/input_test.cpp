@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -199,6 +200,75 @@ TEST_F(Input, RescanAfterUnplugRenumbersAndPollStoresTheBytes) {
   EXPECT_EQ(board->input_system, 0xEF);
   pads_.close_all();
   EXPECT_EQ(devices_summary(pads_), "게임패드: 인식된 장치 없음");
+}
+
+// Synthetic key events, and pad button changes SDL turns into events, pressed and released again
+// before the board's input read: the press still reaches the board for exactly one frame.
+TEST_F(Input, TapReleasedBeforeTheReadReachesTheBoardForOneFrame) {
+  attach(true);   // game controller: default mapping
+  attach(false);  // raw joystick: explicit binding
+  ASSERT_EQ(pads_.rescan(), 2);
+  config_.pad_bindings[kCoin2][0] = PadBinding{1, kBindButton, 3};
+  const auto key_event = [](Uint32 type, SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> tap;
+    int byte;     // 0 player 1, 1 player 2, 2 system
+    int pressed;  // the byte while the tapped input reads as pressed
+  };
+  const Case cases[] = {
+      {"coin key", [&] { key_event(SDL_KEYDOWN, SDLK_5); key_event(SDL_KEYUP, SDLK_5); }, 2, 0xFE},
+      {"player 2 fire key", [&] { key_event(SDL_KEYDOWN, SDLK_f); key_event(SDL_KEYUP, SDLK_f); }, 1, 0xFB},
+      {"controller button A",
+       [&] {
+         button(0, SDL_CONTROLLER_BUTTON_A, true);
+         SDL_JoystickUpdate();
+         button(0, SDL_CONTROLLER_BUTTON_A, false);
+         SDL_JoystickUpdate();
+       },
+       0, 0xFB},
+      {"raw joystick button bound to coin 2",
+       [&] {
+         button(1, 3, true);
+         SDL_JoystickUpdate();
+         button(1, 3, false);
+         SDL_JoystickUpdate();
+       },
+       2, 0xFD},
+  };
+  auto board = std::make_unique<Board>();
+  board->power_on();
+  const auto read = [&](int byte, InputTaps* taps) {
+    poll_board_inputs(*board, config_, pads_, true, taps);
+    return byte == 0 ? board->input_p1 : byte == 1 ? board->input_p2 : board->input_system;
+  };
+  for (const Case& c : cases) {
+    // Without the taps the press is lost: the state at the read is already released.
+    c.tap();
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    EXPECT_EQ(read(c.byte, nullptr), 0xFF) << c.what;
+
+    InputTaps taps;
+    c.tap();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) note_input_tap(taps, config_, pads_, event, true);
+    EXPECT_EQ(read(c.byte, &taps), c.pressed) << c.what;
+    EXPECT_EQ(read(c.byte, &taps), 0xFF) << c.what << ": the next frame sees the release";
+  }
+  // A key tap while a menu has the keyboard does not reach the board.
+  InputTaps taps;
+  key_event(SDL_KEYDOWN, SDLK_5);
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) note_input_tap(taps, config_, pads_, event, false);
+  EXPECT_EQ(read(2, &taps), 0xFF);
 }
 
 TEST(InputDefaults, ResetKeepsTheDeadzone) {

@@ -1,0 +1,180 @@
+// Queue depth control: the rate factor, the resampler, priming, and a simulated audio device whose
+// clock runs faster or slower than the frame clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <random>
+#include <vector>
+
+#include "ui/audio_rate.h"
+
+namespace {
+
+TEST(AudioRate, DepthSteersTheFactorWithinHalfAPercentAndThePacingBeyond) {
+  struct Case {
+    uint32_t depth;   // measured queue depth, held for a while
+    int direction;    // sign of the factor's change from 1
+    bool paced;       // the frame period changes too
+  };
+  // Two device buffers off the target need more than the resampling range.
+  const Case cases[] = {{kAudioTargetSamples, 0, false},       {kAudioTargetSamples - 200, 1, false},
+                        {kAudioTargetSamples + 200, -1, false}, {kAudioTargetSamples - 1800, 1, true},
+                        {kAudioTargetSamples + 2048, -1, true}};
+  std::vector<int16_t> frame(799, 0);
+  for (const Case& c : cases) {
+    AudioRateControl control;
+    prepare_audio_block(control, frame.data(), frame.size(), 0);  // primes
+    size_t out = 0;
+    for (int i = 0; i < 20; ++i) out = prepare_audio_block(control, frame.data(), frame.size(), c.depth).size();
+    const double factor = static_cast<double>(out) / 799.0;
+    EXPECT_GE(control.min_factor, 1.0 - kAudioMaxRateChange) << c.depth;
+    EXPECT_LE(control.max_factor, 1.0 + kAudioMaxRateChange) << c.depth;
+    if (c.direction == 0) {
+      EXPECT_NEAR(factor, 1.0, 1.5 / 799.0) << c.depth;
+    } else if (c.direction > 0) {
+      EXPECT_GT(factor, 1.0) << c.depth;
+    } else {
+      EXPECT_LT(factor, 1.0) << c.depth;
+    }
+    if (c.paced) {
+      // Below the target frames come sooner, above it later.
+      EXPECT_EQ(audio_paced_frame_period(control, 16'640'000) < 16'640'000, c.direction > 0) << c.depth;
+    } else {
+      EXPECT_EQ(audio_paced_frame_period(control, 16'640'000), 16'640'000) << c.depth;
+    }
+  }
+}
+
+// Blocks of a ramp cut like the board's frames (798 or 799 samples).
+std::vector<std::vector<int16_t>> ramp_blocks(int blocks) {
+  std::vector<std::vector<int16_t>> out;
+  int value = -30000;
+  for (int b = 0; b < blocks; ++b) {
+    std::vector<int16_t> block(b % 4 == 0 ? 798 : 799);
+    for (int16_t& s : block) {
+      s = static_cast<int16_t>(value);
+      value = value >= 30000 ? -30000 : value + 1;
+    }
+    out.push_back(block);
+  }
+  return out;
+}
+
+TEST(AudioRate, FactorOneGivesTheInputOneSampleLate) {
+  AudioRateControl control;
+  std::vector<int16_t> in;
+  std::vector<int16_t> out;
+  for (const auto& block : ramp_blocks(20)) {
+    in.insert(in.end(), block.begin(), block.end());
+    resample_block(control, block.data(), block.size(), 1.0, out);
+  }
+  ASSERT_EQ(out.size(), in.size());
+  EXPECT_EQ(out[0], 0);  // the resampler starts from silence
+  for (size_t i = 1; i < out.size(); ++i) ASSERT_EQ(out[i], in[i - 1]) << i;
+}
+
+TEST(AudioRate, ResampledStreamIsLongerOrShorterByTheFactorAndContinuous) {
+  for (double factor : {0.995, 0.998, 1.003, 1.005}) {
+    AudioRateControl control;
+    size_t in_count = 0;
+    std::vector<int16_t> out;
+    for (const auto& block : ramp_blocks(300)) {
+      in_count += block.size();
+      resample_block(control, block.data(), block.size(), factor, out);
+    }
+    EXPECT_NEAR(static_cast<double>(out.size()), static_cast<double>(in_count) * factor, 1.0) << factor;
+    // A ramp stays a ramp: each step is 1 / factor of an input step (rounded), across block joins too.
+    for (size_t i = 3; i < out.size(); ++i) {  // out[0] and out[1] come from the silence before
+      const int step = out[i] - out[i - 1];
+      if (std::abs(step) > 100) continue;  // the ramp wraps around
+      ASSERT_TRUE(step == 0 || step == 1 || step == 2) << factor << " at " << i << ": " << out[i - 1] << " "
+                                                        << out[i];
+    }
+  }
+}
+
+TEST(AudioRate, PrimingPadsToTheTargetWithTheFirstSample) {
+  AudioRateControl control;
+  std::vector<int16_t> frame(799, 1234);
+  frame[0] = 500;
+  // Opening: the queue is empty.
+  const std::vector<int16_t>& first = prepare_audio_block(control, frame.data(), frame.size(), 0);
+  ASSERT_GE(first.size(), kAudioTargetSamples + 795);
+  for (uint32_t i = 0; i < kAudioTargetSamples; ++i) ASSERT_EQ(first[i], 500) << i;
+  EXPECT_EQ(control.primes, 1u);
+  // Steady play: no padding.
+  EXPECT_LE(prepare_audio_block(control, frame.data(), frame.size(), 1900).size(), 804u);
+  // A clear (sound toggled, reset, pause left) primes again, counting what is still queued.
+  request_audio_prime(control);
+  EXPECT_GE(prepare_audio_block(control, frame.data(), frame.size(), 400).size(), kAudioTargetSamples - 400 + 795);
+  EXPECT_EQ(control.primes, 2u);
+  EXPECT_EQ(control.underruns, 0u);
+  // The queue found empty without a clear is an underrun: primed again too.
+  EXPECT_GE(prepare_audio_block(control, frame.data(), frame.size(), 0).size(), kAudioTargetSamples + 795);
+  EXPECT_EQ(control.underruns, 1u);
+  EXPECT_EQ(control.primes, 3u);
+}
+
+// A device pulling 1,024-sample buffers from the queue on its own clock, and a main loop queueing
+// each frame on the paced period with up to 8 ms of scheduling jitter: the depth stays near the
+// target. Clocks within 0.5 % are followed by resampling alone; SDL's disk writer runs about 1.2 %
+// slow, which the frame pacing follows beyond the resampling.
+TEST(AudioRate, SimulatedDeviceClockDriftIsAbsorbedWithoutUnderruns) {
+  for (double drift : {-0.012, -0.004, -0.001, 0.0, 0.001, 0.004, 0.012}) {
+    AudioRateControl control;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> jitter(0.0, 0.008);
+    const double pull_period = 1024.0 / (48000.0 * (1.0 + drift));
+    size_t queued = 0;
+    double next_pull = pull_period;
+    double frame_time = 0.0;
+    uint64_t sample_phase = 0;  // 798.72 samples a frame, as the board makes them
+    int starved_pulls = 0;
+    uint32_t min_depth = UINT32_MAX;
+    uint32_t max_depth = 0;
+    for (int frame = 0; frame < 60 * 180; ++frame) {
+      const double now = frame_time + jitter(random);
+      while (next_pull <= now) {
+        if (next_pull > 0.1 && queued < 1024) ++starved_pulls;
+        queued -= std::min<size_t>(queued, 1024);
+        next_pull += pull_period;
+      }
+      const uint64_t next_phase = sample_phase + 79872;
+      const size_t count = static_cast<size_t>(next_phase / 100 - sample_phase / 100);
+      sample_phase = next_phase;
+      std::vector<int16_t> block(count, 1000);
+      const uint32_t depth = static_cast<uint32_t>(queued);
+      if (frame > 60) {
+        min_depth = std::min(min_depth, depth);
+        max_depth = std::max(max_depth, depth);
+      }
+      queued += prepare_audio_block(control, block.data(), block.size(), depth).size();
+      frame_time += static_cast<double>(audio_paced_frame_period(control, 16'640'000)) * 1e-9;
+    }
+    EXPECT_EQ(starved_pulls, 0) << drift;
+    EXPECT_EQ(control.underruns, 0u) << drift;
+    EXPECT_EQ(control.primes, 1u) << drift;
+    EXPECT_GE(min_depth, 960u) << drift;   // 20 ms
+    EXPECT_LE(max_depth, 3840u) << drift;  // 80 ms
+    EXPECT_GE(control.min_factor, 1.0 - kAudioMaxRateChange) << drift;
+    EXPECT_LE(control.max_factor, 1.0 + kAudioMaxRateChange) << drift;
+    if (std::fabs(drift) <= 0.001) {
+      // A clock the resampling follows easily leaves the frame period alone once settled.
+      EXPECT_NEAR(control.pacing_scale, 1.0, 1e-9) << drift;
+    } else {
+      // The frame period stretches by what the resampling cannot give.
+      const double resampled = std::clamp(drift, -kAudioMaxRateChange, kAudioMaxRateChange);
+      EXPECT_NEAR(control.pacing_scale, (1.0 + resampled) / (1.0 + drift), 0.003) << drift;
+    }
+    std::printf("[audio-sim] drift %+.3f: depth %.1f-%.1f ms, factor %.4f-%.4f, pacing %.4f-%.4f\n", drift,
+                min_depth / 48.0, max_depth / 48.0, control.min_factor, control.max_factor, control.min_pacing,
+                control.max_pacing);
+  }
+}
+
+}  // namespace
