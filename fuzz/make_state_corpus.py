@@ -15,7 +15,9 @@ def cpu():
 
 def psg(period):
     return (struct.pack("<B3H4BB", 0, period, 0, 0, 3, 15, 15, 15, 5) + struct.pack("<4d", 0.25, 0.0, 0.5, 0.75)
-            + struct.pack("<H", 0x8000))
+            + struct.pack("<H", 0x8000)
+            # band-limited output: level, output, 64 pending step parts, ring position
+            + struct.pack("<2d", 0.0, 0.0) + struct.pack("<64d", *([0.0] * 64)) + struct.pack("<I", 0))
 
 
 def payload():

@@ -416,8 +416,10 @@ TEST_F(MenuOnXvfb, ClicksThroughMenusDialogAndKeyWindow) {
   EXPECT_FALSE(rows_are_scanlined(screenshot("before_scanlines"), bar));
   choose(probe, {"설정", "스캔라인"}, 1121, "menu_scanlines_open");
   EXPECT_EQ(file_value_becomes("Display", "Scanline", 25), 25);
+  // The change's notice covers a corner of the picture for two seconds; the whole picture is
+  // judged once it has gone.
   bool scanlined = false;
-  for (int i = 0; i < 5 && !scanlined; ++i) {
+  for (int i = 0; i < 40 && !scanlined; ++i) {
     std::this_thread::sleep_for(100ms);
     scanlined = rows_are_scanlined(screenshot("scanlines_25"), bar);
   }
