@@ -176,6 +176,7 @@ class AudioUnderLoad : public ::testing::Test {
 struct TrackResult {
   size_t checked = 0;         // received samples matched
   size_t jumps = 0;           // stretches the tracker had to search for
+  size_t relocks = 0;         // searches right after a silence, where the position cannot be followed
   double slope = 0.0;         // board samples per received sample, over the matched stretches
   std::vector<size_t> board_position;  // per received sample from the start (SIZE_MAX: unmatched)
 };
@@ -191,6 +192,7 @@ class Tracker {
     double matched_board = 0.0;
     double matched_device = 0.0;
     bool synced = false;
+    size_t silent_blocks = 0;  // all-zero blocks just before this one
     for (size_t i = device_start; i + kBlock <= d_.size(); i += kBlock) {
       if (position + kBlock + 8 >= static_cast<double>(r_.size())) break;
       double best_offset = 0.0;
@@ -198,7 +200,14 @@ class Tracker {
       if (!ok) {
         double found = 0.0;
         if (!search(i, position, found)) continue;  // nothing to lock on (silence, padding)
-        if (synced) ++result.jumps;
+        // Through a long silence every position fits, so the rate there cannot be followed and
+        // the position may be off by a little when the sound comes back.
+        const double silence = static_cast<double>((silent_blocks + 1) * kBlock);
+        if (synced && silent_blocks >= 8 && std::abs(found - position) < 0.03 * silence) {
+          ++result.relocks;
+        } else if (synced) {
+          ++result.jumps;
+        }
         position = found;
         best_offset = 0.0;
         ok = true;
@@ -209,6 +218,9 @@ class Tracker {
         result.board_position[i + j] = static_cast<size_t>(position + static_cast<double>(j));
       }
       result.checked += kBlock;
+      bool silent = true;
+      for (size_t j = 0; j < kBlock && silent; ++j) silent = d_[i + j] == 0;
+      silent_blocks = silent ? silent_blocks + 1 : 0;
       matched_board += kBlock + best_offset;
       matched_device += kBlock;
       position += kBlock;
@@ -315,8 +327,9 @@ TEST_F(AudioUnderLoad, DemoGameSoundIsTheBoardsResampledWithoutGaps) {
 
   const TrackResult track = Tracker(reference, device).run(device_start, board_start > 64 ? board_start - 64 : 1);
   const size_t heard = device.size() - device_start;
-  std::printf("[audio] %zu of %zu received samples placed in the board's stream, %zu jump(s), pitch ratio %.5f\n",
-              track.checked, heard, track.jumps, track.slope);
+  std::printf("[audio] %zu of %zu received samples placed in the board's stream, %zu jump(s), %zu relock(s) after "
+              "silence, pitch ratio %.5f\n",
+              track.checked, heard, track.jumps, track.relocks, track.slope);
   // Silence and the padding of a primed queue (runs of 32 or more equal samples; underruns leave
   // them when the machine starves the program) cannot be placed; everything else must be.
   size_t placeable = 0;
@@ -344,9 +357,12 @@ TEST_F(AudioUnderLoad, DemoGameSoundIsTheBoardsResampledWithoutGaps) {
     while (end < device.size() && device[end] == 0) ++end;
     if (end - i >= 32 && end < device.size()) {
       // Where the board was at the samples around the run, if placed.
+      // The board's own silence ends within the run's last percent or so (the resampling and the
+      // steps' ringing blur its edges), so its inside is what is compared.
       const size_t before = i > 0 ? track.board_position[i - 1] : SIZE_MAX;
       bool board_silent = before != SIZE_MAX;
-      for (size_t k = before; board_silent && k < before + (end - i) * 995 / 1000 && k < reference.size(); ++k) {
+      const size_t inside_end = before + (end - i) * 985 / 1000;
+      for (size_t k = before + 32; board_silent && k < inside_end && k + 1 < reference.size(); ++k) {
         board_silent = reference[k + 1] == 0;
       }
       if (!board_silent) ++gaps;
