@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Draws the program's icon from our demo game's art: the player's ship over a night-sky disc.
 
-Usage: icon.py OUT_DIR SIZE...
-Writes vtrn-SIZE.png for each SIZE (a multiple of 16), pixel art scaled without smoothing. The
-output depends only on this file and gfx.py, so every build gives identical bytes.
+Usage: icon.py OUT_DIR SIZE...   writes vtrn-SIZE.png for each SIZE (a multiple of 16)
+       icon.py --ico OUT.ico       writes the Windows icon file (16, 32 and 48 pixels)
+Pixel art scaled without smoothing. The output depends only on this file and gfx.py, so every
+build gives identical bytes.
 """
 import os
 import struct
@@ -79,7 +80,31 @@ def png(rows):
             chunk(b'IEND', b''))
 
 
+def ico_image(size):
+    """One icon file image: a 32-bit bottom-up BMP with alpha and an empty AND mask."""
+    rows = icon(size)
+    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    pixels = b''.join(bytes((b, g, r, a)) for row in reversed(rows) for (r, g, b, a) in row)
+    mask = bytes(((size + 31) // 32) * 4 * size)  # alpha does the masking
+    return header + pixels + mask
+
+
+def ico(sizes):
+    """A Windows icon file with one image per size."""
+    images = [ico_image(s) for s in sizes]
+    out = struct.pack('<HHH', 0, 1, len(sizes))
+    offset = 6 + 16 * len(sizes)
+    for s, data in zip(sizes, images):
+        out += struct.pack('<BBBBHHII', s % 256, s % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    return out + b''.join(images)
+
+
 def main():
+    if sys.argv[1] == '--ico':
+        with open(sys.argv[2], 'wb') as f:
+            f.write(ico([16, 32, 48]))
+        return
     out_dir = sys.argv[1]
     os.makedirs(out_dir, exist_ok=True)
     for size in (int(s) for s in sys.argv[2:]):
