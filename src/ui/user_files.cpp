@@ -20,6 +20,9 @@ std::string env_value(const char* name) {
   return value != nullptr ? value : "";
 }
 
+#ifndef _WIN32
+// The XDG locations exist on Linux only; Windows keeps every file beside the program.
+
 // An XDG variable counts only when it holds an absolute path.
 bool usable(const std::string& value) { return !value.empty() && value.front() == '/'; }
 
@@ -57,6 +60,8 @@ std::string pictures_from_user_dirs(const fs::path& file, const std::string& hom
   }
   return found;
 }
+
+#endif
 
 }  // namespace
 
