@@ -255,7 +255,7 @@ run_gui_tests() {
 
   # 설정 > 사운드 사용.
   click_menu 1
-  keys Down Down Down Down Down Down Down Return
+  keys Down Down Down Down Down Down Down Down Down Return  # past 되감기 사용 and 런어헤드
   check "설정 > 사운드 사용 off saved" wait_ini "$INI" Audio Enabled 0
   check "사운드 사용 unchecked" wait_checked "0" 1401
 
@@ -289,7 +289,7 @@ run_gui_tests() {
 
   # 설정 > 입력 설정...: reassign 코인 1 to C.
   click_menu 1
-  keys Down Down Down Down Down Down Down Down Return
+  keys Down Down Down Down Down Down Down Down Down Down Return
   if wait_for "$ERR" '^\[keys\] window client-origin=' 20; then
     ok "the key configuration window opened"
     sleep 1
