@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "board/board.h"
+#include "board/save_state.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -126,25 +127,12 @@ bool write_recording(const std::filesystem::path& path, const Recording& recordi
 
   std::filesystem::path temp = path;
   temp += ".tmp";
-#ifdef _WIN32
-  std::FILE* f = _wfopen(temp.c_str(), L"wb");
-#else
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-#endif
-  if (f == nullptr) {
+  const FileWriteResult result = write_file_replacing(path, bytes);
+  if (result == FileWriteResult::kCannotCreate) {
     error = "cannot create " + temp.string();
     return false;
   }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ok;
-#ifndef _WIN32
-  ok = fsync(fileno(f)) == 0 && ok;
-#endif
-  ok = std::fclose(f) == 0 && ok;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temp, path, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temp, ec);
+  if (result == FileWriteResult::kWriteFailed) {
     error = "could not write " + path.string();
     return false;
   }

@@ -416,9 +416,7 @@ bool decompress_state(std::span<const uint8_t> file_bytes, std::vector<uint8_t>&
   return true;
 }
 
-bool write_state_file(const std::filesystem::path& path, std::span<const uint8_t> state, std::string& error) {
-  std::vector<uint8_t> bytes;
-  if (!compress_state(state, bytes, error)) return false;
+FileWriteResult write_file_replacing(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
   std::filesystem::path temp = path;
   temp += ".tmp";
 #ifdef _WIN32
@@ -426,10 +424,7 @@ bool write_state_file(const std::filesystem::path& path, std::span<const uint8_t
 #else
   std::FILE* f = std::fopen(temp.c_str(), "wb");
 #endif
-  if (f == nullptr) {
-    error = "cannot create " + temp.filename().string();
-    return false;
-  }
+  if (f == nullptr) return FileWriteResult::kCannotCreate;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = std::fflush(f) == 0 && ok;
 #ifndef _WIN32
@@ -440,6 +435,22 @@ bool write_state_file(const std::filesystem::path& path, std::span<const uint8_t
   if (ok) std::filesystem::rename(temp, path, ec);
   if (!ok || ec) {
     std::filesystem::remove(temp, ec);
+    return FileWriteResult::kWriteFailed;
+  }
+  return FileWriteResult::kWritten;
+}
+
+bool write_state_file(const std::filesystem::path& path, std::span<const uint8_t> state, std::string& error) {
+  std::vector<uint8_t> bytes;
+  if (!compress_state(state, bytes, error)) return false;
+  std::filesystem::path temp = path;
+  temp += ".tmp";
+  const FileWriteResult result = write_file_replacing(path, bytes);
+  if (result == FileWriteResult::kCannotCreate) {
+    error = "cannot create " + temp.filename().string();
+    return false;
+  }
+  if (result == FileWriteResult::kWriteFailed) {
     error = "could not write " + path.filename().string() + " (disk full or not writable?)";
     return false;
   }

@@ -59,6 +59,12 @@ bool decompress_state(std::span<const uint8_t> file_bytes, std::vector<uint8_t>&
 
 // Writes a state buffer as a state file: a temporary file beside it, flushed, then renamed over
 // the target, so an old file is never lost to a half-written new one.
+// How a whole-file write ended: written, the temporary file could not be created, or writing,
+// flushing or renaming it failed (the temporary file is then removed).
+enum class FileWriteResult { kWritten, kCannotCreate, kWriteFailed };
+// Writes bytes to path + ".tmp", flushes it to the disk and renames it over path, so the old file
+// stays whole until the new one is complete.
+FileWriteResult write_file_replacing(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 bool write_state_file(const std::filesystem::path& path, std::span<const uint8_t> state, std::string& error);
 // Reads a state file into a state buffer (not checked against a board: load_state does that).
 bool read_state_file(const std::filesystem::path& path, std::vector<uint8_t>& state, std::string& error);
