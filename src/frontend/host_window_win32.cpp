@@ -37,7 +37,10 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (app != nullptr) post_command(*app, cmd::kQuit);
       return 0;
     case WM_INITMENUPOPUP:
-      if (app != nullptr && view != nullptr) sync_menu_checks(*app, *view);
+      if (app != nullptr && view != nullptr) {
+        sync_menu_labels(*app, *view);
+        sync_menu_checks(*app, *view);
+      }
       return 0;
     case WM_SIZE:
       if (wp != SIZE_MINIMIZED && view != nullptr && view->child != nullptr) {
@@ -231,6 +234,40 @@ void sync_menu_checks(App& app, MenuView& view) {
     first = false;
   }
   std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+namespace {
+
+void sync_labels_of(const std::vector<MenuEntry>& entries, MenuView& view) {
+  for (const MenuEntry& entry : entries) {
+    if (entry.kind == MenuEntryKind::Popup) sync_labels_of(entry.children, view);
+    if (entry.kind != MenuEntryKind::Item) continue;
+    auto applied = view.labels.find(entry.id);
+    if (applied == view.labels.end() || applied->second == entry.label) continue;
+    // Only the text changes: the item keeps its check mark and state.
+    std::wstring text = utf8_to_utf16(entry.label);
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_STRING;
+    info.dwTypeData = text.data();
+    if (!SetMenuItemInfoW(view.bar, static_cast<UINT>(entry.id), FALSE, &info)) continue;
+    applied->second = entry.label;
+    // The new text as the Win32 menu holds it (standard error, for tests and bug reports).
+    wchar_t held[256];
+    const int n = GetMenuStringW(view.bar, static_cast<UINT>(entry.id), held, 256, MF_BYCOMMAND);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, held, n, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, held, n, utf8.data(), size, nullptr, nullptr);
+    std::fprintf(stderr, "[menu] label %d=%s\n", entry.id, utf8.c_str());
+  }
+}
+
+}  // namespace
+
+void sync_menu_labels(App& app, MenuView& view) {
+  if (app.menu == nullptr || view.bar == nullptr) return;
+  sync_labels_of(app.menu->tree, view);
   std::fflush(stderr);
 }
 

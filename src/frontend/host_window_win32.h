@@ -11,9 +11,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
+#include "frontend/notices_win32.h"
 #include "ui/menu_state.h"
 
 struct App;
@@ -24,8 +26,10 @@ struct MenuView {
   HWND host = nullptr;    // the host window, null in fullscreen or before the first window
   HWND child = nullptr;   // the SDL window embedded in the host
   MenuChecks applied;     // the check marks as last set with CheckMenuItem
+  std::map<int, std::string> labels;  // item labels (UTF-8) as the Win32 menu holds them, by id
   bool checks_valid = false;
   std::wstring title;     // the host window's title as last set
+  NoticeCache notices;    // the on-screen notices' drawn texts and OpenGL texture
   int64_t readback_seen = 0;  // test builds: the screenshot the OpenGL frame was last read back for
 };
 
@@ -41,6 +45,8 @@ void release_host_window(MenuView& view);
 // Sets the host window's title from the SDL window's title when it differs.
 void sync_host_title(App& app, MenuView& view);
 // Sets the menu's check marks that differ from the last refresh (all of them after a rebuild).
+// Gives the Win32 items whose labels the menu tree has changed since (save-state slots) their new text.
+void sync_menu_labels(App& app, MenuView& view);
 void sync_menu_checks(App& app, MenuView& view);
 // Gives the keyboard back to the game (the SDL child) after a modal box or window.
 void focus_game_window(const App& app);

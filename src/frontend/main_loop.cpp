@@ -118,9 +118,25 @@ bool drain_events(App& app) {
   return device_changed;
 }
 
+// With VTRN_TRACE_INPUT set, every change of the three input bytes the board reads is printed on
+// standard error with the frame it reached the board in: what a key or pad really does to the game,
+// for bug reports and for tests that drive the program from outside.
+void trace_inputs(const Board& board, uint32_t& last) {
+  const uint32_t now = static_cast<uint32_t>(board.input_p1) << 16 | static_cast<uint32_t>(board.input_p2) << 8 |
+                       board.input_system;
+  if (now == last) return;
+  last = now;
+  std::fprintf(stderr, "[input] frame %llu: p1=%02X p2=%02X system=%02X\n",
+               static_cast<unsigned long long>(board.frame_count), board.input_p1, board.input_p2,
+               board.input_system);
+  std::fflush(stderr);
+}
+
 void run_loop(App& app, const PacingClock& clock) {
   int64_t deadline = clock.now_ns(clock.context);
   int skipped_presents = 0;
+  const bool tracing_inputs = std::getenv("VTRN_TRACE_INPUT") != nullptr;
+  uint32_t traced_inputs = UINT32_MAX;
   while (app.running) {
     if (drain_events(app)) app.pads.rescan();
     const int32_t command = app.pending_command.exchange(0);
@@ -133,6 +149,7 @@ void run_loop(App& app, const PacingClock& clock) {
     app.playback.fast_forward_held = keyboard && keys[SDL_SCANCODE_TAB] != 0;
     app.playback.rewind_held = keyboard && keys[SDL_SCANCODE_BACKSPACE] != 0;
     run_playback_step(app);
+    if (tracing_inputs) trace_inputs(*app.board, traced_inputs);
     if (app.paused || should_present(clock.now_ns(clock.context), deadline, skipped_presents)) present_frame(app);
     if (app.screenshot_message_until != 0 && monotonic_now_ns() >= app.screenshot_message_until) {
       update_window_title(app);

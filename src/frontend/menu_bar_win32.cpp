@@ -15,9 +15,9 @@
 
 namespace {
 
-// Appends the entries of one level; popups recurse. Item labels keep their "\t" accelerator text,
-// which Win32 shows right-aligned.
-void append_entries(HMENU menu, const std::vector<MenuEntry>& entries) {
+// Appends the entries of one level and records the item labels; popups recurse. Item labels keep
+// their "\t" accelerator text, which Win32 shows right-aligned.
+void append_entries(HMENU menu, const std::vector<MenuEntry>& entries, MenuView& view) {
   for (const MenuEntry& entry : entries) {
     switch (entry.kind) {
       case MenuEntryKind::Separator:
@@ -25,13 +25,14 @@ void append_entries(HMENU menu, const std::vector<MenuEntry>& entries) {
         break;
       case MenuEntryKind::Popup: {
         HMENU popup = CreatePopupMenu();
-        append_entries(popup, entry.children);
+        append_entries(popup, entry.children, view);
         AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
                     utf8_to_utf16(entry.label).c_str());
         break;
       }
       case MenuEntryKind::Item:
         AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(entry.id), utf8_to_utf16(entry.label).c_str());
+        view.labels[entry.id] = entry.label;
         break;
     }
   }
@@ -63,7 +64,7 @@ bool build_menu_bar(App& app) {
   if (view->bar == nullptr) {
     std::fprintf(stderr, "Win32 menu bar creation failed: %lu\n", GetLastError());
   } else {
-    append_entries(view->bar, app.menu->tree);
+    append_entries(view->bar, app.menu->tree, *view);
   }
   app.menu->view = view;
   if (view->bar != nullptr) print_menu_bar(view->bar);
@@ -104,6 +105,7 @@ void menu_video_created(App& app) {
 
 void menu_video_releasing(App& app) {
   if (app.menu == nullptr || app.menu->view == nullptr) return;
+  forget_notice_texture(app.menu->view->notices);  // the OpenGL context goes with the window
   release_host_window(*app.menu->view);
 }
 
@@ -115,9 +117,11 @@ bool menu_process_event(App&, const SDL_Event&) { return false; }
 
 void draw_menu(App& app) {
   if (app.menu == nullptr || app.menu->view == nullptr) return;
-  // The title and the check marks follow the loop state; the menu itself is drawn by Windows.
+  // The title and the check marks follow the loop state (the menu itself is drawn by Windows);
+  // the notices go over the picture.
   sync_host_title(app, *app.menu->view);
   sync_menu_checks(app, *app.menu->view);
+  draw_notices_win32(app, app.menu->view->notices);
 #ifdef VTRN_GL_READBACK
   gl_readback_before_swap(app, app.menu->view->readback_seen);
 #endif

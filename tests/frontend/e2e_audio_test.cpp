@@ -28,8 +28,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Seconds of device sound each run waits for (the disk device writes in real time).
-constexpr int kPlaySeconds = 20;
+// Seconds of device sound each run waits for (the disk device writes in real time). The demo game
+// plays three minutes, long enough for the host's audio clock and the frame clock to drift apart
+// if the queue control did not follow; the instrumented build, whose timing is not judged, plays
+// a shorter stretch of it.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kDemoSeconds = 20;
+#else
+constexpr int kDemoSeconds = 180;
+#endif
+constexpr int kToneSeconds = 10;
 
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -87,6 +95,10 @@ class AudioUnderLoad : public ::testing::Test {
     exe_ = dir_ / "vtrn";
     fs::copy_file(VTRN_EXE, exe_);
     fs::create_directories(dir_ / "roms");
+    // The software renderer: under Xvfb the OpenGL path is Mesa's CPU rasteriser, whose worker
+    // threads must all finish each frame and so wait for the busy process's core; a real GPU
+    // takes that work off the processor. The sound policy is what is judged here.
+    std::ofstream(dir_ / "vtrnk.ini", std::ios::binary) << "[Display]\r\nRenderer=0\r\n";
     // A process that never sleeps, competing for the processor all along.
     ASSERT_TRUE(busy_.start("/bin/sh", {"-c", "while :; do :; done"}, {}, dir_ / "busy.out", dir_ / "busy.err"));
   }
@@ -192,14 +204,23 @@ class Tracker {
     double matched_board = 0.0;
     double matched_device = 0.0;
     bool synced = false;
-    size_t silent_blocks = 0;  // all-zero blocks just before this one
+    size_t silent_blocks = 0;  // silent or nearly silent blocks just before this one
     for (size_t i = device_start; i + kBlock <= d_.size(); i += kBlock) {
       if (position + kBlock + 8 >= static_cast<double>(r_.size())) break;
       double best_offset = 0.0;
       bool ok = synced && fit(i, position, best_offset);
       if (!ok) {
         double found = 0.0;
-        if (!search(i, position, found)) continue;  // nothing to lock on (silence, padding)
+        if (!search(i, position, found)) {
+          // Nothing to lock on. Silence (all zeros) goes on in the board's stream too, so the
+          // position moves on with it; padding (one other value) is not the board's and leaves
+          // the position where it is.
+          bool silent = true;
+          for (size_t j = 0; j < kBlock && silent; ++j) silent = d_[i + j] == 0;
+          silent_blocks = quiet(i) ? silent_blocks + 1 : 0;
+          if (silent && synced) position += kBlock;
+          continue;
+        }
         // Through a long silence every position fits, so the rate there cannot be followed and
         // the position may be off by a little when the sound comes back.
         const double silence = static_cast<double>((silent_blocks + 1) * kBlock);
@@ -207,6 +228,11 @@ class Tracker {
           ++result.relocks;
         } else if (synced) {
           ++result.jumps;
+          if (result.jumps <= 10) {
+            std::printf("[audio] jump at received sample %zu (%.2f s): board position %.1f -> %.1f, after %zu silent "
+                        "block(s)\n",
+                        i, static_cast<double>(i) / 48000.0, position, found, silent_blocks);
+          }
         }
         position = found;
         best_offset = 0.0;
@@ -218,9 +244,7 @@ class Tracker {
         result.board_position[i + j] = static_cast<size_t>(position + static_cast<double>(j));
       }
       result.checked += kBlock;
-      bool silent = true;
-      for (size_t j = 0; j < kBlock && silent; ++j) silent = d_[i + j] == 0;
-      silent_blocks = silent ? silent_blocks + 1 : 0;
+      silent_blocks = quiet(i) ? silent_blocks + 1 : 0;
       matched_board += kBlock + best_offset;
       matched_device += kBlock;
       position += kBlock;
@@ -231,6 +255,15 @@ class Tracker {
 
  private:
   static constexpr size_t kBlock = 64;
+
+  // A block within a few steps of zero: silence, or the faint ringing just ahead of the step
+  // that ends it. Its few values cannot tell where in the board's stream it lies.
+  bool quiet(size_t i) const {
+    for (size_t j = 0; j < kBlock; ++j) {
+      if (std::abs(d_[i + j]) > 16) return false;
+    }
+    return true;
+  }
 
   double board_at(double q) const {
     const size_t k = static_cast<size_t>(q);
@@ -260,15 +293,20 @@ class Tracker {
     for (size_t j = 0; j < kBlock; ++j) sum += std::fabs(d_[i + j] - board_at(position + static_cast<double>(j)));
     return sum;
   }
-  // The block continues at position, give or take two samples.
+  // The block continues at position, give or take two samples. Among equal fits (a block of
+  // one value fits anywhere in a flat stretch) the one nearest the position wins, so flat
+  // stretches do not pull the position off.
   bool fit(size_t i, double position, double& offset) const {
     double best = 1e300;
-    for (double o = -2.0; o <= 2.0; o += 0.25) {
-      if (position + o < 1.0) continue;
-      const double e = error(i, position + o);
-      if (e < best) {
-        best = e;
-        offset = o;
+    offset = 0.0;
+    for (double step = 0.0; step <= 2.0; step += 0.25) {
+      for (double o : {step, -step}) {
+        if (position + o < 1.0 || (step == 0.0 && o < 0.0)) continue;
+        const double e = error(i, position + o);
+        if (e < best) {
+          best = e;
+          offset = o;
+        }
       }
     }
     return within(i, position + offset);
@@ -305,7 +343,7 @@ TEST_F(AudioUnderLoad, DemoGameSoundIsTheBoardsResampledWithoutGaps) {
   const fs::path demo = fs::path(VTRN_BINARY_DIR) / "roms" / "vtrndk.zip";
   if (!fs::exists(demo)) GTEST_SKIP() << "the demo ROM sets were not built (needs SDCC)";
   fs::copy_file(demo, dir_ / "roms" / "vtrndk.zip");
-  const std::vector<int16_t> device = play(kPlaySeconds);
+  const std::vector<int16_t> device = play(kDemoSeconds);
   if (HasFailure()) return;
   const bool timing = kept_pace();
   expect_queue_held(timing);
@@ -385,7 +423,7 @@ TEST_F(AudioUnderLoad, SteadyToneKeepsItsPitchAndNeverBreaks) {
   images.sound_rom = {0xF3, 0x3E, 0x8D, 0x32, 0x00, 0xC0, 0x3E, 0x07, 0x32, 0x00,
                       0xC0, 0x3E, 0x90, 0x32, 0x00, 0xC0, 0x18, 0xFE};
   write_rom_set_zip(dir_ / "roms" / "vtrndk.zip", false, images);
-  const std::vector<int16_t> device = play(kPlaySeconds / 2);
+  const std::vector<int16_t> device = play(kToneSeconds);
   if (HasFailure()) return;
   const bool timing = kept_pace();
   expect_queue_held(timing);

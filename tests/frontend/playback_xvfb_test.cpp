@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/save_state.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "x_session.h"
@@ -78,6 +80,25 @@ class PlaybackUnderX : public ::testing::Test {
     key("Escape");
     ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
     EXPECT_EQ(program_.exit_code, 0) << read_text(dir_ / "err.txt");
+  }
+  // Saves a state into slot 0 with F5 and returns the board's frame number it holds.
+  uint64_t saved_frame() {
+    const fs::path slot = dir_ / "vtrndk-0.sta";
+    fs::remove(slot);
+    key("F5");
+    // The file appears complete (written aside, then renamed).
+    if (!wait_until(5000, [&] { return fs::exists(slot); })) {
+      ADD_FAILURE() << "F5 wrote no state file";
+      return UINT64_MAX;
+    }
+    std::vector<uint8_t> state;
+    StateHeader header;
+    std::string error;
+    if (!read_state_file(slot, state, error) || !read_state_header(state, header, error)) {
+      ADD_FAILURE() << error;
+      return UINT64_MAX;
+    }
+    return header.frame_number;
   }
   void pause_for(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -149,9 +170,21 @@ TEST_F(PlaybackUnderX, RecordedWindowSessionReplaysHeadlessAndTheKeysWork) {
   EXPECT_TRUE(title_has("[REWIND]")) << title();
   x("xdotool keyup BackSpace");
   EXPECT_TRUE(wait_until(3000, [&] { return title().find("[REWIND]") == std::string::npos; })) << title();
-  // F8 pauses and steps one frame.
+  // F8 pauses and steps one frame; while paused nothing runs, and each press of F8 runs exactly
+  // one frame (the frame numbers of states saved with F5 in between).
   key("F8");
   EXPECT_TRUE(title_has("[PAUSE]")) << title();
+  const uint64_t paused_at = saved_frame();
+  pause_for(500);
+  EXPECT_EQ(saved_frame(), paused_at) << "frames ran while paused";
+  for (int i = 0; i < 5; ++i) {
+    key("F8");
+    pause_for(100);
+  }
+  EXPECT_EQ(saved_frame(), paused_at + 5) << "five presses of F8";
+  key("F8", 700);  // held past the keyboard's repeat delay: still one press
+  pause_for(100);
+  EXPECT_EQ(saved_frame(), paused_at + 6) << "one long press of F8";
   key("p");
   quit();
   if (HasFatalFailure()) return;

@@ -93,14 +93,52 @@ wait_new_screenshot() {  # wait_new_screenshot DIR COUNT_BEFORE
   done
   return 1
 }
-shot_count() { ls "$1"/screenshots/*.png 2>/dev/null | wc -l; }
-# The white digits of the credit count at the bottom right of the game picture (the scrolling
-# background behind them left out), as a hash.
-credit_digits() {
-  convert "$1" -crop 16x8+216+216 +repage -fuzz 20% -fill black +opaque white -fill white -opaque white -format '%#' info:
+# Whether the program relabelled its Win32 save, load and select items of slot 0 with a time.
+slot_items_show_a_time() {
+  local id
+  for id in 1601 1611 1621; do
+    grep -qa "^\[menu\] label $id=슬롯 0 ([0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9])" "$ERR" || return 1
+  done
 }
+# Waits until FILE exists; false after TIMEOUT seconds.
+wait_for_file() {  # wait_for_file FILE TIMEOUT
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+shot_count() { ls "$1"/screenshots/*.png 2>/dev/null | wc -l; }
 # Pixels that differ between two pictures of the same size (ImageMagick; "x" when the sizes differ).
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//'; }
+# The box around every notice plate the program has reported ("[notice] plates=X,Y,W,H;..." in
+# client-area pixels): X0 Y0 X1 Y1, nothing when none was drawn.
+notice_box() {
+  grep -a '^\[notice\] plates=.' "$ERR" | tr -d '\r' | sed 's/.*=//' | tr ';' '\n' |
+    awk -F, 'NF == 4 { r = $1 + $3; b = $2 + $4
+                       if (!n++) { x0 = $1; y0 = $2; x1 = r; y1 = b }
+                       else { if ($1 < x0) x0 = $1; if ($2 < y0) y0 = $2; if (r > x1) x1 = r; if (b > y1) y1 = b } }
+             END { if (n) print x0, y0, x1, y1 }'
+}
+# Pixels that differ between two pictures outside the notice box (blacked out in both).
+differing_outside_notices() {  # differing_outside_notices A B
+  local x0 y0 x1 y1
+  read -r x0 y0 x1 y1 <<<"$(notice_box)"
+  [ -n "$x1" ] || { differing_pixels "$1" "$2"; return; }
+  convert "$1" -fill black -draw "rectangle $x0,$y0 $((x1 - 1)),$((y1 - 1))" "$OUT/outside-a.png"
+  convert "$2" -fill black -draw "rectangle $x0,$y0 $((x1 - 1)),$((y1 - 1))" "$OUT/outside-b.png"
+  differing_pixels "$OUT/outside-a.png" "$OUT/outside-b.png"
+}
+# Pixels that differ between two pictures inside the notice box (0 when there is none).
+differing_inside_notices() {  # differing_inside_notices A B
+  local x0 y0 x1 y1
+  read -r x0 y0 x1 y1 <<<"$(notice_box)"
+  [ -n "$x1" ] || { echo 0; return; }
+  convert "$1" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$OUT/inside-a.png"
+  convert "$2" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$OUT/inside-b.png"
+  differing_pixels "$OUT/inside-a.png" "$OUT/inside-b.png"
+}
 # The client area of the host window as the X screen shows it.
 capture_client() {  # capture_client OUT.png
   local cx cy w h
@@ -108,6 +146,39 @@ capture_client() {  # capture_client OUT.png
   xwd -root -silent | convert xwd:- -crop "${w}x${h}+$((DX + cx))+$((DY + cy))" +repage "$1"
 }
 
+# Whether an "[input]" line of the program's trace after line N of its standard error shows coin 1
+# (bit 0x01 of the system byte, active low) pressed.
+coin_in_trace_after() {  # coin_in_trace_after N
+  local v
+  for v in $(tail -n +$(($1 + 1)) "$ERR" | tr -d '\r' | grep -a '^\[input\] ' | sed 's/.*system=//'); do
+    (((16#$v & 1) == 0)) && return 0
+  done
+  return 1
+}
+# Holds KEY in the game window; true once the board has seen coin 1 (within 3 s).
+coin_seen_while_held() {  # coin_seen_while_held KEY
+  local mark i
+  mark=$(wc -l <"$ERR")
+  hold_key "$1"
+  for ((i = 0; i < 30; i++)); do
+    coin_in_trace_after "$mark" && return 0
+    sleep 0.1
+  done
+  echo "     no coin 1 in the input trace after holding $1"
+  return 1
+}
+# Holds KEY in the game window; true when the board saw no coin 1 during it and for 1 s after.
+coin_not_seen_while_held() {  # coin_not_seen_while_held KEY
+  local mark
+  mark=$(wc -l <"$ERR")
+  hold_key "$1"
+  sleep 1
+  if coin_in_trace_after "$mark"; then
+    echo "     coin 1 in the input trace after holding $1"
+    return 1
+  fi
+  return 0
+}
 host_count_above() { [ "$(grep -ac '^\[video\] host-client' "$ERR")" -gt "$1" ]; }
 client_size_is() { probe client | grep -q " $1\$"; }
 dip_pair() { echo "$(ini_get "$1" DIP SWA),$(ini_get "$1" DIP SWB)"; }
@@ -120,11 +191,11 @@ make_run_dir() {  # make_run_dir DIR [SETS...]
   cp "$EXE" "$dir/"
   for s in "$@"; do cp "$ROMS/$s.zip" "$dir/roms/"; done
 }
-# Starts the program in the background; sets WINE_PID, ERR (its standard error).
+# Starts the program in the background, tracing its input bytes; sets WINE_PID, ERR (its standard error).
 start_program() {  # start_program DIR ARGS...
   local dir=$1; shift
   ERR=$dir/stderr.txt
-  (cd "$dir" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" exec timeout 600 wine "$dir/vtrn.exe" "$@" \
+  (cd "$dir" && VTRN_TRACE_INPUT=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" exec timeout 600 wine "$dir/vtrn.exe" "$@" \
      >"$dir/stdout.txt" 2>"$ERR") &
   WINE_PID=$!
 }
@@ -186,9 +257,15 @@ run_gui_tests() {
   game_keys F12
   check "F12 writes a screenshot (OpenGL)" wait_new_screenshot "$R" "$n"
 
+  # F5 saves a state into slot 0; the file menu's slot items then carry its time (the Win32 items
+  # are given the menu tree's new labels when a menu opens).
+  game_keys F5
+  check "F5 writes the state file of slot 0" wait_for_file "$R/vtrndk-0.sta" 10
+
   # 파일 > 일시정지 (pointer on the menu bar, keyboard in the popup).
   click_menu 0
   grab 02-file-menu
+  check "the Win32 slot items show the saved state's time" slot_items_show_a_time
   keys Down Return
   check "파일 > 일시정지: paused title" wait_probe "Veltrona Korean - New [PAUSE]" title
   check "일시정지 is checked" wait_checked "1" 1001
@@ -204,9 +281,13 @@ run_gui_tests() {
     gl_back=$(ls -t "$R"/screenshots/readback_*.png | head -1)
     cp "$gl_png" "$OUT/captures/03-opengl-f12.png"
     cp "$gl_back" "$OUT/captures/03-opengl-readback.png"
-    local gd
-    gd=$(differing_pixels "$gl_png" "$gl_back")
-    check "OpenGL renderer: the presented frame read back equals the F12 picture ($gd pixels differ)" [ "$gd" = 0 ]
+    # The notices (paused, screenshot saved) are drawn over the picture, never into the PNG.
+    local gd gi
+    gd=$(differing_outside_notices "$gl_png" "$gl_back")
+    gi=$(differing_inside_notices "$gl_png" "$gl_back")
+    check "OpenGL renderer: the presented frame read back equals the F12 picture outside the notices ($gd pixels differ)" \
+      [ "$gd" = 0 ]
+    check "OpenGL renderer: notices drawn over the picture ($gi pixels differ inside their plates)" [ "$gi" -gt 0 ]
   else
     bad "OpenGL renderer: F12 picture and its read-back written"
   fi
@@ -232,9 +313,12 @@ run_gui_tests() {
     png=$(newest_screenshot "$R")
     capture_client "$OUT/captures/04-software-client.png"
     cp "$png" "$OUT/captures/04-software-f12.png"
-    local d
-    d=$(differing_pixels "$png" "$OUT/captures/04-software-client.png")
-    check "software renderer: the client area shows exactly the F12 picture ($d pixels differ)" [ "$d" = 0 ]
+    local d di
+    d=$(differing_outside_notices "$png" "$OUT/captures/04-software-client.png")
+    di=$(differing_inside_notices "$png" "$OUT/captures/04-software-client.png")
+    check "software renderer: the client area shows exactly the F12 picture outside the notices ($d pixels differ)" \
+      [ "$d" = 0 ]
+    check "software renderer: notices drawn over the picture ($di pixels differ inside their plates)" [ "$di" -gt 0 ]
   else
     bad "F12 writes a screenshot (software)"
   fi
@@ -287,6 +371,10 @@ run_gui_tests() {
   keys Down Return
   check "resumed: title without [PAUSE]" wait_probe "Veltrona Korean - New" title
 
+  # Before the change, key 5 is coin 1 (this also shows the input trace the checks below read).
+  game_keys
+  check "the default key 5 reaches the board as coin 1" coin_seen_while_held 5
+
   # 설정 > 입력 설정...: reassign 코인 1 to C.
   click_menu 1
   keys Down Down Down Down Down Down Down Down Down Down Return
@@ -306,38 +394,11 @@ run_gui_tests() {
     grab 09-key-window-assigned
     xdotool mousemove $((kx + 653)) $((ky + 355)) click 1  # 닫기
     sleep 1
-    # The new key works in the game: the old key 5 no longer inserts a coin, C does (the credit
-    # count at the bottom right of the picture changes).
-    local before after_old after_new prev="" tries
-    # The credit count shows on the title screen only, and the attract cycle moves on to a
-    # scrolling demo: wait for a still title (two pictures in a row with the same credit digits).
-    for tries in $(seq 1 40); do
-      game_keys F12
-      sleep 0.6
-      before=$(newest_screenshot "$R")
-      [ -n "$prev" ] && [ "$(credit_digits "$before")" = "$(credit_digits "$prev")" ] && break
-      prev=$before
-    done
+    # The new key works in the game: the board no longer sees coin 1 while 5 is held, and sees it
+    # while C is held (the program's input trace lists the bytes the board reads).
     game_keys
-    hold_key 5
-    sleep 0.5
-    game_keys F12
-    sleep 0.5
-    after_old=$(newest_screenshot "$R")
-    game_keys
-    hold_key c
-    sleep 0.5
-    game_keys F12
-    sleep 0.5
-    after_new=$(newest_screenshot "$R")
-    local c0 c1 c2
-    c0=$(credit_digits "$before")
-    c1=$(credit_digits "$after_old")
-    c2=$(credit_digits "$after_new")
-    # Whether the old key 5 still counts cannot be read from these pictures: the attract cycle
-    # moves the credit count between screens, so only the new key's coin is judged here.
-    [ "$c0" = "$c1" ] || echo "     (the picture changed while 5 was held: attract cycle or a coin)"
-    check "the new coin key C inserts a coin" [ "$c1" != "$c2" ]
+    check "the old key 5 no longer reaches the board as coin 1" coin_not_seen_while_held 5
+    check "the new key C reaches the board as coin 1" coin_seen_while_held c
   else
     bad "the key configuration window opened"
   fi

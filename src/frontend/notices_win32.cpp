@@ -1,0 +1,232 @@
+// Notices on Windows: each text drawn once by GDI (the system's menu font, anti-aliased) into a
+// coverage mask and kept while it is shown; the plates placed and blended by the shared plate
+// code, into the window surface (software) or as one blended texture quad each (OpenGL).
+#include "frontend/notices_win32.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "frontend/host_window_win32.h"
+#include "frontend/pacing.h"
+#include "ui/app_state.h"
+
+namespace {
+
+constexpr int kNoticeTextPixels = 16;  // the text's cell height
+constexpr size_t kMaskCacheSize = 8;
+
+HFONT create_notice_font() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  LOGFONTW font{};
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+    font = metrics.lfMenuFont;  // the face the Korean menu bar is drawn with
+  } else {
+    std::wcscpy(font.lfFaceName, L"Malgun Gothic");
+    font.lfCharSet = DEFAULT_CHARSET;
+  }
+  font.lfHeight = -kNoticeTextPixels;
+  font.lfWidth = 0;
+  font.lfQuality = ANTIALIASED_QUALITY;  // grey levels, not ClearType's coloured fringes
+  return CreateFontIndirectW(&font);
+}
+
+// Draws text (wrapped at max_width) white on black and keeps the grey level as coverage.
+bool draw_text_mask(const std::string& utf8, int max_width, TextMask& out) {
+  const std::wstring text = utf8_to_utf16(utf8);
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (dc == nullptr) return false;
+  HFONT font = create_notice_font();
+  HGDIOBJ old_font = font != nullptr ? SelectObject(dc, font) : nullptr;
+  constexpr UINT kFormat = DT_WORDBREAK | DT_NOPREFIX | DT_LEFT | DT_TOP;
+  RECT extent{0, 0, max_width, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &extent, kFormat | DT_CALCRECT);
+  const int w = std::clamp(static_cast<int>(extent.right), 1, max_width);
+  const int h = std::max(1, static_cast<int>(extent.bottom));
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const bool ok = bitmap != nullptr && bits != nullptr;
+  if (ok) {
+    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    std::memset(bits, 0, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    RECT box{0, 0, w, h};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, kFormat);
+    GdiFlush();
+    out.w = w;
+    out.h = h;
+    out.coverage.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    const auto* px = static_cast<const uint32_t*>(bits);
+    for (size_t i = 0; i < out.coverage.size(); ++i) {
+      const uint32_t c = px[i];
+      out.coverage[i] = static_cast<uint8_t>(std::max({c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF}));
+    }
+    SelectObject(dc, old_bitmap);
+  }
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  if (old_font != nullptr) SelectObject(dc, old_font);
+  if (font != nullptr) DeleteObject(font);
+  DeleteDC(dc);
+  return ok;
+}
+
+// The mask of a text at a width limit, drawn when first needed.
+const TextMask* mask_for(NoticeCache& cache, const std::string& text, int max_width) {
+  const std::string key = std::to_string(max_width) + "\n" + text;
+  for (const auto& entry : cache.masks) {
+    if (entry.first == key) return &entry.second;
+  }
+  TextMask mask;
+  if (!draw_text_mask(text, max_width, mask)) return nullptr;
+  if (cache.masks.size() >= kMaskCacheSize) cache.masks.erase(cache.masks.begin());
+  cache.masks.emplace_back(key, std::move(mask));
+  return &cache.masks.back().second;
+}
+
+int power_of_two_at_least(int n) {
+  int p = 1;
+  while (p < n) p *= 2;
+  return p;
+}
+
+void draw_plates_gl(NoticeCache& cache, int ow, int oh, const NoticePlate* plates, const TextMask* const* masks,
+                    int count) {
+  if (cache.texture == 0) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (texture == 0) return;
+    cache.texture = texture;
+    cache.texture_w = 0;
+    cache.texture_h = 0;
+  }
+  glBindTexture(GL_TEXTURE_2D, cache.texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0.0, ow, oh, 0.0, -1.0, 1.0);  // pixel coordinates, y down
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  for (int i = 0; i < count; ++i) {
+    const NoticePlate& p = plates[i];
+    if (p.w <= 0 || p.h <= 0) continue;
+    // OpenGL 1.1 textures have power-of-two sides: the texture grows to the largest plate.
+    const int tw = std::max(cache.texture_w, power_of_two_at_least(p.w));
+    const int th = std::max(cache.texture_h, power_of_two_at_least(p.h));
+    if (tw != cache.texture_w || th != cache.texture_h) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      cache.texture_w = tw;
+      cache.texture_h = th;
+    }
+    notice_plate_rgba(p, *masks[i], cache.rgba);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE, cache.rgba.data());
+    const float s1 = static_cast<float>(p.w) / static_cast<float>(tw);
+    const float t1 = static_cast<float>(p.h) / static_cast<float>(th);
+    const auto x0 = static_cast<float>(p.x);
+    const auto y0 = static_cast<float>(p.y);
+    const auto x1 = static_cast<float>(p.x + p.w);
+    const auto y1 = static_cast<float>(p.y + p.h);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(x0, y0);
+    glTexCoord2f(s1, 0.0f);
+    glVertex2f(x1, y0);
+    glTexCoord2f(s1, t1);
+    glVertex2f(x1, y1);
+    glTexCoord2f(0.0f, t1);
+    glVertex2f(x0, y1);
+    glEnd();
+  }
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void draw_plates_software(SDL_Surface* surface, const NoticePlate* plates, const TextMask* const* masks, int count) {
+  const SDL_PixelFormat* f = surface->format;
+  if (f->BytesPerPixel != 4) return;
+  const bool locked = SDL_MUSTLOCK(surface);
+  if (locked && SDL_LockSurface(surface) != 0) return;
+  for (int i = 0; i < count; ++i) {
+    blend_notice_plate(static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h, f->Rshift,
+                       f->Gshift, f->Bshift, plates[i], *masks[i]);
+  }
+  if (locked) SDL_UnlockSurface(surface);
+}
+
+}  // namespace
+
+void draw_notices_win32(App& app, NoticeCache& cache) {
+  std::array<ShownNotice, NoticeBoard::kMaxTimed + 1> shown{};
+  const int count = notices_shown(app.notices, monotonic_now_ns(), shown);
+  int ow = 0;
+  int oh = 0;
+  if (app.gl_active) {
+    if (app.sdl_window != nullptr) SDL_GL_GetDrawableSize(app.sdl_window, &ow, &oh);
+  } else if (app.window_surface != nullptr) {
+    ow = app.window_surface->w;
+    oh = app.window_surface->h;
+  }
+  std::array<const TextMask*, NoticeBoard::kMaxTimed + 1> masks{};
+  std::array<float, NoticeBoard::kMaxTimed + 1> opacity{};
+  std::array<NoticePlate, NoticeBoard::kMaxTimed + 1> plates{};
+  int drawn = 0;
+  if (ow > 0 && oh > 0) {
+    const int top = app.settings.fullscreen ? 0 : app.menu_bar_height;
+    PictureRect r = picture_rect(ow, oh - top, app.settings.scale, app.settings.fullscreen);
+    r.y += top;
+    for (int i = 0; i < count; ++i) {
+      const TextMask* mask = mask_for(cache, *shown[static_cast<size_t>(i)].text, notice_text_width_limit(r));
+      if (mask == nullptr) continue;
+      masks[static_cast<size_t>(drawn)] = mask;
+      opacity[static_cast<size_t>(drawn)] = shown[static_cast<size_t>(i)].opacity;
+      ++drawn;
+    }
+    layout_notice_plates(r, masks.data(), opacity.data(), drawn, plates.data());
+  }
+  // The plates' places (standard error, for tests and bug reports), when they change.
+  std::string line = "[notice] plates=";
+  for (int i = 0; i < drawn; ++i) {
+    const NoticePlate& p = plates[static_cast<size_t>(i)];
+    line += (i == 0 ? "" : ";") + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.w) + "," +
+            std::to_string(p.h);
+  }
+  if (line != cache.plates_reported) {
+    cache.plates_reported = line;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  }
+  if (drawn == 0) return;
+  if (app.gl_active) {
+    draw_plates_gl(cache, ow, oh, plates.data(), masks.data(), drawn);
+  } else if (app.window_surface != nullptr) {
+    draw_plates_software(app.window_surface, plates.data(), masks.data(), drawn);
+  }
+}
+
+void forget_notice_texture(NoticeCache& cache) {
+  cache.texture = 0;
+  cache.texture_w = 0;
+  cache.texture_h = 0;
+}
