@@ -45,7 +45,8 @@ bool draw_text_mask(const std::string& utf8, int max_width, TextMask& out) {
   if (dc == nullptr) return false;
   HFONT font = create_notice_font();
   HGDIOBJ old_font = font != nullptr ? SelectObject(dc, font) : nullptr;
-  constexpr UINT kFormat = DT_WORDBREAK | DT_NOPREFIX | DT_LEFT | DT_TOP;
+  // DT_EDITCONTROL also breaks a word longer than the line (a screenshot's file name).
+  constexpr UINT kFormat = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_LEFT | DT_TOP;
   RECT extent{0, 0, max_width, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &extent, kFormat | DT_CALCRECT);
   const int w = std::clamp(static_cast<int>(extent.right), 1, max_width);
@@ -85,17 +86,39 @@ bool draw_text_mask(const std::string& utf8, int max_width, TextMask& out) {
   return ok;
 }
 
-// The mask of a text at a width limit, drawn when first needed.
-const TextMask* mask_for(NoticeCache& cache, const std::string& text, int max_width) {
-  const std::string key = std::to_string(max_width) + "\n" + text;
-  for (const auto& entry : cache.masks) {
-    if (entry.first == key) return &entry.second;
+const TextMask* cached_mask(const NoticeCache& cache, const std::string& text, int width_limit) {
+  for (const CachedTextMask& entry : cache.masks) {
+    if (entry.width_limit == width_limit && entry.text == text) return &entry.mask;
   }
-  TextMask mask;
-  if (!draw_text_mask(text, max_width, mask)) return nullptr;
-  if (cache.masks.size() >= kMaskCacheSize) cache.masks.erase(cache.masks.begin());
-  cache.masks.emplace_back(key, std::move(mask));
-  return &cache.masks.back().second;
+  return nullptr;
+}
+
+// Draws the masks of the texts that are not kept yet, then drops the oldest kept ones beyond the
+// cache's size that none of the texts needs. (Pointers into the cache are taken only after this:
+// inserting and dropping move its entries.)
+void prepare_masks(NoticeCache& cache, const std::string* const* texts, int count, int width_limit) {
+  for (int i = 0; i < count; ++i) {
+    if (cached_mask(cache, *texts[i], width_limit) != nullptr) continue;
+    CachedTextMask entry;
+    entry.text = *texts[i];
+    entry.width_limit = width_limit;
+    if (draw_text_mask(entry.text, width_limit, entry.mask)) cache.masks.push_back(std::move(entry));
+  }
+  for (auto it = cache.masks.begin(); it != cache.masks.end() && cache.masks.size() > kMaskCacheSize;) {
+    bool needed = false;
+    for (int i = 0; i < count && !needed; ++i) needed = it->width_limit == width_limit && it->text == *texts[i];
+    it = needed ? it + 1 : cache.masks.erase(it);
+  }
+}
+
+bool same_plates(const NoticeCache& cache, const NoticePlate* plates, int count) {
+  if (count != cache.reported_count) return false;
+  for (int i = 0; i < count; ++i) {
+    const NoticePlate& a = plates[i];
+    const NoticePlate& b = cache.reported[static_cast<size_t>(i)];
+    if (a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h) return false;
+  }
+  return true;
 }
 
 int power_of_two_at_least(int n) {
@@ -196,8 +219,12 @@ void draw_notices_win32(App& app, NoticeCache& cache) {
     const int top = app.settings.fullscreen ? 0 : app.menu_bar_height;
     PictureRect r = picture_rect(ow, oh - top, app.settings.scale, app.settings.fullscreen);
     r.y += top;
+    const int width_limit = notice_text_width_limit(r);
+    std::array<const std::string*, NoticeBoard::kMaxTimed + 1> texts{};
+    for (int i = 0; i < count; ++i) texts[static_cast<size_t>(i)] = shown[static_cast<size_t>(i)].text;
+    prepare_masks(cache, texts.data(), count, width_limit);
     for (int i = 0; i < count; ++i) {
-      const TextMask* mask = mask_for(cache, *shown[static_cast<size_t>(i)].text, notice_text_width_limit(r));
+      const TextMask* mask = cached_mask(cache, *texts[static_cast<size_t>(i)], width_limit);
       if (mask == nullptr) continue;
       masks[static_cast<size_t>(drawn)] = mask;
       opacity[static_cast<size_t>(drawn)] = shown[static_cast<size_t>(i)].opacity;
@@ -206,14 +233,15 @@ void draw_notices_win32(App& app, NoticeCache& cache) {
     layout_notice_plates(r, masks.data(), opacity.data(), drawn, plates.data());
   }
   // The plates' places (standard error, for tests and bug reports), when they change.
-  std::string line = "[notice] plates=";
-  for (int i = 0; i < drawn; ++i) {
-    const NoticePlate& p = plates[static_cast<size_t>(i)];
-    line += (i == 0 ? "" : ";") + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.w) + "," +
-            std::to_string(p.h);
-  }
-  if (line != cache.plates_reported) {
-    cache.plates_reported = line;
+  if (!same_plates(cache, plates.data(), drawn)) {
+    std::string line = "[notice] plates=";
+    for (int i = 0; i < drawn; ++i) {
+      const NoticePlate& p = plates[static_cast<size_t>(i)];
+      line += (i == 0 ? "" : ";") + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.w) +
+              "," + std::to_string(p.h);
+      cache.reported[static_cast<size_t>(i)] = p;
+    }
+    cache.reported_count = drawn;
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
   }

@@ -2,19 +2,29 @@
 // blended over the presented picture in both renderers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "ui/notice_plates.h"
+#include "ui/notices.h"
 
 struct App;
 
+// One drawn text, kept while it is shown.
+struct CachedTextMask {
+  std::string text;
+  int width_limit = 0;  // the width it was wrapped at
+  TextMask mask;
+};
+
 // What the notice drawing keeps between frames (part of the Win32 menu view).
 struct NoticeCache {
-  std::vector<std::pair<std::string, TextMask>> masks;  // drawn texts by text and width limit
-  std::string plates_reported;                          // the last "[notice] plates=" line
+  static constexpr int kMaxPlates = NoticeBoard::kMaxTimed + 1;  // every notice shown at once
+  std::vector<CachedTextMask> masks;
+  std::array<NoticePlate, kMaxPlates> reported{};  // the plates of the last "[notice] plates=" line
+  int reported_count = -1;
   uint32_t texture = 0;                                 // OpenGL texture of the plates (0 = none yet)
   int texture_w = 0;
   int texture_h = 0;

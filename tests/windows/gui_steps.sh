@@ -97,7 +97,7 @@ wait_new_screenshot() {  # wait_new_screenshot DIR COUNT_BEFORE
 slot_items_show_a_time() {
   local id
   for id in 1601 1611 1621; do
-    grep -qa "^\[menu\] label $id=슬롯 0 ([0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9])" "$ERR" || return 1
+    grep -qa "^\[menu\] label $id=슬롯 0  *([0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9])" "$ERR" || return 1
   done
 }
 # Waits until FILE exists; false after TIMEOUT seconds.
