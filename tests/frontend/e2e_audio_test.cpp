@@ -115,12 +115,18 @@ class AudioUnderLoad : public ::testing::Test {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(program_.start(exe_, {(dir_ / "roms").string()}, env, dir_ / "out.txt", dir_ / "err.txt"));
     const size_t wanted = static_cast<size_t>(seconds) * 48000;
+    // The file is read only until the sound has started (its first seconds); after that its size
+    // says enough. (Reading all of it every poll would compete with the program near the end.)
+    size_t sound_start = SIZE_MAX;
     const bool written = wait_until(seconds * 1000 + 120000, [&] {
       if (!program_.running()) return true;
       const std::uintmax_t size = fs::exists(dir_ / "audio.raw") ? fs::file_size(dir_ / "audio.raw") : 0;
-      if (size < wanted * 2) return false;
-      const std::vector<int16_t> s = read_samples(dir_ / "audio.raw");
-      return s.size() - std::min(s.size(), first_nonzero(s)) >= wanted;
+      if (sound_start == SIZE_MAX && size > 0) {
+        const std::vector<int16_t> s = read_samples(dir_ / "audio.raw");
+        const size_t first = first_nonzero(s);
+        if (first < s.size()) sound_start = first;
+      }
+      return sound_start != SIZE_MAX && size / 2 >= sound_start + wanted;
     });
     EXPECT_TRUE(written) << "the device did not write " << seconds << " s of sound in time";
     EXPECT_TRUE(program_.running()) << read_text(dir_ / "err.txt");
