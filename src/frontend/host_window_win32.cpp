@@ -136,6 +136,17 @@ std::wstring utf8_to_utf16(std::string_view utf8) {
   return out;
 }
 
+std::string utf16_to_utf8(std::wstring_view utf16) {
+  if (utf16.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0, nullptr,
+                                    nullptr);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) {
+    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n, nullptr, nullptr);
+  }
+  return out;
+}
+
 HWND dialog_owner(const App& app) {
   if (app.menu != nullptr && app.menu->view != nullptr && app.menu->view->host != nullptr) {
     return app.menu->view->host;
@@ -256,10 +267,8 @@ void sync_labels_of(const std::vector<MenuEntry>& entries, MenuView& view) {
     // The new text as the Win32 menu holds it (standard error, for tests and bug reports).
     wchar_t held[256];
     const int n = GetMenuStringW(view.bar, static_cast<UINT>(entry.id), held, 256, MF_BYCOMMAND);
-    const int size = WideCharToMultiByte(CP_UTF8, 0, held, n, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, held, n, utf8.data(), size, nullptr, nullptr);
-    std::fprintf(stderr, "[menu] label %d=%s\n", entry.id, utf8.c_str());
+    std::fprintf(stderr, "[menu] label %d=%s\n", entry.id,
+                 utf16_to_utf8(std::wstring_view(held, static_cast<size_t>(n > 0 ? n : 0))).c_str());
   }
 }
 

@@ -35,6 +35,8 @@ struct MenuView {
 
 // UTF-8 text as UTF-16 (invalid sequences become U+FFFD).
 std::wstring utf8_to_utf16(std::string_view utf8);
+// UTF-16 text as UTF-8.
+std::string utf16_to_utf8(std::wstring_view utf16);
 // The window that owns modal boxes and windows: the host window, else the SDL window, else null.
 HWND dialog_owner(const App& app);
 // Creates the host window (menu bar attached) sized for the SDL window, shows the SDL window in

@@ -45,10 +45,7 @@ void print_menu_bar(HMENU bar) {
   for (int i = 0; i < count; ++i) {
     wchar_t text[128];
     const int n = GetMenuStringW(bar, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, n, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text, n, utf8.data(), size, nullptr, nullptr);
-    line += (i == 0 ? "" : "|") + utf8;
+    line += (i == 0 ? "" : "|") + utf16_to_utf8(std::wstring_view(text, static_cast<size_t>(n > 0 ? n : 0)));
   }
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
