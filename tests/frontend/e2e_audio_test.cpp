@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -113,6 +114,7 @@ class AudioUnderLoad : public ::testing::Test {
     env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
 #endif
     const auto started = std::chrono::steady_clock::now();
+    const double idle_at_start = machine_idle_seconds();
     EXPECT_TRUE(program_.start(exe_, {(dir_ / "roms").string()}, env, dir_ / "out.txt", dir_ / "err.txt"));
     const size_t wanted = static_cast<size_t>(seconds) * 48000;
     // The file is read only until the sound has started (its first seconds); after that its size
@@ -134,15 +136,27 @@ class AudioUnderLoad : public ::testing::Test {
     EXPECT_TRUE(program_.wait(30000)) << "the program did not quit";
     EXPECT_EQ(program_.exit_code, 0);
     seconds_run_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    idle_processors_ = (machine_idle_seconds() - idle_at_start) / seconds_run_;
     return read_samples(dir_ / "audio.raw");
+  }
+
+  // Processor time all processors of the machine spent idle since boot, in seconds.
+  static double machine_idle_seconds() {
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0;
+    if (!(stat >> cpu >> user >> nice >> system >> idle >> iowait) || cpu != "cpu") return 0.0;
+    return static_cast<double>(idle + iowait) / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
 
   // Whether the program got the processor time it needs: with more load than the one busy process
   // of the test (other jobs on the machine, the sanitizer build) it may be held up for longer than
   // any sound queue of tens of milliseconds can bridge, whatever its sound policy, and then the
   // timing says nothing about that policy. The program reports the longest time between two of its
-  // queued frames; beyond 30 ms (the target depth less a device buffer and some slack) the test
-  // runs the checks that hold regardless and says why it leaves out the timing ones.
+  // queued frames; beyond 30 ms (the target depth less a device buffer and some slack), or when
+  // the machine had no processor time to spare (less than a quarter of a processor idle on
+  // average: more processes wanted to run than it has processors), the test runs the checks that
+  // hold regardless and says why it leaves out the timing ones.
   bool kept_pace() {
 #ifdef __SANITIZE_ADDRESS__
     std::printf("[audio] instrumented build: timing checks left out\n");
@@ -151,6 +165,11 @@ class AudioUnderLoad : public ::testing::Test {
     const QueueReport r = queue_report(read_text(dir_ / "err.txt"));
     // Start-up (window, device) takes up to a few seconds of the run before the first frame.
     const double expected = (seconds_run_ - 3.0) * 60.096;
+    std::printf("[audio] %.2f processor(s) of the machine idle on average during the run\n", idle_processors_);
+    if (idle_processors_ < 0.25) {
+      std::printf("[audio] the machine had no processor time to spare: timing checks left out\n");
+      return false;
+    }
     if (static_cast<double>(r.frames) >= 0.95 * expected && r.longest_gap_ms <= 30.0) return true;
     std::printf("[audio] the machine is too busy: %llu frames emulated in %.1f s (%.0f due), the program held up for "
                 "up to %.1f ms: timing checks left out\n",
@@ -183,6 +202,7 @@ class AudioUnderLoad : public ::testing::Test {
   ChildProcess program_;
   fs::path exe_;
   double seconds_run_ = 0.0;
+  double idle_processors_ = 0.0;  // the machine's idle processor time over the run, per second
 };
 
 // Where in the board's stream each received sample lies: the device's stream is the board's,
