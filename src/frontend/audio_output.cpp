@@ -61,7 +61,8 @@ void queue_frame_audio(App& app) {
   control.last_queue_ns = now;
   const std::vector<int16_t>& samples = app.board->samples;
   const std::vector<int16_t>& block =
-      prepare_audio_block(app.audio_rate, samples.data(), samples.size(), queued / sizeof(int16_t));
+      prepare_audio_block(app.audio_rate, samples.data(), samples.size(),
+                          static_cast<uint32_t>(queued / sizeof(int16_t)));
   SDL_QueueAudio(app.audio_device, block.data(), static_cast<Uint32>(block.size() * sizeof(int16_t)));
 }
 

@@ -39,7 +39,8 @@ std::string record_session(const fs::path& file, int frames, int mode = kNewRomM
     uint8_t system = 0xFF;
     if (f >= 30 && f < 34) system = 0xFE;  // coin
     if (f >= 60 && f < 64) system = 0xFB;  // start
-    board->set_inputs(f > 90 ? static_cast<uint8_t>(~(1u << (f / 13 % 6))) : 0xFF, 0xFF, system);
+    const uint8_t p1 = f > 90 ? static_cast<uint8_t>(~(1u << (f / 13 % 6)) & 0xFFu) : uint8_t{0xFF};
+    board->set_inputs(p1, 0xFF, system);
     if (f % 50 == 0) board->poke_work_ram(0xC010, static_cast<uint8_t>(f), 0x0F);  // a cheat write
     if (f == 200) board->set_dip_switches(0xFC, 0xFF);
     if (f == 260) board->reset();
