@@ -18,6 +18,7 @@
 #include "frontend/menu_hooks.h"
 #include "ui/english_fallback.h"
 #include "ui/menu_state.h"
+#include "ui/notice_plates.h"
 
 namespace {
 
@@ -87,9 +88,9 @@ void draw_notices(App& app, const MenuView& view) {
   PictureRect r = picture_rect(static_cast<int>(display.x), static_cast<int>(display.y) - top, app.settings.scale,
                                app.settings.fullscreen);
   r.y += top;
-  const float margin = 6.0f;
-  const float pad = 4.0f;
-  const float wrap = std::max(32.0f, static_cast<float>(r.w) - 2 * (margin + pad));
+  const auto margin = static_cast<float>(kNoticeMargin);
+  const auto pad = static_cast<float>(kNoticePadding);
+  const auto wrap = static_cast<float>(notice_text_width_limit(r));
   ImDrawList* draw = ImGui::GetForegroundDrawList();
   ImFont* font = ImGui::GetFont();
   const float size = ImGui::GetFontSize();
@@ -100,10 +101,10 @@ void draw_notices(App& app, const MenuView& view) {
     const ImVec2 min(static_cast<float>(r.x) + margin, bottom - extent.y - 2 * pad);
     const ImVec2 max(min.x + extent.x + 2 * pad, bottom);
     const float alpha = shown[static_cast<size_t>(i)].opacity;
-    draw->AddRectFilled(min, max, IM_COL32(0, 0, 0, static_cast<int>(170 * alpha)), 3.0f);
+    draw->AddRectFilled(min, max, IM_COL32(0, 0, 0, static_cast<int>(kNoticePlateAlpha * alpha)), 3.0f);
     draw->AddText(font, size, ImVec2(min.x + pad, min.y + pad), IM_COL32(255, 255, 255, static_cast<int>(255 * alpha)),
                   text.c_str(), nullptr, wrap);
-    bottom = min.y - 3.0f;
+    bottom = min.y - static_cast<float>(kNoticeSpacing);
   }
 }
 

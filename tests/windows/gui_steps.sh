@@ -121,23 +121,33 @@ notice_box() {
                        else { if ($1 < x0) x0 = $1; if ($2 < y0) y0 = $2; if (r > x1) x1 = r; if (b > y1) y1 = b } }
              END { if (n) print x0, y0, x1, y1 }'
 }
-# Pixels that differ between two pictures outside the notice box (blacked out in both).
-differing_outside_notices() {  # differing_outside_notices A B
-  local x0 y0 x1 y1
+# Pixels that differ between two pictures outside the notice box (blacked out in both), or inside
+# it (0 when there is none).
+differing_notice_part() {  # differing_notice_part outside|inside A B
+  local x0 y0 x1 y1 op
   read -r x0 y0 x1 y1 <<<"$(notice_box)"
-  [ -n "$x1" ] || { differing_pixels "$1" "$2"; return; }
-  convert "$1" -fill black -draw "rectangle $x0,$y0 $((x1 - 1)),$((y1 - 1))" "$OUT/outside-a.png"
-  convert "$2" -fill black -draw "rectangle $x0,$y0 $((x1 - 1)),$((y1 - 1))" "$OUT/outside-b.png"
-  differing_pixels "$OUT/outside-a.png" "$OUT/outside-b.png"
+  if [ -z "$x1" ]; then
+    if [ "$1" = outside ]; then differing_pixels "$2" "$3"; else echo 0; fi
+    return
+  fi
+  if [ "$1" = outside ]; then
+    op=(-fill black -draw "rectangle $x0,$y0 $((x1 - 1)),$((y1 - 1))")
+  else
+    op=(-crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage)
+  fi
+  convert "$2" "${op[@]}" "$OUT/$1-a.png"
+  convert "$3" "${op[@]}" "$OUT/$1-b.png"
+  differing_pixels "$OUT/$1-a.png" "$OUT/$1-b.png"
 }
-# Pixels that differ between two pictures inside the notice box (0 when there is none).
-differing_inside_notices() {  # differing_inside_notices A B
-  local x0 y0 x1 y1
-  read -r x0 y0 x1 y1 <<<"$(notice_box)"
-  [ -n "$x1" ] || { echo 0; return; }
-  convert "$1" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$OUT/inside-a.png"
-  convert "$2" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$OUT/inside-b.png"
-  differing_pixels "$OUT/inside-a.png" "$OUT/inside-b.png"
+differing_outside_notices() { differing_notice_part outside "$@"; }
+differing_inside_notices() { differing_notice_part inside "$@"; }
+# A picture the program showed equals the F12 PNG outside the notice plates and differs inside them.
+check_picture_under_notices() {  # check_picture_under_notices RENDERER WHAT F12_PNG SHOWN_PNG
+  local outside inside
+  outside=$(differing_outside_notices "$3" "$4")
+  inside=$(differing_inside_notices "$3" "$4")
+  check "$1 renderer: $2 equals the F12 picture outside the notices ($outside pixels differ)" [ "$outside" = 0 ]
+  check "$1 renderer: notices drawn over the picture ($inside pixels differ inside their plates)" [ "$inside" -gt 0 ]
 }
 # The client area of the host window as the X screen shows it.
 capture_client() {  # capture_client OUT.png
@@ -282,12 +292,7 @@ run_gui_tests() {
     cp "$gl_png" "$OUT/captures/03-opengl-f12.png"
     cp "$gl_back" "$OUT/captures/03-opengl-readback.png"
     # The notices (paused, screenshot saved) are drawn over the picture, never into the PNG.
-    local gd gi
-    gd=$(differing_outside_notices "$gl_png" "$gl_back")
-    gi=$(differing_inside_notices "$gl_png" "$gl_back")
-    check "OpenGL renderer: the presented frame read back equals the F12 picture outside the notices ($gd pixels differ)" \
-      [ "$gd" = 0 ]
-    check "OpenGL renderer: notices drawn over the picture ($gi pixels differ inside their plates)" [ "$gi" -gt 0 ]
+    check_picture_under_notices OpenGL "the presented frame read back" "$gl_png" "$gl_back"
   else
     bad "OpenGL renderer: F12 picture and its read-back written"
   fi
@@ -313,12 +318,7 @@ run_gui_tests() {
     png=$(newest_screenshot "$R")
     capture_client "$OUT/captures/04-software-client.png"
     cp "$png" "$OUT/captures/04-software-f12.png"
-    local d di
-    d=$(differing_outside_notices "$png" "$OUT/captures/04-software-client.png")
-    di=$(differing_inside_notices "$png" "$OUT/captures/04-software-client.png")
-    check "software renderer: the client area shows exactly the F12 picture outside the notices ($d pixels differ)" \
-      [ "$d" = 0 ]
-    check "software renderer: notices drawn over the picture ($di pixels differ inside their plates)" [ "$di" -gt 0 ]
+    check_picture_under_notices software "the client area" "$png" "$OUT/captures/04-software-client.png"
   else
     bad "F12 writes a screenshot (software)"
   fi
