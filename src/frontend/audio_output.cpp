@@ -1,10 +1,11 @@
-// SDL audio queue: exact format check and the 100 ms bound.
+// SDL audio queue: exact format check, the backlog bound and the queue's statistics.
 #include "frontend/audio_output.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "board/board.h"
 #include "frontend/app_state.h"
@@ -31,6 +32,8 @@ void open_audio(App& app) {
   if (app.audio_device != 0) {
     if (have.freq == want.freq && have.format == want.format && have.channels == want.channels) {
       SDL_ClearQueuedAudio(app.audio_device);
+      set_audio_pull_size(app.audio_rate, have.samples);
+      app.audio_rate.trace = std::getenv("VTRN_TRACE_AUDIO") != nullptr;
       request_audio_prime(app.audio_rate);
       SDL_PauseAudioDevice(app.audio_device, 0);
       return;
@@ -45,24 +48,43 @@ void open_audio(App& app) {
   show_error_dialog(app, "Audio initialization failed", text);
 }
 
+namespace {
+
+// With VTRN_TRACE_AUDIO set, every change of the queue's target is printed on standard error with
+// the monotonic clock's time, so a test can set it beside what the machine gave the program.
+void trace_target_change(const AudioRateControl& c, uint32_t old_target, int64_t now) {
+  if (!c.trace || c.last_change == AudioTargetChange::none) return;
+  const char* why = c.last_change == AudioTargetChange::raised_after_underrun    ? "underrun"
+                    : c.last_change == AudioTargetChange::raised_after_low_queue ? "queue nearly dry"
+                                                                                 : "a minute without stalls";
+  std::fprintf(stderr, "[audio] at %.3f s: %s after a break of %.1f ms, target %.0f -> %.0f ms\n",
+               static_cast<double>(now) / 1e9, why, static_cast<double>(c.last_stall_ns) / 1e6, old_target / 48.0,
+               c.target / 48.0);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
 void queue_frame_audio(App& app) {
   if (app.audio_device == 0 || app.board == nullptr || app.board->samples.empty()) return;
+  AudioRateControl& control = app.audio_rate;
   Uint32 queued = SDL_GetQueuedAudioSize(app.audio_device);
-  if (queued > kAudioQueueLimitBytes) {
+  if (queued > audio_backlog_limit(control) * sizeof(int16_t)) {
     SDL_ClearQueuedAudio(app.audio_device);
-    request_audio_prime(app.audio_rate);
+    request_audio_prime(control);
     queued = 0;
   }
-  AudioRateControl& control = app.audio_rate;
   const int64_t now = monotonic_now_ns();
+  const int64_t elapsed = control.last_queue_ns == 0 ? 0 : now - control.last_queue_ns;
   if (!control.prime_pending && control.last_queue_ns != 0 && control.frames > static_cast<uint64_t>(kAudioSettleFrames)) {
-    control.longest_gap_ns = std::max(control.longest_gap_ns, now - control.last_queue_ns);
+    control.longest_gap_ns = std::max(control.longest_gap_ns, elapsed);
   }
   control.last_queue_ns = now;
+  const uint32_t old_target = control.target;
   const std::vector<int16_t>& samples = app.board->samples;
-  const std::vector<int16_t>& block =
-      prepare_audio_block(app.audio_rate, samples.data(), samples.size(),
-                          static_cast<uint32_t>(queued / sizeof(int16_t)));
+  const std::vector<int16_t>& block = prepare_audio_block(control, samples.data(), samples.size(),
+                                                          static_cast<uint32_t>(queued / sizeof(int16_t)), elapsed);
+  trace_target_change(control, old_target, now);
   SDL_QueueAudio(app.audio_device, block.data(), static_cast<Uint32>(block.size() * sizeof(int16_t)));
 }
 
@@ -82,8 +104,10 @@ void report_audio_statistics(const App& app) {
   std::fprintf(stderr,
                "[audio] %llu frame(s) queued, depth %.1f-%.1f ms after the first second, %u prime(s), "
                "%u underrun(s), rate factor %.4f-%.4f, frame period scale %.4f-%.4f, longest gap between frames "
-               "%.1f ms\n",
+               "%.1f ms, target %.0f-%.0f ms (%u raise(s), %u lowering(s)), depth less target %+.1f to %+.1f ms, "
+               "device pull %.1f ms\n",
                static_cast<unsigned long long>(c.frames), c.min_depth / 48.0, c.max_depth / 48.0, c.primes,
                c.underruns, c.min_factor, c.max_factor, c.min_pacing, c.max_pacing,
-               static_cast<double>(c.longest_gap_ns) / 1e6);
+               static_cast<double>(c.longest_gap_ns) / 1e6, c.min_target / 48.0, c.max_target / 48.0, c.raises,
+               c.lowerings, c.min_offset / 48.0, c.max_offset / 48.0, c.pull_samples / 48.0);
 }

@@ -6,12 +6,10 @@
 
 struct App;
 
-constexpr uint32_t kAudioQueueLimitBytes = 9600;  // 100 ms of 48 kHz mono 16-bit
-
 // Opens the device with the exact format (48 kHz, S16LSB, mono); reports a failure and runs on without sound.
 void open_audio(App& app);
 // Queues the board's samples of the last frame, resampled to keep the queue near its target depth;
-// a backlog above 100 ms (after a stall) is dropped first and the queue primed again.
+// a backlog well above the target (after a stall) is dropped first and the queue primed again.
 void queue_frame_audio(App& app);
 // Drops whatever sound is queued on the open device; the next frame primes the queue again.
 void drop_queued_audio(App& app);

@@ -3,10 +3,18 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "frontend/app_state.h"
 #include "frontend/frontend.h"
 #include "frontend/imgui_layer.h"
 #include "ui/english_fallback.h"
+
+bool choose_video_driver() {
+  if (std::getenv("SDL_VIDEODRIVER") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) return false;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  return std::getenv("DISPLAY") == nullptr;
+}
 
 void system_message_box(uint32_t flags, SDL_Window* window, const std::string& caption,
                         const std::string& text) {

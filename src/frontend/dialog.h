@@ -9,6 +9,11 @@
 struct App;
 struct SDL_Window;
 
+// Picks SDL's video driver where the platform has a choice: on Linux without a Wayland display,
+// X11 only (SDL would try Wayland next, whose client library prints a complaint of its own on
+// standard error), unless the user named a driver. Call before SDL starts its video. True when
+// X11 was chosen and no X display is named either: there is no display to open.
+bool choose_video_driver();
 // SDL's own message box (flags as SDL_ShowSimpleMessageBox takes them), in English when no
 // Korean font is installed; returns when closed or at once on failure.
 void system_message_box(uint32_t flags, SDL_Window* window, const std::string& caption,

@@ -24,6 +24,8 @@ void message_box(HWND owner, const std::string& caption, const std::string& text
 
 }  // namespace
 
+bool choose_video_driver() { return false; }  // Windows has one video driver
+
 void system_message_box(uint32_t flags, SDL_Window*, const std::string& caption, const std::string& text) {
   const UINT icon = (flags & SDL_MESSAGEBOX_ERROR) != 0         ? MB_ICONERROR
                     : (flags & SDL_MESSAGEBOX_WARNING) != 0     ? MB_ICONWARNING

@@ -132,6 +132,10 @@ bool run_modal_window(App& app, const std::string& title, int width, int height,
 
   TrackedPointer pointer;
   std::vector<SDL_Event> device_events;  // left for the main loop, which rescans the pads
+  // The window is drawn when something happened (and once more after, so that ImGui's hover and
+  // press states settle); in between the loop sleeps until the next event, so a box waiting for
+  // OK costs nothing.
+  int frames_to_draw = 2;
   while (client.is_open(app)) {
     bool took_event = false;
     SDL_Event e;
@@ -155,8 +159,13 @@ bool run_modal_window(App& app, const std::string& title, int width, int height,
     }
     if (!client.is_open(app)) break;
     client.idle(app);
-    draw_frame(view, window, client, app, pointer);
-    if (!took_event) SDL_Delay(8);
+    const bool polls = client.polls(app);
+    if (took_event || polls) frames_to_draw = 2;
+    if (frames_to_draw > 0) {
+      draw_frame(view, window, client, app, pointer);
+      --frames_to_draw;
+    }
+    if (!took_event) SDL_WaitEventTimeout(nullptr, polls || frames_to_draw > 0 ? 16 : 500);
   }
 
   ImGui_ImplSDL2_Shutdown();
@@ -210,6 +219,7 @@ bool show_standalone_error_box(const std::string& caption, const std::string& te
   // The box is drawn into its window surface: put that on the screen directly (see run_interactive).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool started_video = SDL_WasInit(SDL_INIT_VIDEO) == 0;
+  if (started_video) choose_video_driver();
   if (started_video && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   bool shown = false;
   if (video_driver_is_visible()) {

@@ -19,6 +19,8 @@ class ModalWindowClient {
   virtual bool key_down(App& app, const SDL_KeyboardEvent& key) = 0;
   // Runs once per pass of the loop (for example pad polling).
   virtual void idle(App& app) = 0;
+  // Whether idle must run about every frame (pad polling); otherwise the loop sleeps until an event.
+  virtual bool polls(const App&) const { return false; }
   // Whether the window stays open.
   virtual bool is_open(const App& app) const = 0;
   // The close box was clicked or the program is quitting.

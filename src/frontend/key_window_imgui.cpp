@@ -67,6 +67,10 @@ class KeyWindowClient : public ModalWindowClient {
     }
   }
 
+  bool polls(const App& app) const override {
+    return app.menu->key_config.capture_index >= 0 && app.pads.subsystem_ready;
+  }
+
   bool is_open(const App& app) const override { return app.menu->key_config.open; }
 
   void close(App& app) override { key_config_command(app, kKeyClose); }

@@ -1,6 +1,7 @@
 // The interactive driver: start-up in a fixed order, one loop iteration per frame, orderly shutdown.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,8 @@
 #include "ui/user_files.h"
 
 namespace {
+
+constexpr int64_t kOwnBreakNs = 100'000'000;  // event handling longer than this was a menu or a dialog
 
 // Remembers a hot key whose action re-creates the window, so that its re-report is ignored.
 void note_recreating_key(App& app, SDL_Keycode key) {
@@ -91,11 +94,18 @@ void handle_key(App& app, const SDL_KeyboardEvent& key) {
   }
 }
 
-// Drains the event queue; true when a pad was plugged in or out.
-bool drain_events(App& app) {
-  bool device_changed = false;
+// What a pass over the event queue found.
+struct DrainedEvents {
+  bool any = false;             // at least one event (the picture may need drawing again)
+  bool device_changed = false;  // a pad was plugged in or out
+};
+
+// Drains the event queue.
+DrainedEvents drain_events(App& app) {
+  DrainedEvents drained;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
+    drained.any = true;
     const bool consumed = menu_process_event(app, event);
     if (!consumed) note_input_tap(app.input_taps, app.settings.input, app.pads, event, !menu_has_keyboard(app));
     switch (event.type) {
@@ -109,13 +119,35 @@ bool drain_events(App& app) {
       case SDL_JOYDEVICEREMOVED:
       case SDL_CONTROLLERDEVICEADDED:
       case SDL_CONTROLLERDEVICEREMOVED:
-        device_changed = true;
+        drained.device_changed = true;
         break;
       default:
         break;
     }
   }
-  return device_changed;
+  return drained;
+}
+
+// When the paused picture next changes by itself (a notice fades or goes, the title's message
+// ends); INT64_MAX when only an event can change it.
+int64_t paused_picture_next_change(const App& app, int64_t now) {
+  int64_t next = notices_next_change(app.notices, now);
+  for (int64_t until : {app.screenshot_message_until, app.playback.notice_until}) {
+    if (until > now) next = std::min(next, until);
+  }
+  return next;
+}
+
+// The paused game with nothing to step: the picture is drawn again only when something changed,
+// and the loop sleeps until the next event or the next change of the picture, so a paused game
+// costs next to nothing.
+void idle_while_paused(App& app, bool redraw) {
+  const int64_t now = monotonic_now_ns();
+  const int64_t next = paused_picture_next_change(app, now);
+  if (redraw || next <= now) present_frame(app);
+  // A fade is drawn frame by frame; otherwise sleep until the change, at most a quarter second.
+  const int64_t wait_ns = std::clamp<int64_t>(next - now, kFramePeriodNs, 250'000'000);
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(wait_ns / 1'000'000));
 }
 
 // With VTRN_TRACE_INPUT set, every change of the three input bytes the board reads is printed on
@@ -137,27 +169,48 @@ void run_loop(App& app, const PacingClock& clock) {
   int skipped_presents = 0;
   const bool tracing_inputs = std::getenv("VTRN_TRACE_INPUT") != nullptr;
   uint32_t traced_inputs = UINT32_MAX;
+  bool was_idle = false;
   while (app.running) {
-    if (drain_events(app)) app.pads.rescan();
+    // Time the program spends in its own event handling (a menu loop, a dialog) is a break it
+    // makes on purpose: the sound queue starts again from a primed depth instead of counting it
+    // as a stall of the machine.
+    const int64_t events_start = monotonic_now_ns();
+    const DrainedEvents drained = drain_events(app);
+    if (drained.device_changed) app.pads.rescan();
     const int32_t command = app.pending_command.exchange(0);
     if (command != 0) dispatch_command(app, command);
     if (!app.running) break;
+    if (monotonic_now_ns() - events_start > kOwnBreakNs) request_audio_prime(app.audio_rate);
     const bool keyboard = !menu_has_keyboard(app);
     // Replays bring their own inputs; the board must not see the player's.
     if (!app.playback.replaying) poll_board_inputs(*app.board, app.settings.input, app.pads, keyboard, &app.input_taps);
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     app.playback.fast_forward_held = keyboard && keys[SDL_SCANCODE_TAB] != 0;
     app.playback.rewind_held = keyboard && keys[SDL_SCANCODE_BACKSPACE] != 0;
+    const bool idle = app.paused && !app.playback.frame_advance && !app.playback.rewind_held;
+    const uint64_t blocks_before = app.audio_rate.frames;
     run_playback_step(app);
+    // A frame that queued no sound (paused, fast-forward, rewind, sound off) is a break on purpose.
+    if (app.audio_rate.frames == blocks_before) request_audio_prime(app.audio_rate);
     if (tracing_inputs) trace_inputs(*app.board, traced_inputs);
-    if (app.paused || should_present(clock.now_ns(clock.context), deadline, skipped_presents)) present_frame(app);
     if (app.screenshot_message_until != 0 && monotonic_now_ns() >= app.screenshot_message_until) {
       update_window_title(app);
       app.screenshot_message_until = 0;
     }
+    if (idle) {
+      idle_while_paused(app, !was_idle || drained.any || command != 0);
+      was_idle = true;
+      deadline = clock.now_ns(clock.context);  // frames start on a new grid when the game goes on
+      continue;
+    }
+    was_idle = false;
+    if (app.paused || should_present(clock.now_ns(clock.context), deadline, skipped_presents)) present_frame(app);
     const bool audio_paced = app.audio_device != 0 && app.settings.sound_enabled && !app.paused;
+    // With sound, the frames a stall held up are caught up as far as the queue bridged them, so
+    // the queue is full again at once instead of refilling slowly through the rate control.
     deadline = pace_frame(deadline, clock,
-                          audio_paced ? audio_paced_frame_period(app.audio_rate, kFramePeriodNs) : kFramePeriodNs);
+                          audio_paced ? audio_paced_frame_period(app.audio_rate, kFramePeriodNs) : kFramePeriodNs,
+                          audio_paced ? audio_catch_up_ns(app.audio_rate, kResyncThresholdNs) : kResyncThresholdNs);
   }
 }
 
@@ -212,8 +265,10 @@ int run_interactive_with(Board& board, const std::filesystem::path& exe_dir, con
   // screen through an OpenGL texture of its own (on systems without a GPU driver that is Mesa's
   // CPU rasteriser, costlier than the whole emulation); the plain X11 image path is direct.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const bool no_display = choose_video_driver();
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
-    const std::string text = std::string("SDL initialization failed.\n\n") + SDL_GetError();
+    const std::string text = std::string("SDL initialization failed.\n\n") +
+                             (no_display ? "No display is available." : SDL_GetError());
     std::fprintf(stderr, "%s\n", text.c_str());
     show_error_dialog(app, "Startup error", text);
     return 1;

@@ -33,7 +33,7 @@ bool should_present(int64_t now, int64_t deadline, int& skipped) {
   return true;
 }
 
-int64_t pace_frame(int64_t deadline, const PacingClock& clock, int64_t period_ns) {
+int64_t pace_frame(int64_t deadline, const PacingClock& clock, int64_t period_ns, int64_t resync_ns) {
   const int64_t target = deadline + period_ns;
   const int64_t now = clock.now_ns(clock.context);
   if (now < target) {
@@ -41,5 +41,5 @@ int64_t pace_frame(int64_t deadline, const PacingClock& clock, int64_t period_ns
     if (again < target) clock.sleep_ns(clock.context, target - again);
     return target;
   }
-  return now - target > kResyncThresholdNs ? now : target;
+  return now - target > resync_ns ? now : target;
 }

@@ -27,6 +27,8 @@ constexpr int kMaxSkippedPresents = 5;  // while behind, at least every sixth fr
 // machine), but never more than kMaxSkippedPresents frames in a row. skipped counts them.
 bool should_present(int64_t now, int64_t deadline, int& skipped);
 // Waits for the frame after deadline and returns the new deadline: sleeps when early; when late by up
-// to four periods returns the grid point at once (catch-up), beyond that restarts the grid from now.
-// period_ns is the frame period to pace with (the audio queue may trim it slightly).
-int64_t pace_frame(int64_t deadline, const PacingClock& clock, int64_t period_ns = kFramePeriodNs);
+// to resync_ns (four periods, or what the sound queue holds) returns the grid point at once
+// (catch-up), beyond that restarts the grid from now. period_ns is the frame period to pace with
+// (the audio queue may trim it slightly).
+int64_t pace_frame(int64_t deadline, const PacingClock& clock, int64_t period_ns = kFramePeriodNs,
+                   int64_t resync_ns = kResyncThresholdNs);

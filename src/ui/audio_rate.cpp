@@ -1,12 +1,13 @@
-// Queue depth control and the resampler behind it.
+// Queue depth control, its adaptive target and the resampler behind it.
 #include "ui/audio_rate.h"
 
 #include <algorithm>
 #include <cmath>
 
 AudioRateControl::AudioRateControl() {
-  // Room for a whole primed queue plus one resampled frame: nothing is allocated per frame.
-  block.reserve(kAudioTargetSamples + 2048);
+  // Room for a whole primed queue at the highest target plus one resampled frame: nothing is
+  // allocated per frame.
+  block.reserve(kAudioTargetLadder[kAudioTargetSteps - 1] + 2048);
 }
 
 void resample_block(AudioRateControl& control, const int16_t* samples, size_t count, double factor,
@@ -30,46 +31,119 @@ void resample_block(AudioRateControl& control, const int16_t* samples, size_t co
 
 void request_audio_prime(AudioRateControl& control) { control.prime_pending = true; }
 
+void set_audio_pull_size(AudioRateControl& control, uint32_t samples) {
+  control.pull_samples = samples == 0 ? kAudioDefaultPullSamples : samples;
+}
+
+uint32_t audio_backlog_limit(const AudioRateControl& control) {
+  return control.target + kAudioBacklogMarginSamples;
+}
+
 int64_t audio_paced_frame_period(const AudioRateControl& control, int64_t nominal_ns) {
   return std::llround(static_cast<double>(nominal_ns) * control.pacing_scale);
 }
 
+int64_t audio_catch_up_ns(const AudioRateControl& control, int64_t minimum_ns) {
+  if (control.last_block_primed) return 0;
+  return std::max(minimum_ns, static_cast<int64_t>(control.target) * 1'000'000'000 / 48'000);
+}
+
+namespace {
+
+void set_target_step(AudioRateControl& control, int step, AudioTargetChange change) {
+  control.target_step = step;
+  control.target = kAudioTargetLadder[step];
+  control.calm_frames = 0;
+  control.last_change = change;
+  control.min_target = std::min(control.min_target, control.target);
+  control.max_target = std::max(control.max_target, control.target);
+}
+
+// After a break of elapsed_ns that the queue could not bridge: the first step whose target holds
+// that long a break with a device pull to spare, and at least the next step up.
+void raise_for_stall(AudioRateControl& control, int64_t elapsed_ns, AudioTargetChange change) {
+  control.last_stall_ns = elapsed_ns;
+  int step = std::min(control.target_step + 1, kAudioTargetSteps - 1);
+  const double needed = static_cast<double>(elapsed_ns) * 48e-6 + static_cast<double>(control.pull_samples) / 2.0;
+  while (step < kAudioTargetSteps - 1 && static_cast<double>(kAudioTargetLadder[step]) < needed) ++step;
+  if (step != control.target_step) ++control.raises;
+  set_target_step(control, step, change);
+}
+
+// Underruns and a nearly dry queue raise the target; a minute without either lowers it a step.
+void adapt_target(AudioRateControl& control, uint32_t queued_samples, int64_t elapsed_ns) {
+  control.last_change = AudioTargetChange::none;
+  if (control.prime_pending) return;
+  const bool own_wait = elapsed_ns > kAudioLongestStallNs;  // a dialog, a menu loop: not the machine
+  if (queued_samples == 0) {
+    if (own_wait) {
+      control.prime_pending = true;
+      return;
+    }
+    // The device ran dry since the last frame (a stall): start over from the new target depth.
+    ++control.underruns;
+    raise_for_stall(control, elapsed_ns, AudioTargetChange::raised_after_underrun);
+    control.prime_pending = true;
+    return;
+  }
+  if (queued_samples < kAudioLowWaterSamples && !own_wait &&
+      control.frames > static_cast<uint64_t>(kAudioSettleFrames)) {
+    raise_for_stall(control, elapsed_ns, AudioTargetChange::raised_after_low_queue);
+    return;
+  }
+  if (++control.calm_frames >= kAudioCalmFrames && control.target_step > 0) {
+    set_target_step(control, control.target_step - 1, AudioTargetChange::lowered);
+    ++control.lowerings;
+  }
+}
+
+// Depth statistics of settled play: after the first second, not while the queue follows a new
+// target, and not on a block that primes.
+void note_depth(AudioRateControl& control, uint32_t queued_samples) {
+  if (control.frames <= static_cast<uint64_t>(kAudioSettleFrames)) return;
+  if (control.calm_frames < kAudioTargetSettleFrames && control.max_target != kAudioTargetLadder[0]) return;
+  control.min_depth = std::min(control.min_depth, queued_samples);
+  control.max_depth = std::max(control.max_depth, queued_samples);
+  const int32_t offset = static_cast<int32_t>(queued_samples) - static_cast<int32_t>(control.target);
+  control.min_offset = std::min(control.min_offset, offset);
+  control.max_offset = std::max(control.max_offset, offset);
+}
+
+}  // namespace
+
 const std::vector<int16_t>& prepare_audio_block(AudioRateControl& control, const int16_t* samples, size_t count,
-                                                uint32_t queued_samples) {
+                                                uint32_t queued_samples, int64_t elapsed_ns) {
   control.block.clear();
   if (count == 0) return control.block;
   ++control.frames;
   control.min_pacing = std::min(control.min_pacing, control.pacing_scale);
   control.max_pacing = std::max(control.max_pacing, control.pacing_scale);
-  if (!control.prime_pending && queued_samples == 0) {
-    // The device ran dry since the last frame (a stall): start over from the target depth.
-    ++control.underruns;
-    control.prime_pending = true;
-  }
+  adapt_target(control, queued_samples, elapsed_ns);
+  control.last_block_primed = control.prime_pending;
   if (control.prime_pending) {
     // Pad with the block's first sample, so the wave starts without a step, and restart the
     // resampler on it.
     ++control.primes;
     control.prime_pending = false;
-    if (queued_samples < kAudioTargetSamples) control.block.assign(kAudioTargetSamples - queued_samples, samples[0]);
+    if (queued_samples < control.target) control.block.assign(control.target - queued_samples, samples[0]);
     control.previous = samples[0];
     control.position = 0.0;
-    control.smoothed_depth = kAudioTargetSamples;
+    control.smoothed_depth = control.target;
   } else {
-    if (control.frames > static_cast<uint64_t>(kAudioSettleFrames)) {
-      control.min_depth = std::min(control.min_depth, queued_samples);
-      control.max_depth = std::max(control.max_depth, queued_samples);
-    }
+    note_depth(control, queued_samples);
     // The depth read just before queueing swings by up to a device buffer between frames:
     // steer on its average over about a third of a second.
     control.smoothed_depth += (static_cast<double>(queued_samples) - control.smoothed_depth) * 0.05;
   }
   // More samples per second when the queue is below the target, fewer above it: a correction
   // proportional to the depth error plus the built-up long-term one (the clocks' difference).
-  // Up to +-0.5 % of it is resampling; what lies beyond goes to the frame pacing.
-  const double error = (control.smoothed_depth - kAudioTargetSamples) / 960.0;
+  // Up to +-0.5 % of it is resampling; what lies beyond goes to the frame pacing. While the
+  // correction is at its limit (the queue following a new target) the long-term part stands
+  // still, so it does not overshoot once the queue is there.
+  const double error = (control.smoothed_depth - control.target) / 960.0;
   const double limit = kAudioMaxRateChange + kAudioMaxPacingChange;
-  control.integral = std::clamp(control.integral - kAudioIntegralGain * error, -limit, limit);
+  const double integral = std::clamp(control.integral - kAudioIntegralGain * error, -limit, limit);
+  if (std::fabs(integral - kAudioProportionalGain * error) <= limit) control.integral = integral;
   const double wanted = std::clamp(control.integral - kAudioProportionalGain * error, -limit, limit);
   const double resampled = std::clamp(wanted, -kAudioMaxRateChange, kAudioMaxRateChange);
   control.pacing_scale = 1.0 - (wanted - resampled);

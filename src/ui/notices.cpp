@@ -1,6 +1,7 @@
 #include "ui/notices.h"
 
 #include <algorithm>
+#include <climits>
 
 void NoticeBoard::post(std::string_view text, int64_t now_ns) {
   if (text.empty()) return;
@@ -47,4 +48,16 @@ int notices_shown(NoticeBoard& board, int64_t now_ns, std::array<ShownNotice, No
     out[static_cast<size_t>(count++)] = {&n.text, opacity};
   }
   return count;
+}
+
+int64_t notices_next_change(const NoticeBoard& board, int64_t now_ns) {
+  int64_t next = INT64_MAX;
+  for (int i = 0; i < board.timed_count; ++i) {
+    const Notice& n = board.timed[static_cast<size_t>(i)];
+    const int64_t fade_start = n.until_ns - kNoticeFadeNs;
+    // While fading the notice changes with every frame; before that, when its fade begins.
+    next = std::min(next, now_ns >= fade_start ? now_ns : fade_start);
+    next = std::min(next, n.until_ns);
+  }
+  return next;
 }

@@ -58,3 +58,6 @@ struct ShownNotice {
 // The notices to draw at now, top to bottom (the lasting one first, then the timed ones, oldest
 // first), after dropping the expired ones; returns how many were written to out.
 int notices_shown(NoticeBoard& board, int64_t now_ns, std::array<ShownNotice, NoticeBoard::kMaxTimed + 1>& out);
+// When the notices drawn at now_ns next look different (a fade starts or goes on, a notice goes);
+// INT64_MAX when nothing shown changes by itself. A still picture needs no redraw before then.
+int64_t notices_next_change(const NoticeBoard& board, int64_t now_ns);

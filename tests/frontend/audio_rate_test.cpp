@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "frontend/pacing.h"
 #include "ui/audio_rate.h"
 
 namespace {
@@ -159,6 +160,7 @@ TEST(AudioRate, SimulatedDeviceClockDriftIsAbsorbedWithoutUnderruns) {
     EXPECT_EQ(starved_pulls, 0) << drift;
     EXPECT_EQ(control.underruns, 0u) << drift;
     EXPECT_EQ(control.primes, 1u) << drift;
+    EXPECT_EQ(control.max_target, kAudioTargetSamples) << drift;  // no stall, no raise
     EXPECT_GE(min_depth, 960u) << drift;   // 20 ms
     EXPECT_LE(max_depth, 3840u) << drift;  // 80 ms
     EXPECT_GE(control.min_factor, 1.0 - kAudioMaxRateChange) << drift;
@@ -175,6 +177,128 @@ TEST(AudioRate, SimulatedDeviceClockDriftIsAbsorbedWithoutUnderruns) {
                 min_depth / 48.0, max_depth / 48.0, control.min_factor, control.max_factor, control.min_pacing,
                 control.max_pacing);
   }
+}
+
+// A device pulling 1,024-sample buffers on its own clock and a main loop as the program runs it
+// (each frame takes 2 ms of work, then the pacer waits for the next grid point), held up now and
+// then for stall_ms: the frames the stall held up are caught up as far as the queue's target
+// reaches, and beyond that the pacer starts its grid again.
+struct StalledRun {
+  int underruns_seen_by_device = 0;  // stalls during which the device found the queue short
+  int first_starved_stall = -1;      // the index of the first such stall
+  uint32_t final_target = 0;
+  AudioRateControl control;
+};
+
+struct SimClock {
+  int64_t now = 0;
+  static int64_t read(void* self) { return static_cast<SimClock*>(self)->now; }
+  static void sleep(void* self, int64_t ns) { static_cast<SimClock*>(self)->now += ns; }
+  PacingClock clock() { return PacingClock{read, sleep, this}; }
+};
+
+StalledRun run_with_stalls(double stall_ms, int stalls, double seconds_between, double seconds_after) {
+  StalledRun run;
+  AudioRateControl& control = run.control;
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int64_t> jitter(0, 4'000'000);
+  constexpr int64_t kSecond = 1'000'000'000;
+  const int64_t pull_period = 1024 * kSecond / 48000;
+  SimClock sim;
+  size_t queued = 0;
+  int64_t next_pull = pull_period;
+  int64_t last_queue = -1;
+  int64_t next_stall = 10 * kSecond;  // the first ten seconds are quiet
+  const int64_t between = static_cast<int64_t>(seconds_between * 1e9);
+  int stall_index = -1;
+  int64_t stall_started = 0;
+  bool starved_this_stall = false;
+  uint64_t sample_phase = 0;
+  std::vector<int16_t> block;
+  int64_t deadline = 0;
+  const int64_t end = 10 * kSecond + stalls * between + static_cast<int64_t>(seconds_after * 1e9);
+  while (sim.now < end) {
+    if (stall_index + 1 < stalls && sim.now >= next_stall) {
+      ++stall_index;
+      starved_this_stall = false;
+      stall_started = sim.now;
+      sim.now += static_cast<int64_t>(stall_ms * 1e6);
+      next_stall += between;
+    }
+    const int64_t queue_time = sim.now + jitter(random);
+    while (next_pull <= queue_time) {
+      if (queued < 1024 && stall_index >= 0 && !starved_this_stall && next_pull > stall_started &&
+          next_pull < stall_started + kSecond) {
+        // The device found the queue short within a second of a stall: counted once per stall.
+        starved_this_stall = true;
+        ++run.underruns_seen_by_device;
+        if (run.first_starved_stall < 0) run.first_starved_stall = stall_index;
+      }
+      queued -= std::min<size_t>(queued, 1024);
+      next_pull += pull_period;
+    }
+    const uint64_t next_phase = sample_phase + 79872;
+    block.assign(static_cast<size_t>(next_phase / 100 - sample_phase / 100), 1000);
+    sample_phase = next_phase;
+    const int64_t elapsed = last_queue < 0 ? 0 : queue_time - last_queue;
+    last_queue = queue_time;
+    queued += prepare_audio_block(control, block.data(), block.size(), static_cast<uint32_t>(queued), elapsed).size();
+    EXPECT_LE(queued, audio_backlog_limit(control) + 2048u) << "the queue grew past its backlog bound";
+    sim.now += 2'000'000;  // the frame's work
+    deadline = pace_frame(deadline, sim.clock(), audio_paced_frame_period(control, kFramePeriodNs),
+                          audio_catch_up_ns(control, kResyncThresholdNs));
+  }
+  run.final_target = control.target;
+  return run;
+}
+
+// After the first stall of a size the target bridges it: the device never runs dry again in the
+// later stalls of that size. The resampling stays within 0.5 % throughout.
+TEST(AudioRate, TargetRisesAfterTheFirstStallSoTheNextOfThatSizeIsBridged) {
+  for (double stall_ms : {60.0, 100.0, 140.0, 182.0, 200.0}) {
+    const StalledRun run = run_with_stalls(stall_ms, 8, 5.0, 1.0);
+    EXPECT_LE(run.underruns_seen_by_device, 1) << stall_ms << " ms";
+    if (run.underruns_seen_by_device == 1) {
+      EXPECT_EQ(run.first_starved_stall, 0) << stall_ms << " ms";
+    }
+    EXPECT_LE(run.control.underruns, 1u) << stall_ms << " ms";
+    EXPECT_GE(run.control.max_target / 48.0, stall_ms) << stall_ms << " ms";
+    EXPECT_GE(run.control.min_factor, 1.0 - kAudioMaxRateChange);
+    EXPECT_LE(run.control.max_factor, 1.0 + kAudioMaxRateChange);
+    std::printf("[audio-sim] stalls of %.0f ms: target %.0f-%.0f ms, %u underrun(s), %d stall(s) starved the device\n",
+                stall_ms, run.control.min_target / 48.0, run.control.max_target / 48.0, run.control.underruns,
+                run.underruns_seen_by_device);
+  }
+}
+
+// Once the stalls stop the target comes back down a step a minute, to 40 ms, without priming the
+// queue again (no padding, so no click) and without an underrun.
+TEST(AudioRate, TargetComesBackDownStepByStepWithoutAClick) {
+  const StalledRun run = run_with_stalls(182.0, 2, 5.0, 8 * 62.0);
+  EXPECT_EQ(run.final_target, kAudioTargetSamples);
+  EXPECT_GE(run.control.lowerings, 2u);
+  EXPECT_LE(run.control.underruns, 1u);
+  EXPECT_EQ(run.control.primes, 1u + run.control.underruns);  // the opening one and the stall's
+  EXPECT_GE(run.control.min_factor, 1.0 - kAudioMaxRateChange);
+  EXPECT_LE(run.control.max_factor, 1.0 + kAudioMaxRateChange);
+}
+
+// A break longer than any stall (a dialog the program waited in) primes the queue again but is
+// no reason to raise the target; a short one that ran the queue dry is.
+TEST(AudioRate, OwnLongWaitsPrimeWithoutRaisingTheTarget) {
+  AudioRateControl control;
+  std::vector<int16_t> frame(799, 7);
+  prepare_audio_block(control, frame.data(), frame.size(), 0, 0);
+  for (int i = 0; i < 100; ++i) prepare_audio_block(control, frame.data(), frame.size(), 1900, 16'640'000);
+  prepare_audio_block(control, frame.data(), frame.size(), 0, 3'000'000'000);
+  EXPECT_EQ(control.target, kAudioTargetSamples);
+  EXPECT_EQ(control.underruns, 0u);
+  EXPECT_EQ(control.primes, 2u);
+  prepare_audio_block(control, frame.data(), frame.size(), 1900, 16'640'000);
+  prepare_audio_block(control, frame.data(), frame.size(), 0, 120'000'000);
+  EXPECT_EQ(control.underruns, 1u);
+  EXPECT_GE(control.target, 120u * 48u);
+  EXPECT_EQ(control.last_change, AudioTargetChange::raised_after_underrun);
 }
 
 }  // namespace

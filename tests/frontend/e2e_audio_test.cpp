@@ -1,7 +1,10 @@
 // Sound through SDL's disk audio device (it pulls 1,024 samples at its own pace, like a sound
 // card, and writes them to a file) while a busy process competes for the processor: the device
-// receives the board's samples resampled by at most 0.5 %, without breaks, with the queue kept
-// between 20 and 80 ms. Every wait is for sound written, not for wall-clock time.
+// receives the board's samples resampled by at most 0.5 %, every break in them is one the program
+// counted, and a break happens only where the machine held the program up. Every wait is for
+// sound written, not for wall-clock time, and every timing check is judged against what the
+// machine gave the program: its own and the X server's waits for a processor (run-queue delay in
+// /proc/PID/task/*/schedstat) and the time the hypervisor took from the machine (steal in /proc/stat).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -23,6 +26,7 @@
 #include "romset/rom_set.h"
 #include "support/rom_set_writer.h"
 #include "support/temp_dir.h"
+#include "ui/audio_rate.h"
 #include "x_session.h"
 
 namespace {
@@ -72,21 +76,115 @@ struct QueueReport {
   double min_pacing = 0.0;
   double max_pacing = 0.0;
   double longest_gap_ms = 0.0;
+  unsigned primes = 0;
+  double min_target_ms = 0.0;
+  double max_target_ms = 0.0;
+  unsigned raises = 0;
+  unsigned lowerings = 0;
+  double min_offset_ms = 0.0;  // settled depth less the target in force
+  double max_offset_ms = 0.0;
+  double pull_ms = 0.0;        // what the device takes from the queue at a time
 };
 
 QueueReport queue_report(const std::string& err) {
   QueueReport r;
   const size_t at = err.rfind("[audio] ");
   if (at == std::string::npos) return r;
-  unsigned primes = 0;
   r.found = std::sscanf(err.c_str() + at,
                         "[audio] %llu frame(s) queued, depth %lf-%lf ms after the first second, %u prime(s), "
                         "%u underrun(s), rate factor %lf-%lf, frame period scale %lf-%lf, longest gap between "
-                        "frames %lf ms",
-                        &r.frames, &r.min_ms, &r.max_ms, &primes, &r.underruns, &r.min_factor, &r.max_factor,
-                        &r.min_pacing, &r.max_pacing, &r.longest_gap_ms) == 10;
+                        "frames %lf ms, target %lf-%lf ms (%u raise(s), %u lowering(s)), depth less target %lf to "
+                        "%lf ms, device pull %lf ms",
+                        &r.frames, &r.min_ms, &r.max_ms, &r.primes, &r.underruns, &r.min_factor, &r.max_factor,
+                        &r.min_pacing, &r.max_pacing, &r.longest_gap_ms, &r.min_target_ms, &r.max_target_ms,
+                        &r.raises, &r.lowerings, &r.min_offset_ms, &r.max_offset_ms, &r.pull_ms) == 17;
   return r;
 }
+
+// A change of the queue's target the program reported (VTRN_TRACE_AUDIO): when, why, and the
+// break behind it.
+struct TargetChange {
+  double at_s = 0.0;  // the monotonic clock's time
+  bool raised = false;
+  bool underrun = false;
+  double break_ms = 0.0;
+};
+
+std::vector<TargetChange> target_changes(const std::string& err) {
+  std::vector<TargetChange> changes;
+  for (size_t at = err.find("[audio] at "); at != std::string::npos; at = err.find("[audio] at ", at + 1)) {
+    TargetChange c;
+    char why[64] = {};
+    double from = 0.0;
+    double to = 0.0;
+    if (std::sscanf(err.c_str() + at, "[audio] at %lf s: %63[^\n] after a break of %lf ms, target %lf -> %lf ms", &c.at_s,
+                    why, &c.break_ms, &from, &to) != 5) {
+      continue;
+    }
+    c.raised = to > from;
+    c.underrun = std::string(why).rfind("underrun", 0) == 0;
+    changes.push_back(c);
+  }
+  return changes;
+}
+
+// The time, in ns, that what the program's sound depends on spent ready to run without a
+// processor: the program's main thread and the X server it draws through (the run-queue delay
+// the kernel keeps per thread), and the machine as a whole, stolen by the hypervisor (per processor).
+int64_t run_queue_delay_ns(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  long long on_cpu = 0;
+  long long waited = 0;
+  return in >> on_cpu >> waited ? waited : 0;
+}
+
+int64_t machine_steal_ns() {
+  std::ifstream stat("/proc/stat");
+  std::string cpu;
+  unsigned long long v[8] = {};
+  if (!(stat >> cpu) || cpu != "cpu") return 0;
+  for (unsigned long long& x : v) stat >> x;
+  const double per_processor = static_cast<double>(v[7]) / static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN));
+  return static_cast<int64_t>(per_processor * 1e9 / static_cast<double>(sysconf(_SC_CLK_TCK)));
+}
+
+// Samples of those waits over a run, taken every 50 ms.
+class HoldUpMonitor {
+ public:
+  void sample(pid_t program, pid_t x_server) {
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const int64_t waited = run_queue_delay_ns(program) + run_queue_delay_ns(x_server) + machine_steal_ns();
+    samples_.push_back({now, waited});
+  }
+  // The waits between the samples around [from_s, to_s] (monotonic clock), in ms.
+  double waited_ms(double from_s, double to_s) const {
+    if (samples_.empty()) return 0.0;
+    size_t a = 0;
+    while (a + 1 < samples_.size() && samples_[a + 1].at_s <= from_s) ++a;
+    size_t b = a;
+    while (b + 1 < samples_.size() && samples_[b].at_s < to_s) ++b;
+    return static_cast<double>(samples_[b].waited_ns - samples_[a].waited_ns) / 1e6;
+  }
+  // The most the program was held up within any quarter second of the run, in ms.
+  double longest_hold_up_ms() const {
+    double longest = 0.0;
+    for (size_t a = 0, b = 0; b < samples_.size(); ++b) {
+      while (samples_[b].at_s - samples_[a].at_s > 0.25) ++a;
+      longest = std::max(longest, static_cast<double>(samples_[b].waited_ns - samples_[a].waited_ns) / 1e6);
+    }
+    return longest;
+  }
+  double total_ms() const {
+    return samples_.empty() ? 0.0 : static_cast<double>(samples_.back().waited_ns - samples_.front().waited_ns) / 1e6;
+  }
+
+ private:
+  struct Sample {
+    double at_s;
+    int64_t waited_ns;
+  };
+  std::vector<Sample> samples_;
+};
 
 class AudioUnderLoad : public ::testing::Test {
  protected:
@@ -108,13 +206,14 @@ class AudioUnderLoad : public ::testing::Test {
   // Plays the ROM set in roms/ until the device has written seconds of sound after the board's
   // first non-zero sample, then quits the program; returns the device's samples.
   std::vector<int16_t> play(int seconds) {
-    std::vector<std::pair<std::string, std::string>> env = {
-        {"DISPLAY", x_.name()}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}};
+    std::vector<std::pair<std::string, std::string>> env = {{"DISPLAY", x_.name()},
+                                                            {"SDL_AUDIODRIVER", "disk"},
+                                                            {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()},
+                                                            {"VTRN_TRACE_AUDIO", "1"}};
 #ifdef __SANITIZE_ADDRESS__
     env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
 #endif
-    const auto started = std::chrono::steady_clock::now();
-    const double idle_at_start = machine_idle_seconds();
+    started_s_ = monotonic_seconds();
     EXPECT_TRUE(program_.start(exe_, {(dir_ / "roms").string()}, env, dir_ / "out.txt", dir_ / "err.txt"));
     const size_t wanted = static_cast<size_t>(seconds) * 48000;
     // The file is read only until the sound has started (its first seconds); after that its size
@@ -122,11 +221,15 @@ class AudioUnderLoad : public ::testing::Test {
     size_t sound_start = SIZE_MAX;
     const bool written = wait_until(seconds * 1000 + 120000, [&] {
       if (!program_.running()) return true;
+      monitor_.sample(program_.pid, x_.pid);
       const std::uintmax_t size = fs::exists(dir_ / "audio.raw") ? fs::file_size(dir_ / "audio.raw") : 0;
       if (sound_start == SIZE_MAX && size > 0) {
         const std::vector<int16_t> s = read_samples(dir_ / "audio.raw");
         const size_t first = first_nonzero(s);
-        if (first < s.size()) sound_start = first;
+        if (first < s.size()) {
+          sound_start = first;
+          sound_started_s_ = monotonic_seconds();
+        }
       }
       return sound_start != SIZE_MAX && size / 2 >= sound_start + wanted;
     });
@@ -135,65 +238,86 @@ class AudioUnderLoad : public ::testing::Test {
     ::kill(program_.pid, SIGTERM);  // SDL turns it into a quit request
     EXPECT_TRUE(program_.wait(30000)) << "the program did not quit";
     EXPECT_EQ(program_.exit_code, 0);
-    seconds_run_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    idle_processors_ = (machine_idle_seconds() - idle_at_start) / seconds_run_;
+    seconds_run_ = monotonic_seconds() - started_s_;
     return read_samples(dir_ / "audio.raw");
   }
 
-  // Processor time all processors of the machine spent idle since boot, in seconds.
-  static double machine_idle_seconds() {
-    std::ifstream stat("/proc/stat");
-    std::string cpu;
-    unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0;
-    if (!(stat >> cpu >> user >> nice >> system >> idle >> iowait) || cpu != "cpu") return 0.0;
-    return static_cast<double>(idle + iowait) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  static double monotonic_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   }
 
-  // Whether the program got the processor time it needs: with more load than the one busy process
-  // of the test (other jobs on the machine, the sanitizer build) it may be held up for longer than
-  // any sound queue of tens of milliseconds can bridge, whatever its sound policy, and then the
-  // timing says nothing about that policy. The program reports the longest time between two of its
-  // queued frames; beyond 30 ms (the target depth less a device buffer and some slack), or when
-  // the machine had no processor time to spare (less than a quarter of a processor idle on
-  // average: more processes wanted to run than it has processors), the test runs the checks that
-  // hold regardless and says why it leaves out the timing ones.
-  bool kept_pace() {
-#ifdef __SANITIZE_ADDRESS__
-    std::printf("[audio] instrumented build: timing checks left out\n");
-    return false;
-#else
-    const QueueReport r = queue_report(read_text(dir_ / "err.txt"));
-    // Start-up (window, device) takes up to a few seconds of the run before the first frame.
-    const double expected = (seconds_run_ - 3.0) * 60.096;
-    std::printf("[audio] %.2f processor(s) of the machine idle on average during the run\n", idle_processors_);
-    if (idle_processors_ < 0.25) {
-      std::printf("[audio] the machine had no processor time to spare: timing checks left out\n");
-      return false;
-    }
-    if (static_cast<double>(r.frames) >= 0.95 * expected && r.longest_gap_ms <= 30.0) return true;
-    std::printf("[audio] the machine is too busy: %llu frames emulated in %.1f s (%.0f due), the program held up for "
-                "up to %.1f ms: timing checks left out\n",
-                r.frames, seconds_run_, expected, r.longest_gap_ms);
-    return false;
-#endif
-  }
+  // What the machine gave the program, and so which checks are judged.
+  struct Judged {
+    bool quiet = false;       // never held up for more than two frames in a quarter second: the
+                              // queue's depth around its target and the 40 ms target are judged
+    bool bridgeable = false;  // never held up for longer than the highest target bridges: the
+                              // rate of underruns is judged
+    unsigned breaks = 0;      // breaks in the sound the program counted (primes after the first)
+  };
 
-  // The queue statistics: depth within 20-80 ms after the first second, resampling within 0.5 %.
-  void expect_queue_held(bool timing) {
+  // The queue statistics and the program's breaks, each judged against what the machine gave it;
+  // says which checks were judged and why.
+  Judged expect_queue_held() {
+    Judged j;
     const std::string err = read_text(dir_ / "err.txt");
     const QueueReport r = queue_report(err);
-    ASSERT_TRUE(r.found) << err;
-    std::printf("[audio] queue depth %.1f-%.1f ms, %u underrun(s), rate factor %.4f-%.4f, frame period scale "
-                "%.4f-%.4f, longest gap between frames %.1f ms\n",
-                r.min_ms, r.max_ms, r.underruns, r.min_factor, r.max_factor, r.min_pacing, r.max_pacing,
-                r.longest_gap_ms);
+    EXPECT_TRUE(r.found) << err;
+    if (!r.found) return j;
+    j.breaks = r.primes > 0 ? r.primes - 1 : 0;
+    const double held = monitor_.longest_hold_up_ms();
+    std::printf("[audio] %s\n", err.substr(err.rfind("[audio] ") + 8, err.find('\n', err.rfind("[audio] ")) -
+                                                                            err.rfind("[audio] ") - 8).c_str());
+    std::printf("[audio] the program and the X server waited %.0f ms in all for a processor in %.0f s, at most "
+                "%.1f ms within a quarter second\n",
+                monitor_.total_ms(), seconds_run_, held);
     EXPECT_GE(r.min_factor, 0.995);
     EXPECT_LE(r.max_factor, 1.005);
-    if (timing) {
-      EXPECT_GE(r.min_ms, 20.0);
-      EXPECT_LE(r.max_ms, 80.0);
-      EXPECT_EQ(r.underruns, 0u);
+#ifdef __SANITIZE_ADDRESS__
+    // The instrumented program is slow enough to stall itself: nothing about timing is judged.
+    std::printf("[audio] instrumented build: timing checks left out\n");
+    return j;
+#else
+    j.quiet = held <= 2 * 16.64;
+    j.bridgeable = held <= kAudioTargetLadder[kAudioTargetSteps - 1] / 48.0;
+    // Every stall that raised the target came from the machine: during the break the program or
+    // the X server waited for a processor (start-up, before the sound, is the program's own).
+    unsigned late_underruns = 0;
+    for (const TargetChange& c : target_changes(err)) {
+      if (!c.raised) continue;
+      const double waited = monitor_.waited_ms(c.at_s - c.break_ms / 1000.0 - 0.05, c.at_s);
+      const bool start_up = c.at_s < sound_started_s_ + 1.0;
+      std::printf("[audio] %s after a break of %.1f ms at %.1f s: the machine held the program up %.1f ms%s\n",
+                  c.underrun ? "underrun" : "queue nearly dry", c.break_ms, c.at_s - started_s_, waited,
+                  start_up ? " (start-up)" : "");
+      if (!start_up) {
+        EXPECT_GE(waited, std::min(20.0, c.break_ms / 4.0)) << "a stall the machine did not cause";
+      }
+      if (c.underrun && c.at_s > sound_started_s_ + 10.0) ++late_underruns;
     }
+    const double minutes = std::max(1.0, (seconds_run_ - 10.0) / 60.0);
+    std::printf("[audio] %u underrun(s) after the first 10 s: %.2f per minute\n", late_underruns,
+                late_underruns / minutes);
+    if (j.bridgeable) {
+      EXPECT_LE(late_underruns / minutes, 2.0) << "the queue did not learn to bridge the machine's stalls";
+    } else {
+      std::printf("[audio] the machine held the program up longer than any target bridges: the rate of underruns is "
+                  "not judged\n");
+    }
+    // The depth read before each frame swings around the target by a device pull and a frame.
+    const double swing = r.pull_ms + 16.64 + 5.0;
+    if (j.quiet) {
+      std::printf("[audio] quiet machine: judging the depth (within %.1f ms of the target) and the 40 ms target\n",
+                  swing);
+      EXPECT_GE(r.min_offset_ms, -swing);
+      EXPECT_LE(r.max_offset_ms, swing);
+      EXPECT_EQ(r.max_target_ms, kAudioTargetSamples / 48.0);
+      EXPECT_EQ(r.underruns, 0u);
+    } else {
+      std::printf("[audio] the machine held the program up for more than two frames: the depth and the 40 ms target "
+                  "are not judged\n");
+    }
+    return j;
+#endif
   }
 
   TempDir dir_;
@@ -201,8 +325,10 @@ class AudioUnderLoad : public ::testing::Test {
   ChildProcess busy_;
   ChildProcess program_;
   fs::path exe_;
+  HoldUpMonitor monitor_;
+  double started_s_ = 0.0;
+  double sound_started_s_ = 0.0;
   double seconds_run_ = 0.0;
-  double idle_processors_ = 0.0;  // the machine's idle processor time over the run, per second
 };
 
 // Where in the board's stream each received sample lies: the device's stream is the board's,
@@ -238,13 +364,13 @@ class Tracker {
       if (!ok) {
         double found = 0.0;
         if (!search(i, position, found)) {
-          // Nothing to lock on. Silence (all zeros) goes on in the board's stream too, so the
-          // position moves on with it; padding (one other value) is not the board's and leaves
-          // the position where it is.
+          // Nothing to lock on. Silence (all zeros) where the board is silent too moves the
+          // position on with it; silence where the board is not (the device ran dry) and padding
+          // (one other value) are not the board's and leave the position where it is.
           bool silent = true;
           for (size_t j = 0; j < kBlock && silent; ++j) silent = d_[i + j] == 0;
           silent_blocks = quiet(i) ? silent_blocks + 1 : 0;
-          if (silent && synced) position += kBlock;
+          if (silent && synced && board_quiet(position)) position += kBlock;
           continue;
         }
         // Through a long silence every position fits, so the rate there cannot be followed and
@@ -337,25 +463,39 @@ class Tracker {
     }
     return within(i, position + offset);
   }
-  // The block, if it has enough shape to be placed (more than two distinct values), somewhere in
-  // the next five seconds of the board's stream.
+  // The block, if it has enough shape to be placed (more than two distinct values), somewhere
+  // from a few samples before the position to five seconds after it; the match nearest the
+  // position wins (a periodic wave also matches a whole period away).
   bool search(size_t i, double from, double& found) const {
     int distinct = 0;
     for (size_t j = 1; j < kBlock && distinct < 3; ++j) distinct += d_[i + j] != d_[i + j - 1];
     if (distinct < 3) return false;
-    const size_t start = static_cast<size_t>(std::max(1.0, from - 64.0));
-    const size_t end = std::min(r_.size() - kBlock - 4, start + 240000);
-    for (size_t r = start; r < end; ++r) {
-      for (double o = 0.0; o < 1.0; o += 0.25) {
-        const double q = static_cast<double>(r) + o;
-        // A quarter-sample position error is worth up to an eighth of each step of the board's samples.
-        if (within(i, q) && error(i, q) < 2.0 * kBlock + 0.2 * variation(r)) {
-          found = static_cast<double>(r) + o;
-          return true;
+    const size_t centre = static_cast<size_t>(std::max(65.0, from));
+    const size_t last = r_.size() - kBlock - 4;
+    for (size_t d = 0; d < 240000; ++d) {
+      for (const size_t r : {centre + d, d > 0 && d <= 64 ? centre - d : SIZE_MAX}) {
+        if (r >= last) continue;
+        for (double o = 0.0; o < 1.0; o += 0.25) {
+          const double q = static_cast<double>(r) + o;
+          // A quarter-sample position error is worth up to an eighth of each step of the board's samples.
+          if (within(i, q) && error(i, q) < 2.0 * kBlock + 0.2 * variation(r)) {
+            found = q;
+            return true;
+          }
         }
       }
     }
     return false;
+  }
+
+  // The board's own stream is (nearly) silent over a block from position.
+  bool board_quiet(double position) const {
+    const size_t k = static_cast<size_t>(position);
+    if (k + kBlock + 1 >= r_.size()) return false;
+    for (size_t j = 0; j <= kBlock; ++j) {
+      if (std::abs(r_[k + j]) > 16) return false;
+    }
+    return true;
   }
 
   const std::vector<int16_t>& r_;
@@ -371,8 +511,7 @@ TEST_F(AudioUnderLoad, DemoGameSoundIsTheBoardsResampledWithoutGaps) {
   fs::copy_file(demo, dir_ / "roms" / "vtrndk.zip");
   const std::vector<int16_t> device = play(kDemoSeconds);
   if (HasFailure()) return;
-  const bool timing = kept_pace();
-  expect_queue_held(timing);
+  const Judged judged = expect_queue_held();
 
   auto board = std::make_unique<Board>();
   board->power_on();
@@ -404,11 +543,13 @@ TEST_F(AudioUnderLoad, DemoGameSoundIsTheBoardsResampledWithoutGaps) {
     i = end;
   }
   std::printf("[audio] %zu received samples outside runs of one value\n", placeable);
-  EXPECT_GT(track.checked, placeable * (timing ? 97 : 90) / 100) << "received samples that are not the board's";
+  // Each break the program counted (an underrun, a dropped backlog) leaves a stretch around it
+  // that cannot be placed; a few of them cost a few tenths of a second at most.
+  EXPECT_GT(track.checked, placeable * (judged.breaks <= 5 ? 97 : 90) / 100) << "received samples that are not the board's";
   EXPECT_NEAR(track.slope, 1.0, 0.005) << "pitch off";
-  if (timing) {
-    EXPECT_EQ(track.jumps, 0u) << "stretches dropped or padded";
-  }
+  // A stretch dropped or padded is one of the program's counted breaks (each gives a jump where the
+  // padding starts and one where the board's sound goes on), never one it did not notice.
+  EXPECT_LE(track.jumps, 2u * judged.breaks) << "stretches dropped or padded that the program did not count";
 
   // Gaps: a run of 32 or more zeros the board did not make.
   size_t gaps = 0;
@@ -433,10 +574,8 @@ TEST_F(AudioUnderLoad, DemoGameSoundIsTheBoardsResampledWithoutGaps) {
     }
     i = end;
   }
-  std::printf("[audio] %zu gap(s)\n", gaps);
-  if (timing) {
-    EXPECT_EQ(gaps, 0u) << "runs of silence the board did not make";
-  }
+  std::printf("[audio] %zu gap(s), %u break(s) counted by the program\n", gaps, judged.breaks);
+  EXPECT_LE(gaps, static_cast<size_t>(judged.breaks)) << "runs of silence the board did not make";
 }
 
 // A steady 1 kHz tone (a ROM set of ours whose sound program sets one tone and loops): the device
@@ -451,8 +590,7 @@ TEST_F(AudioUnderLoad, SteadyToneKeepsItsPitchAndNeverBreaks) {
   write_rom_set_zip(dir_ / "roms" / "vtrndk.zip", false, images);
   const std::vector<int16_t> device = play(kToneSeconds);
   if (HasFailure()) return;
-  const bool timing = kept_pace();
-  expect_queue_held(timing);
+  const Judged judged = expect_queue_held();
 
   const size_t start = first_nonzero(device) + 48000;  // past the start of the tone
   ASSERT_LT(start + 48000, device.size());
@@ -490,11 +628,11 @@ TEST_F(AudioUnderLoad, SteadyToneKeepsItsPitchAndNeverBreaks) {
   ASSERT_GT(periods, 1000.0);
   const double hz = periods * 48000.0 / span;
   std::printf("[audio] steady tone at %.2f Hz (board: 1000 Hz), longest run of zeros %zu\n", hz, longest_zero_run);
-  // Within 0.5 %; a starved program also drops backlogs (the 100 ms bound), each a phase jump
+  // Within 0.5 %; a break the program counted (an underrun, a dropped backlog) is a phase jump
   // inside a stretch that shifts the count by up to a period.
-  EXPECT_NEAR(hz, 1000.0, timing ? 5.0 : 10.0);
-  if (timing) {
-    EXPECT_LT(longest_zero_run, 32u);
+  EXPECT_NEAR(hz, 1000.0, judged.breaks == 0 ? 5.0 : 10.0);
+  if (judged.breaks == 0) {
+    EXPECT_LT(longest_zero_run, 32u) << "silence in the tone that the program did not count";
   }
 }
 

@@ -1,6 +1,7 @@
 // The notice queue: what is shown when, in which order, how it fades and how it makes room.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,23 @@ TEST(Notices, FadeOutDuringTheLastPart) {
   EXPECT_FLOAT_EQ(opacity_of_last(board, kNoticeShowNs - kNoticeFadeNs), 1.0f);
   EXPECT_NEAR(opacity_of_last(board, kNoticeShowNs - kNoticeFadeNs / 2), 0.5f, 1e-6);
   EXPECT_GT(opacity_of_last(board, kNoticeShowNs - 1), 0.0f);
+}
+
+// A still picture (the game paused) is redrawn only when a notice starts fading, on each frame of
+// the fade, and when the last one goes; the lasting notice alone never asks for a redraw.
+TEST(Notices, NextChangeIsTheFadeThenEveryFrameThenNothing) {
+  NoticeBoard board;
+  board.set_lasting("일시정지 중");
+  EXPECT_EQ(notices_next_change(board, 0), INT64_MAX);
+  board.post("a", 0);
+  board.post("b", 500 * kMs);
+  const int64_t fade = kNoticeShowNs - kNoticeFadeNs;
+  EXPECT_EQ(notices_next_change(board, 0), fade);
+  EXPECT_EQ(notices_next_change(board, fade + 10 * kMs), fade + 10 * kMs);  // "a" is fading
+  board.expire(kNoticeShowNs);
+  EXPECT_EQ(notices_next_change(board, kNoticeShowNs), 500 * kMs + fade);
+  board.expire(500 * kMs + kNoticeShowNs);
+  EXPECT_EQ(notices_next_change(board, 500 * kMs + kNoticeShowNs), INT64_MAX);
 }
 
 TEST(Notices, LastingFirstThenOldestToNewestAndTheOldestMakesRoom) {
