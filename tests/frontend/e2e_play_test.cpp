@@ -3,6 +3,8 @@
 // device receives is checked in e2e_audio_test.cpp).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -406,6 +408,13 @@ class NoticesUnderX : public PlayUnderX {
     const Difference later = compare(capture("later"), png, px, py);
     EXPECT_EQ(later.count, one.count);
     EXPECT_EQ(later.top, one.top);
+    // Paused with nothing changing, the program sleeps until something happens: at most 3 % of a
+    // processor over three seconds (drawing every frame took about 11 %).
+    const long ticks_before = program_.cpu_ticks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    const long idle_ticks = program_.cpu_ticks() - ticks_before;
+    std::printf("[idle] paused: %ld tick(s) of %ld in 3 s\n", idle_ticks, 3 * sysconf(_SC_CLK_TCK));
+    EXPECT_LE(idle_ticks, 3 * sysconf(_SC_CLK_TCK) * 3 / 100) << "the paused game keeps the processor busy";
     // Sound off, also while paused.
     key("m");
     EXPECT_TRUE(wait_until(5000, [&] { return setting("Audio", "Enabled", -1) == 0; }));

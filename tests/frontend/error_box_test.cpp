@@ -3,8 +3,11 @@
 // until its button is clicked, then end with exit code 1.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -88,9 +91,14 @@ TEST(ErrorBoxUnderX, MissingRomSetShowsABoxAndWaitsForItsButton) {
   const BoxPixels outside = count_box_pixels(screen, 0, 0, screen.width, screen.height);
   EXPECT_EQ(outside.icon, pixels.icon);
 
-  // It waits for the user: still there a while later, with the program running.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // It waits for the user, asleep: still there a while later, with the program running and using
+  // at most 3 % of a processor meanwhile (drawing the box over and over took about 13 %).
+  const long ticks_before = program.cpu_ticks();
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
   EXPECT_TRUE(program.running());
+  const long idle_ticks = program.cpu_ticks() - ticks_before;
+  std::printf("[idle] error box: %ld tick(s) of %ld in 3 s\n", idle_ticks, 3 * sysconf(_SC_CLK_TCK));
+  EXPECT_LE(idle_ticks, 3 * sysconf(_SC_CLK_TCK) * 3 / 100) << "the box keeps the processor busy while it waits";
   // A click on the OK button (centred, 40 pixels above the bottom edge) closes it; exit code 1.
   const std::string button_x = std::to_string(bx + bw / 2);
   const std::string button_y = std::to_string(by + bh - 40 + 12);
