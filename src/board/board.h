@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "board/psg.h"
@@ -43,19 +44,14 @@ struct DecodedMapRow {
   bool valid;
 };
 
-struct Board {
+// The board's running state: CPUs, RAM, latches, tone generators, clocks. Plain data that copies
+// by assignment (a run-ahead or a rewind step is a copy of this part); its two CPUs point at the
+// bus contexts of the board that holds it, so a copy goes back into the same board.
+struct BoardState {
   Z80Cpu main_cpu;
   Z80Cpu sound_cpu;
   BusContext main_bus;
   BusContext sound_bus;
-  uint8_t program_rom[0x20000];
-  uint8_t sound_rom[0x10000];
-  uint8_t tile_rom[0x60000];
-  uint8_t sprite_rom[0x20000];
-  uint8_t red_prom[0x100];
-  uint8_t green_prom[0x100];
-  uint8_t blue_prom[0x100];
-  uint8_t priority_prom[0x100];
   uint8_t work_ram[0x1000];
   uint8_t sound_ram[0x800];
   uint8_t sprite_ram[0x800];
@@ -65,11 +61,6 @@ struct Board {
   uint8_t sprite_collision[1024];
   uint8_t background_collision_flag;
   uint8_t sprite_collision_flag;
-  uint32_t color_lut[256];
-  uint32_t frame_buffer[kScreenLines * kLineWidth];
-  PaletteColours palette_colours;  // the renderer's caches (not board state)
-  DecodedMapRow foreground_map_row;
-  DecodedMapRow background_map_rows[2];  // by quadrant column
   uint8_t input_p1;
   uint8_t input_p2;
   uint8_t input_system;
@@ -92,10 +83,29 @@ struct Board {
   int32_t wait_state_phase;
   Psg psg_a;
   Psg psg_b;
-  std::vector<int16_t> samples;
   uint64_t sample_phase;
   uint64_t sample_step;
   uint64_t frame_count;  // frames run since power-on (resets do not restart it)
+};
+
+// The whole board: its running state, what loading put there and never changes (ROM images and
+// the colour table made from the PROMs), what a frame puts out (the picture, the samples) and
+// the renderer's caches.
+struct Board : BoardState {
+  uint8_t program_rom[0x20000];
+  uint8_t sound_rom[0x10000];
+  uint8_t tile_rom[0x60000];
+  uint8_t sprite_rom[0x20000];
+  uint8_t red_prom[0x100];
+  uint8_t green_prom[0x100];
+  uint8_t blue_prom[0x100];
+  uint8_t priority_prom[0x100];
+  uint32_t color_lut[256];
+  uint32_t frame_buffer[kScreenLines * kLineWidth];
+  std::vector<int16_t> samples;  // the last frame's sound, 48 kHz mono
+  PaletteColours palette_colours;  // the renderer's caches (not board state)
+  DecodedMapRow foreground_map_row;
+  DecodedMapRow background_map_rows[2];  // by quadrant column
   InputLog* input_log;   // while recording: receives inputs, DIPs, resets, cheat writes, frames
 
   // Full initialisation: clears everything, ROMs included, then resets.
@@ -110,7 +120,12 @@ struct Board {
   void set_dip_switches(uint8_t a, uint8_t b);
   // Masked write into work RAM for cheats; false when the address is outside 0xC000-0xCFFF.
   bool poke_work_ram(uint16_t address, uint8_t value, uint8_t mask);
+  // The running state alone, to copy out and back in (a state taken from this same board).
+  BoardState& state() { return *this; }
+  const BoardState& state() const { return *this; }
 };
+
+static_assert(std::is_trivially_copyable_v<BoardState>, "a board state copies by assignment");
 
 // Bus handlers shared by both CPUs (the BusContext tells which CPU asks).
 uint8_t board_memory_read(void* user, uint16_t address);

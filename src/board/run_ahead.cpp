@@ -5,25 +5,22 @@
 
 #include "board/board.h"
 
-void RunAhead::prepare() {
-  state.reserve(state_size(false));
-  samples.reserve(2048);
-}
+void RunAhead::prepare() { samples.reserve(2048); }
 
-void RunAhead::run_frame(Board& board, int frames, const RomSetIdentity& rom_set) {
+void RunAhead::run_frame(Board& board, int frames) {
   board.run_frame();
-  show_ahead(board, frames, rom_set);
+  show_ahead(board, frames);
 }
 
-void RunAhead::show_ahead(Board& board, int frames, const RomSetIdentity& rom_set) {
+void RunAhead::show_ahead(Board& board, int frames) {
   if (frames <= 0) return;
-  save_state(board, rom_set, false, state);
+  state = board.state();
   samples.assign(board.samples.begin(), board.samples.end());
   InputLog* const log = board.input_log;
   board.input_log = nullptr;  // hidden frames are not part of a recording
   for (int i = 0; i < frames; ++i) board.run_frame();
   board.input_log = log;
-  std::string error;
-  load_state(board, rom_set, state, error);  // the board's own state: always loads
+  // Back to the real frame; the frame buffer keeps the last hidden frame's picture.
+  board.state() = state;
   board.samples.assign(samples.begin(), samples.end());
 }

@@ -6,19 +6,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "board/board.h"
 #include "board/save_state.h"
 
 struct Board;
 
 struct RunAhead {
-  std::vector<uint8_t> state;    // the board after the real frame
+  BoardState state;              // the board after the real frame
   std::vector<int16_t> samples;  // the real frame's sound
 
   // Sets aside the memory once (so frames never allocate).
   void prepare();
   // Runs one real frame and then `frames` (0-2) hidden ones; afterwards the board is as after the
   // real frame (samples included) while its frame buffer shows the last hidden frame.
-  void run_frame(Board& board, int frames, const RomSetIdentity& rom_set);
+  void run_frame(Board& board, int frames);
   // The hidden part alone, after a real frame the caller ran.
-  void show_ahead(Board& board, int frames, const RomSetIdentity& rom_set);
+  void show_ahead(Board& board, int frames);
 };

@@ -87,7 +87,7 @@ void emulate_frame(App& app) {
   if (p.recording && board.frame_count % 60 == 0) p.recorded.log.note_check(board);
   if (app.settings.sound_enabled) queue_frame_audio(app);
   // Run-ahead: the picture of a frame or two further on, from the same inputs; sound stays real.
-  if (app.settings.playback.run_ahead > 0) p.ahead.show_ahead(board, app.settings.playback.run_ahead, p.identity);
+  if (app.settings.playback.run_ahead > 0) p.ahead.show_ahead(board, app.settings.playback.run_ahead);
 }
 
 void save_screenshot(App& app) {

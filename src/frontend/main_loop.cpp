@@ -206,11 +206,11 @@ void run_loop(App& app, const PacingClock& clock) {
     was_idle = false;
     if (app.paused || should_present(clock.now_ns(clock.context), deadline, skipped_presents)) present_frame(app);
     const bool audio_paced = app.audio_device != 0 && app.settings.sound_enabled && !app.paused;
-    // With sound, the frames a stall held up are caught up as far as the queue bridged them, so
-    // the queue is full again at once instead of refilling slowly through the rate control.
+    // With sound, the frames a stall held up are caught up as far as the queue lost sound to it,
+    // so the queue is full again at once instead of refilling slowly through the rate control.
     deadline = pace_frame(deadline, clock,
                           audio_paced ? audio_paced_frame_period(app.audio_rate, kFramePeriodNs) : kFramePeriodNs,
-                          audio_paced ? audio_catch_up_ns(app.audio_rate, kResyncThresholdNs) : kResyncThresholdNs);
+                          audio_paced ? audio_catch_up_ns(app.audio_rate, kFramePeriodNs) : kResyncThresholdNs);
   }
 }
 

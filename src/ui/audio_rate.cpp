@@ -45,7 +45,8 @@ int64_t audio_paced_frame_period(const AudioRateControl& control, int64_t nomina
 
 int64_t audio_catch_up_ns(const AudioRateControl& control, int64_t minimum_ns) {
   if (control.last_block_primed) return 0;
-  return std::max(minimum_ns, static_cast<int64_t>(control.target) * 1'000'000'000 / 48'000);
+  const int64_t lacking = control.target > control.last_depth ? control.target - control.last_depth : 0;
+  return std::max(minimum_ns, lacking * 1'000'000'000 / 48'000);
 }
 
 namespace {
@@ -120,6 +121,7 @@ const std::vector<int16_t>& prepare_audio_block(AudioRateControl& control, const
   control.max_pacing = std::max(control.max_pacing, control.pacing_scale);
   adapt_target(control, queued_samples, elapsed_ns);
   control.last_block_primed = control.prime_pending;
+  control.last_depth = queued_samples;
   if (control.prime_pending) {
     // Pad with the block's first sample, so the wave starts without a step, and restart the
     // resampler on it.

@@ -48,6 +48,7 @@ struct AudioRateControl {
   double pacing_scale = 1.0;
   bool prime_pending = true;  // the next block first fills the queue up to the target depth
   bool last_block_primed = false;  // the last block filled the queue from the target again
+  uint32_t last_depth = 0;         // the depth measured before the last block
   std::vector<int16_t> block; // the samples to queue for the current frame (capacity kept)
 
   // The adaptive target: its step on the ladder, the device's pull size, and the frames since
@@ -85,9 +86,9 @@ struct AudioRateControl {
 
 // The frame period to pace the next frame with.
 int64_t audio_paced_frame_period(const AudioRateControl& control, int64_t nominal_ns);
-// How late the frame loop may be and still catch up the frames it missed: what the queue's target
-// holds, at least minimum_ns; nothing right after a block that primed the queue (the stream
-// started again, so the frames missed before it are not owed).
+// How late the frame loop may be and still catch up the frames it missed: what the queue lacks
+// of its target (the sound a stall took from it), at least minimum_ns; nothing right after a
+// block that primed the queue (the stream started again, so the frames missed are not owed).
 int64_t audio_catch_up_ns(const AudioRateControl& control, int64_t minimum_ns);
 
 // Appends the block resampled by factor (linear interpolation, continuous across blocks) to out.

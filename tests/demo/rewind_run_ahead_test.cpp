@@ -118,13 +118,12 @@ int first_frame_showing_press(int run_ahead) {
   for (const bool press : {false, true}) {
     DemoBoard demo("vtrntest.zip");
     Board& b = *demo.board;
-    const RomSetIdentity id = rom_set_identity(b, kNewRomMode);
     RunAhead ahead;
     ahead.prepare();
     for (int f = 0; f < 330; ++f) {
       const bool down = press && f >= kPressFrame && f < kPressFrame + 6;
       b.set_inputs(down ? 0xEF : 0xFF, 0xFF, 0xFF);
-      ahead.run_frame(b, run_ahead, id);
+      ahead.run_frame(b, run_ahead);
       (press ? pressed : reference).push_back(crc32_of(reinterpret_cast<const uint8_t*>(b.frame_buffer),
                                                        sizeof b.frame_buffer));
     }
@@ -159,7 +158,7 @@ TEST(RunAhead, TheRealFrameStaysTheOneThatCounts) {
     plain.board->set_inputs(in.p1, in.p2, in.system);
     ahead_board.board->set_inputs(in.p1, in.p2, in.system);
     plain.board->run_frame();
-    ahead.run_frame(*ahead_board.board, 2, id);
+    ahead.run_frame(*ahead_board.board, 2);
     ASSERT_EQ(plain.board->samples, ahead_board.board->samples) << "frame " << f;
     save_state(*plain.board, id, false, s1);
     save_state(*ahead_board.board, id, false, s2);

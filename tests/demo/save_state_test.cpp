@@ -89,7 +89,7 @@ void scramble(Board& b) {
   auto fill = [](void* first, void* end) {
     std::memset(first, kJunk, static_cast<std::size_t>(static_cast<uint8_t*>(end) - static_cast<uint8_t*>(first)));
   };
-  fill(b.work_ram, b.color_lut);
+  fill(b.work_ram, &b.input_p1);  // RAMs and collision tables
   const bool host_mute = b.host_mute;
   fill(&b.input_p1, &b.psg_a);
   b.host_mute = host_mute;

@@ -114,15 +114,19 @@ std::vector<TargetChange> target_changes(const std::string& err) {
   std::vector<TargetChange> changes;
   for (size_t at = err.find("[audio] at "); at != std::string::npos; at = err.find("[audio] at ", at + 1)) {
     TargetChange c;
-    char why[64] = {};
     double from = 0.0;
     double to = 0.0;
-    if (std::sscanf(err.c_str() + at, "[audio] at %lf s: %63[^\n] after a break of %lf ms, target %lf -> %lf ms", &c.at_s,
-                    why, &c.break_ms, &from, &to) != 5) {
+    const size_t line_end = err.find('\n', at);
+    const size_t cause = err.find(" after a break of ", at);
+    if (cause == std::string::npos || cause > line_end ||
+        std::sscanf(err.c_str() + at, "[audio] at %lf s: ", &c.at_s) != 1 ||
+        std::sscanf(err.c_str() + cause, " after a break of %lf ms, target %lf -> %lf ms", &c.break_ms, &from,
+                    &to) != 3) {
+      ADD_FAILURE() << "unreadable target change: " << err.substr(at, line_end - at);
       continue;
     }
     c.raised = to > from;
-    c.underrun = std::string(why).rfind("underrun", 0) == 0;
+    c.underrun = err.compare(err.find(": ", at) + 2, 8, "underrun") == 0;
     changes.push_back(c);
   }
   return changes;
