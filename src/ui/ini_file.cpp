@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/atomic_file.h"
 #include "platform/read_file.h"
 #include "platform/utf8_path.h"
-#include "platform/atomic_file.h"
 
 namespace {
 
