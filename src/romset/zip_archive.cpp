@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <stdexcept>
 
 #include "platform/read_file.h"
 #include "platform/utf8_path.h"
