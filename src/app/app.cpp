@@ -9,10 +9,11 @@
 #include "app/command_line.h"
 #include "app/headless.h"
 #include "app/rom_error.h"
+#include "app/state_files.h"
 #include "board/board.h"
 #include "board/input_log.h"
+#include "platform/utf8_path.h"
 #include "romset/rom_set.h"
-#include "romset/utf8_path.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "romset/file_access.h"
-#include "romset/install_layout.h"
+#include "platform/file_access.h"
+#include "platform/install_layout.h"
+#include "platform/utf8_path.h"
 #include "romset/rom_set.h"
-#include "romset/utf8_path.h"
 
 namespace {
 

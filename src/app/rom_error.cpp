@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "app/app.h"
-#include "romset/utf8_path.h"
+#include "platform/utf8_path.h"
 
 namespace {
 

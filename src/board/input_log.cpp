@@ -1,19 +1,13 @@
-// The input event stream, its replay file and the replay cursor.
+// The input event stream, its byte form and the replay cursor.
 #include "board/input_log.h"
 
 #include <zlib.h>
 
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <system_error>
+#include <utility>
 
 #include "board/board.h"
 #include "board/save_state.h"
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -100,7 +94,7 @@ BoardCheck board_check(const Board& board) {
   return c;
 }
 
-bool write_recording(const std::filesystem::path& path, const Recording& recording, std::string& error) {
+bool encode_recording(const Recording& recording, std::vector<uint8_t>& file_bytes, std::string& error) {
   std::vector<uint8_t> body(recording.start_state);
   body.insert(body.end(), recording.log.events.begin(), recording.log.events.end());
   uLongf packed_size = compressBound(static_cast<uLong>(body.size()));
@@ -124,18 +118,7 @@ bool write_recording(const std::filesystem::path& path, const Recording& recordi
   bytes.resize(kRecordingHeaderSize + packed_size);
   const uint32_t packed32 = static_cast<uint32_t>(packed_size);
   std::memcpy(bytes.data() + packed_at, &packed32, 4);
-
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  const FileWriteResult result = write_file_replacing(path, bytes);
-  if (result == FileWriteResult::kCannotCreate) {
-    error = "cannot create " + temp.string();
-    return false;
-  }
-  if (result == FileWriteResult::kWriteFailed) {
-    error = "could not write " + path.string();
-    return false;
-  }
+  file_bytes = std::move(bytes);
   return true;
 }
 
@@ -211,31 +194,6 @@ bool parse_recording(std::span<const uint8_t> bytes, Recording& recording, std::
   }
   r.log.frames = frames;
   recording = std::move(r);
-  return true;
-}
-
-bool read_recording(const std::filesystem::path& path, Recording& recording, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path.string();
-    return false;
-  }
-  in.seekg(0, std::ios::end);
-  const std::streamoff length = in.tellg();
-  if (length < 0 || length > std::streamoff{kMaxEventBytes}) {
-    error = path.string() + " is not a VTRN input recording (too large)";
-    return false;
-  }
-  in.seekg(0);
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) {
-    error = "cannot read " + path.string();
-    return false;
-  }
-  if (!parse_recording(bytes, recording, error)) {
-    error = path.filename().string() + ": " + error;
-    return false;
-  }
   return true;
 }
 

@@ -1,10 +1,10 @@
 // Input recording: every input byte, DIP change, reset and cheat write the board receives, with
-// a mark per frame, as a compact event stream; and its replay file (with the ROM set identity).
+// a mark per frame, as a compact event stream; and the byte form of a recording (with the ROM set
+// identity).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -57,11 +57,10 @@ struct Recording {
   InputLog log;
 };
 
-// Writes a recording file (compressed, written through a temporary file and a rename).
-bool write_recording(const std::filesystem::path& path, const Recording& recording, std::string& error);
-// Reads a recording file and checks every event; false with a one-line message when damaged.
-bool read_recording(const std::filesystem::path& path, Recording& recording, std::string& error);
-// The same for bytes in memory (the file's whole content).
+// Encodes a recording as the bytes of its file (header, then the compressed state and events).
+bool encode_recording(const Recording& recording, std::vector<uint8_t>& file_bytes, std::string& error);
+// Decodes a recording file's whole content and checks every event; false with a one-line message
+// when damaged.
 bool parse_recording(std::span<const uint8_t> bytes, Recording& recording, std::string& error);
 
 // Plays a recording back event by event.

@@ -8,18 +8,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <memory>
-#include <system_error>
 
 #include "board/board.h"
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 static_assert(std::endian::native == std::endian::little, "the state layout is copied as little-endian");
 
@@ -414,68 +407,4 @@ bool decompress_state(std::span<const uint8_t> file_bytes, std::vector<uint8_t>&
     return false;
   }
   return true;
-}
-
-FileWriteResult write_file_replacing(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-#ifdef _WIN32
-  std::FILE* f = _wfopen(temp.c_str(), L"wb");
-#else
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-#endif
-  if (f == nullptr) return FileWriteResult::kCannotCreate;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ok;
-#ifndef _WIN32
-  ok = fsync(fileno(f)) == 0 && ok;
-#endif
-  ok = std::fclose(f) == 0 && ok;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temp, path, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temp, ec);
-    return FileWriteResult::kWriteFailed;
-  }
-  return FileWriteResult::kWritten;
-}
-
-bool write_state_file(const std::filesystem::path& path, std::span<const uint8_t> state, std::string& error) {
-  std::vector<uint8_t> bytes;
-  if (!compress_state(state, bytes, error)) return false;
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  const FileWriteResult result = write_file_replacing(path, bytes);
-  if (result == FileWriteResult::kCannotCreate) {
-    error = "cannot create " + temp.filename().string();
-    return false;
-  }
-  if (result == FileWriteResult::kWriteFailed) {
-    error = "could not write " + path.filename().string() + " (disk full or not writable?)";
-    return false;
-  }
-  return true;
-}
-
-bool read_state_file(const std::filesystem::path& path, std::vector<uint8_t>& state, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path.filename().string();
-    return false;
-  }
-  // A genuine state file is far smaller than this; refuse anything bigger before reading it.
-  constexpr std::streamoff kMaxFileSize = 8 << 20;
-  in.seekg(0, std::ios::end);
-  const std::streamoff length = in.tellg();
-  if (length < 0 || length > kMaxFileSize) {
-    error = path.filename().string() + " is not a VTRN state file (too large)";
-    return false;
-  }
-  in.seekg(0);
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) {
-    error = "cannot read " + path.filename().string();
-    return false;
-  }
-  return decompress_state(bytes, state, error);
 }

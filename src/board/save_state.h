@@ -1,10 +1,9 @@
 // Save states: everything that decides the board's future (never the ROMs) as a versioned
-// little-endian byte buffer, and its zlib-compressed file form written atomically.
+// little-endian byte buffer, and its zlib-compressed file form.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -56,18 +55,6 @@ bool load_state(Board& board, const RomSetIdentity& rom_set, std::span<const uin
 bool compress_state(std::span<const uint8_t> state, std::vector<uint8_t>& file_bytes, std::string& error);
 // Unpacks the file form back into a state buffer; refuses damaged or oversized data.
 bool decompress_state(std::span<const uint8_t> file_bytes, std::vector<uint8_t>& state, std::string& error);
-
-// Writes a state buffer as a state file: a temporary file beside it, flushed, then renamed over
-// the target, so an old file is never lost to a half-written new one.
-// How a whole-file write ended: written, the temporary file could not be created, or writing,
-// flushing or renaming it failed (the temporary file is then removed).
-enum class FileWriteResult { kWritten, kCannotCreate, kWriteFailed };
-// Writes bytes to path + ".tmp", flushes it to the disk and renames it over path, so the old file
-// stays whole until the new one is complete.
-FileWriteResult write_file_replacing(const std::filesystem::path& path, std::span<const uint8_t> bytes);
-bool write_state_file(const std::filesystem::path& path, std::span<const uint8_t> state, std::string& error);
-// Reads a state file into a state buffer (not checked against a board: load_state does that).
-bool read_state_file(const std::filesystem::path& path, std::vector<uint8_t>& state, std::string& error);
 
 // CRC-32 (the zlib polynomial) of a byte range.
 uint32_t crc32_of(const uint8_t* data, std::size_t size);

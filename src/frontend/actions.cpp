@@ -16,6 +16,7 @@
 #include "frontend/png_writer.h"
 #include "frontend/video.h"
 #include "frontend/window_title.h"
+#include "platform/local_time.h"
 #include "ui/cheats.h"
 
 std::string current_window_title(const App& app) {
@@ -93,13 +94,7 @@ void emulate_frame(App& app) {
 void save_screenshot(App& app) {
   auto picture = std::make_unique<Picture>(app.picture);
   if (app.board != nullptr) extract_picture(app.board->frame_buffer, *picture);
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
+  const std::tm local = local_time_of(std::time(nullptr));
   std::filesystem::path written;
   std::string error;
   const std::filesystem::path folder =

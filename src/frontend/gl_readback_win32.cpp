@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "frontend/png_writer.h"
+#include "platform/local_time.h"
 #include "ui/app_state.h"
 
 void gl_readback_before_swap(App& app, int64_t& last_screenshot) {
@@ -41,9 +42,7 @@ void gl_readback_before_swap(App& app, int64_t& last_screenshot) {
       picture->pixels[y * kPictureWidth + x] = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
     }
   }
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_s(&local, &now);
+  const std::tm local = local_time_of(std::time(nullptr));
   std::filesystem::path written;
   std::string error;
   write_screenshot(app.exe_dir / "screenshots", "readback", local, *picture, written, error);

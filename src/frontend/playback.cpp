@@ -6,14 +6,15 @@
 #include <cstdio>
 #include <string>
 
+#include "app/state_files.h"
 #include "board/board.h"
 #include "frontend/actions.h"
 #include "frontend/app_state.h"
 #include "frontend/audio_output.h"
 #include "frontend/menu_hooks.h"
 #include "frontend/pacing.h"
+#include "platform/utf8_path.h"
 #include "romset/rom_set.h"
-#include "romset/utf8_path.h"
 #include "ui/english_fallback.h"
 #include "ui/menu_ids.h"
 #include "ui/menu_state.h"

@@ -3,18 +3,11 @@
 
 #include <zlib.h>
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <unistd.h>
-#endif
+#include "platform/new_file.h"
 
 namespace {
 
@@ -37,20 +30,6 @@ void put_chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data,
   uLong crc = crc32(0L, Z_NULL, 0);
   crc = crc32(crc, out.data() + type_at, static_cast<uInt>(4 + size));
   put_be32(out, static_cast<uint32_t>(crc));
-}
-
-// Creates a new file for writing; fails with errno EEXIST when the name is taken.
-std::FILE* create_exclusive(const std::filesystem::path& path) {
-#ifdef _WIN32
-  const int fd = _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-  std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
-  if (fd >= 0 && file == nullptr) _close(fd);
-#else
-  const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-  std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
-  if (fd >= 0 && file == nullptr) close(fd);
-#endif
-  return file;
 }
 
 }  // namespace
@@ -108,23 +87,20 @@ bool write_screenshot(const std::filesystem::path& folder, const char* prefix, c
   if (!encode_png(picture, png, error)) return false;
 
   // The first name not yet taken, created exclusively so an existing file is never replaced.
-  std::FILE* file = nullptr;
+  const std::string_view data(reinterpret_cast<const char*>(png.data()), png.size());
+  std::string reason;
+  NewFileResult result = NewFileResult::name_taken;
   std::filesystem::path path;
-  for (int counter = 0; counter <= 999 && file == nullptr; ++counter) {
+  for (int counter = 0; counter <= 999 && result == NewFileResult::name_taken; ++counter) {
     path = folder / screenshot_file_name(prefix, local_time, counter);
-    errno = 0;
-    file = create_exclusive(path);
-    if (file == nullptr && errno != EEXIST) break;
+    result = write_new_file(path, data, reason);
   }
-  if (file == nullptr) {
-    error = "cannot create screenshot file";
+  if (result == NewFileResult::write_failed) {
+    error = "screenshot write failed";
     return false;
   }
-  bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-  ok = (std::fclose(file) == 0) && ok;
-  if (!ok) {
-    std::filesystem::remove(path, ec);
-    error = "screenshot write failed";
+  if (result != NewFileResult::written) {
+    error = "cannot create screenshot file";
     return false;
   }
   written = path;

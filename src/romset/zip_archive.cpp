@@ -4,10 +4,9 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <stdexcept>
 
-#include "romset/file_access.h"
-#include "romset/utf8_path.h"
+#include "platform/read_file.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -43,38 +42,25 @@ bool ZipArchive::open(const std::filesystem::path& archive_path, std::string& er
   path = archive_path;
   const std::string shown = utf8_of(archive_path);
 
-  // Opened without ever waiting (a FIFO or device is refused, never read); a folder is not a file.
-  NativeFile file;
-  uint64_t size = 0;
+  // Read only from a regular file, never waiting (a FIFO or device is refused, never read); a
+  // folder is not a file.
   std::string reason;
-  const OpenStatus status = open_regular_for_reading(archive_path, file, size, reason);
-  if (status == OpenStatus::missing || status == OpenStatus::directory || status == OpenStatus::failed) {
-    error = "ROM ZIP not found: " + shown;
-    return false;
+  switch (read_whole_file(archive_path, UINT64_MAX, bytes, reason)) {
+    case ReadResult::ok: break;
+    case ReadResult::missing:
+    case ReadResult::folder:
+    case ReadResult::unreadable: error = "ROM ZIP not found: " + shown; return false;
+    // Something that opens but has no size (a FIFO, a device) is refused like a too short file.
+    case ReadResult::not_regular: error = "Invalid ZIP size: " + shown; return false;
+    // An archive too large to hold in memory is a read failure, not a crash.
+    case ReadResult::too_large:
+    case ReadResult::read_failed: error = "Failed reading ROM ZIP: " + shown; return false;
   }
-  // Something that opens but has no size (a FIFO, a device) is refused like a too short file.
-  if (status == OpenStatus::not_regular || size <= 21) {
+  if (bytes.size() <= 21) {
+    bytes.clear();
     error = "Invalid ZIP size: " + shown;
     return false;
   }
-  // An archive too large to hold in memory is a read failure, not a crash.
-  try {
-    if (size > bytes.max_size()) throw std::bad_alloc();
-    bytes.resize(static_cast<std::size_t>(size));
-  } catch (const std::bad_alloc&) {
-    bytes = {};
-    error = "Failed reading ROM ZIP: " + shown;
-    return false;
-  } catch (const std::length_error&) {
-    bytes = {};
-    error = "Failed reading ROM ZIP: " + shown;
-    return false;
-  }
-  if (!read_exactly(file, bytes.data(), bytes.size())) {
-    error = "Failed reading ROM ZIP: " + shown;
-    return false;
-  }
-  file.close();
   return index_bytes(error);
 }
 

@@ -3,13 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/read_file.h"
 
 // One usable central-directory record.
 struct ZipEntry {
@@ -20,27 +20,9 @@ struct ZipEntry {
   uint32_t local_header_offset;
 };
 
-// Allocates with malloc so that a failed allocation of a huge archive is a catchable
-// std::bad_alloc in every build (sanitizer allocators abort inside a throwing operator new).
-template <typename T>
-struct ZipByteAllocator {
-  using value_type = T;
-  ZipByteAllocator() = default;
-  template <typename U>
-  ZipByteAllocator(const ZipByteAllocator<U>&) {}
-  T* allocate(std::size_t n) {
-    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-    void* p = std::malloc(n * sizeof(T));
-    if (p == nullptr) throw std::bad_alloc();
-    return static_cast<T*>(p);
-  }
-  void deallocate(T* p, std::size_t) { std::free(p); }
-  friend bool operator==(const ZipByteAllocator&, const ZipByteAllocator&) { return true; }
-};
-
 struct ZipArchive {
   std::filesystem::path path;
-  std::vector<uint8_t, ZipByteAllocator<uint8_t>> bytes;
+  FileBytes bytes;
   std::unordered_map<std::string, ZipEntry> entries;
 
   // Reads the whole file and indexes its central directory; false with a one-line message on failure.

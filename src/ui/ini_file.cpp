@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "romset/file_access.h"
-#include "romset/utf8_path.h"
-#include "ui/safe_save.h"
+#include "platform/atomic_file.h"
+#include "platform/read_file.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -27,29 +27,17 @@ std::string trim(const std::string& s) {
 
 bool IniFile::load(const std::filesystem::path& path) {
   sections.clear();
-  NativeFile file;
-  uint64_t size = 0;
+  std::string text;
   std::string reason;
-  const OpenStatus status = open_regular_for_reading(path, file, size, reason);
-  if (status == OpenStatus::missing) {
+  const ReadResult result = read_whole_file(path, kIniFileMaxSize, text, reason);
+  if (result == ReadResult::missing) {
     source = Source::missing;
     return false;
   }
-  std::string text;
-  if (status == OpenStatus::ok && size <= kIniFileMaxSize) {
-    text.resize(static_cast<std::size_t>(size));
-    if (read_exactly(file, text.data(), text.size())) {
-      source = Source::read;
-      parse(text);
-      return true;
-    }
-    reason = "read error";
-  } else if (status == OpenStatus::ok) {
-    reason = "larger than " + std::to_string(kIniFileMaxSize) + " bytes";
-  } else if (status == OpenStatus::directory) {
-    reason = "a folder";
-  } else if (status == OpenStatus::not_regular) {
-    reason = "not a regular file";
+  if (result == ReadResult::ok) {
+    source = Source::read;
+    parse(text);
+    return true;
   }
   source = Source::kept;
   std::fprintf(stderr, "warning: cannot read %s (%s); using default settings and leaving the file as it is\n",

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "board/board.h"
-#include "romset/file_access.h"
+#include "platform/read_file.h"
 
 int PadRegistry::rescan() {
   close_all();
@@ -252,18 +252,11 @@ constexpr uint64_t kControllerDbMaxSize = 16u << 20;
 void load_controller_mappings(const std::filesystem::path& folder) {
   const std::filesystem::path path = folder / "gamecontrollerdb.txt";
   // Read by us, only from a regular file of sane size: a FIFO or device there never blocks start-up.
-  NativeFile file;
-  uint64_t size = 0;
-  std::string reason;
-  const OpenStatus status = open_regular_for_reading(path, file, size, reason);
-  if (status == OpenStatus::missing) return;
   std::string text;
-  bool read = false;
-  if (status == OpenStatus::ok && size <= kControllerDbMaxSize) {
-    text.resize(static_cast<std::size_t>(size));
-    read = read_exactly(file, text.data(), text.size());
-  }
-  if (!read) {
+  std::string reason;
+  const ReadResult read = read_whole_file(path, kControllerDbMaxSize, text, reason);
+  if (read == ReadResult::missing) return;
+  if (read != ReadResult::ok) {
     std::fprintf(stderr, "warning: gamecontrollerdb.txt load failed: not a readable file\n");
     return;
   }

@@ -9,7 +9,7 @@
 #include "ui/app_state.h"
 #include "ui/front_end.h"
 #include "romset/rom_set.h"
-#include "romset/utf8_path.h"
+#include "platform/utf8_path.h"
 #include "ui/cheats.h"
 
 void switch_rom_mode(App& app, int mode) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/local_time.h"
 #include "ui/ini_file.h"
 
 void read_playback_settings(const IniFile& ini, PlaybackSettings& p) {
@@ -44,11 +45,7 @@ SlotInfo read_slot_info(const std::filesystem::path& path) {
   const auto system_time = std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
                                                                   written - std::filesystem::file_time_type::clock::now());
   const std::time_t t = std::chrono::system_clock::to_time_t(system_time);
-#ifdef _WIN32
-  localtime_s(&info.saved, &t);
-#else
-  localtime_r(&t, &info.saved);
-#endif
+  info.saved = local_time_of(t);
   return info;
 }
 

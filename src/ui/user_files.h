@@ -5,12 +5,7 @@
 #include <filesystem>
 #include <string>
 
-// The environment values the choice depends on (empty when unset).
-struct UserFileEnvironment {
-  std::string home;             // HOME
-  std::string xdg_config_home;  // XDG_CONFIG_HOME
-  std::string xdg_pictures_dir; // XDG_PICTURES_DIR
-};
+#include "platform/user_folders.h"
 
 struct UserFileLocations {
   bool portable = true;                    // everything beside the program

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/headless.h"
+#include "app/state_files.h"
 #include "board/board.h"
 #include "board/input_log.h"
 #include "romset/rom_set.h"

@@ -67,6 +67,11 @@ std::filesystem::path final_link_target(const std::filesystem::path& path);
 inline constexpr uint32_t kDefaultPermissions = 0xFFFFFFFFu;
 bool create_fresh_file(const std::filesystem::path& folder, const std::string& base, uint32_t permissions,
                        NativeFile& file, std::filesystem::path& created, bool& denied, std::string& reason);
+// Creates path as a new, empty file (the usual permissions of a new file), never opening anything
+// that is already there; exists tells that the name was taken.
+bool create_new_file(const std::filesystem::path& path, NativeFile& file, bool& exists, std::string& reason);
+// Writes all of data at the current position (no flush to the disk).
+bool write_all(NativeFile& file, std::string_view data, std::string& reason);
 // Opens an existing regular file for writing without truncating it and without ever blocking.
 bool open_existing_for_writing(const std::filesystem::path& path, NativeFile& file, std::string& reason);
 // Writes data at offset 0, cuts the file to its length and flushes it to the disk.

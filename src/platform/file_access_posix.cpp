@@ -1,6 +1,4 @@
 // File-system calls on Linux and other POSIX systems.
-#ifndef _WIN32
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "romset/file_access.h"
+#include "platform/file_access.h"
 
 namespace {
 
@@ -162,6 +160,34 @@ bool create_fresh_file(const std::filesystem::path& folder, const std::string& b
   return false;
 }
 
+bool create_new_file(const std::filesystem::path& path, NativeFile& file, bool& exists, std::string& reason) {
+  file.close();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const int e = errno;
+    exists = e == EEXIST;
+    reason = error_text(e);
+    return false;
+  }
+  exists = false;
+  file = NativeFile(fd);
+  return true;
+}
+
+bool write_all(NativeFile& file, std::string_view data, std::string& reason) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t wrote = ::write(fd_of(file), data.data() + done, data.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      reason = wrote < 0 ? errno_text() : "nothing written";
+      return false;
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
 bool open_existing_for_writing(const std::filesystem::path& path, NativeFile& file, std::string& reason) {
   file.close();
   struct stat before {};
@@ -242,5 +268,3 @@ std::filesystem::path running_executable_path() {
 }
 
 std::string error_text(int error_number) { return std::generic_category().message(error_number); }
-
-#endif  // !_WIN32

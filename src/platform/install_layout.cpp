@@ -1,5 +1,5 @@
 // The installed data folder, found from the program's folder by the relative path the build installs.
-#include "romset/install_layout.h"
+#include "platform/install_layout.h"
 
 #include <system_error>
 

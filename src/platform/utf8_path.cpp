@@ -1,5 +1,5 @@
 // Conversions between UTF-8 text and file system paths.
-#include "romset/utf8_path.h"
+#include "platform/utf8_path.h"
 
 std::string utf8_of(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();

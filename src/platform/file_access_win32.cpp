@@ -1,6 +1,4 @@
 // File-system calls on Windows (wide-character paths, handles instead of descriptors).
-#ifdef _WIN32
-
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -10,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "romset/file_access.h"
+#include "platform/file_access.h"
 
 namespace {
 
@@ -147,6 +145,35 @@ bool create_fresh_file(const std::filesystem::path& folder, const std::string& b
   return false;
 }
 
+bool create_new_file(const std::filesystem::path& path, NativeFile& file, bool& exists, std::string& reason) {
+  file.close();
+  const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = GetLastError();
+    exists = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS;
+    reason = error_text(static_cast<int>(e));
+    return false;
+  }
+  exists = false;
+  file = NativeFile(reinterpret_cast<intptr_t>(h));
+  return true;
+}
+
+bool write_all(NativeFile& file, std::string_view data, std::string& reason) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const std::size_t left = data.size() - done;
+    const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+    DWORD wrote = 0;
+    if (!WriteFile(handle_of(file), data.data() + done, chunk, &wrote, nullptr) || wrote == 0) {
+      reason = last_error_text();
+      return false;
+    }
+    done += wrote;
+  }
+  return true;
+}
+
 bool open_existing_for_writing(const std::filesystem::path& path, NativeFile& file, std::string& reason) {
   file.close();
   const HANDLE h =
@@ -225,5 +252,3 @@ std::filesystem::path running_executable_path() {
 }
 
 std::string error_text(int error_number) { return std::system_category().message(error_number); }
-
-#endif  // _WIN32

@@ -1,10 +1,10 @@
 // The replace-by-rename save with its fallbacks; the file-system calls themselves are per platform.
-#include "ui/safe_save.h"
+#include "platform/atomic_file.h"
 
 #include <chrono>
 #include <system_error>
 
-#include "romset/file_access.h"
+#include "platform/file_access.h"
 
 namespace {
 

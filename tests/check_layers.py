@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""Checks which layer of src/ may use which: the includes of every source file, the file I/O and
+system conditionals of the emulation core, and what the core library links.
+
+    check_layers.py SRC_DIR [--core-links "LIB;LIB"]   exit 0 when every rule holds, 1 otherwise
+    check_layers.py --self-test                        proves that each rule catches a violation
+
+Layers: src/cpu and src/board (the core) use nothing but themselves and zlib; src/romset may use
+the platform layer; src/platform uses none of our other folders; src/ui uses no SDL or ImGui.
+"""
+import argparse
+import os
+import re
+import sys
+import tempfile
+
+# src/ui files that still include SDL. Each is a known debt: once a file no longer includes SDL it
+# must leave this list, and from then on the rule holds for it too.
+UI_FILES_STILL_USING_SDL = {
+    "ui/key_config.cpp",
+    "ui/pad_registry.cpp",
+    "ui/rom_mode.cpp",
+}
+
+# The only libraries the core library may link.
+CORE_LINKS_ALLOWED = {"ZLIB::ZLIB"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".inc")
+
+
+def is_sdl(header):
+    return os.path.basename(header).startswith("SDL")
+
+
+def is_imgui(header):
+    return "imgui" in header.lower()
+
+
+def is_gl(header):
+    return header.startswith(("GL/", "OpenGL/")) or header in ("gl.h", "glu.h") or "opengl" in header.lower()
+
+
+def is_windows(header):
+    return header.lower() in ("windows.h", "winbase.h", "windef.h", "shlobj.h", "io.h")
+
+
+def is_host(header):
+    return is_sdl(header) or is_imgui(header) or is_gl(header) or is_windows(header)
+
+
+def is_our_folder(header, folders):
+    return header.split("/", 1)[0] in folders and "/" in header
+
+
+# Headers through which a program reaches files or the operating system.
+CORE_SYSTEM_HEADERS = {"fstream", "filesystem", "unistd.h", "fcntl.h", "io.h", "windows.h", "dirent.h"}
+# File calls of the C library; the core may print (<cstdio>) but never open a file.
+CORE_FILE_CALLS = re.compile(r"\b(fopen|_wfopen|freopen|tmpfile|fread|fwrite|fclose|fseek|_wopen|open|creat)\s*\(")
+SYSTEM_CONDITIONAL = re.compile(r"^\s*#\s*(if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|__linux__|__unix__|__APPLE__|_MSC_VER|__MINGW32__)\b")
+
+
+def strip_comments(line):
+    return line.split("//", 1)[0]
+
+
+def check_file(rel, text):
+    """Returns the broken rules of one file (rel: its path below src/, with forward slashes)."""
+    layer = rel.split("/", 1)[0]
+    problems = []
+    for number, line in enumerate(text.splitlines(), 1):
+        where = f"src/{rel}:{number}"
+        match = INCLUDE.match(line)
+        header = match.group(1) if match else None
+        if header is not None:
+            if layer in ("board", "cpu", "romset"):
+                if is_our_folder(header, {"app", "frontend", "ui"}):
+                    problems.append(f"{where}: the emulation core includes {header} (app, frontend and ui are above it)")
+                elif is_host(header):
+                    problems.append(f"{where}: the emulation core includes the host header {header}")
+            if layer in ("board", "cpu"):
+                if is_our_folder(header, {"platform", "romset"}):
+                    problems.append(f"{where}: the board and CPU include {header}; they do no file or system calls")
+                elif header in CORE_SYSTEM_HEADERS or header.startswith("sys/"):
+                    problems.append(f"{where}: the board and CPU include {header}; file I/O belongs outside the core")
+            if layer == "platform" and is_our_folder(header, {"board", "cpu", "romset", "ui", "frontend", "app"}):
+                problems.append(f"{where}: the platform layer includes {header}; it uses none of our other folders")
+            if layer == "ui" and (is_sdl(header) or is_imgui(header)) and rel not in UI_FILES_STILL_USING_SDL:
+                problems.append(f"{where}: src/ui includes {header}; SDL and ImGui belong in src/frontend")
+        elif layer in ("board", "cpu"):
+            if SYSTEM_CONDITIONAL.match(line):
+                problems.append(f"{where}: the board and CPU have no code for one operating system")
+            elif CORE_FILE_CALLS.search(strip_comments(line)):
+                problems.append(f"{where}: the board and CPU open, read or write files")
+    return problems
+
+
+def uses_sdl(text):
+    return any((m := INCLUDE.match(line)) and (is_sdl(m.group(1)) or is_imgui(m.group(1))) for line in text.splitlines())
+
+
+def check_tree(src):
+    problems = []
+    seen = {}
+    for root, _, names in os.walk(src):
+        for name in sorted(names):
+            if not name.endswith(SOURCE_SUFFIXES):
+                continue
+            path = os.path.join(root, name)
+            rel = os.path.relpath(path, src).replace(os.sep, "/")
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            seen[rel] = text
+            problems += check_file(rel, text)
+    for rel in sorted(UI_FILES_STILL_USING_SDL):
+        if rel not in seen:
+            problems.append(f"src/{rel} is gone: remove it from UI_FILES_STILL_USING_SDL in {os.path.basename(__file__)}")
+        elif not uses_sdl(seen[rel]):
+            problems.append(f"src/{rel} no longer includes SDL: remove it from UI_FILES_STILL_USING_SDL in "
+                            f"{os.path.basename(__file__)} so that the rule holds for it")
+    return problems
+
+
+def check_core_links(links):
+    items = [item for item in re.split(r"[;,]", links) if item]
+    return [f"the core library links {item}; it may link only {', '.join(sorted(CORE_LINKS_ALLOWED))}"
+            for item in items if item not in CORE_LINKS_ALLOWED]
+
+
+# One violation per rule, each of which must be reported: (file below src/, its text, words of the message).
+SELF_TEST_CASES = [
+    ("board/a.cpp", '#include "ui/settings.h"\n', "app, frontend and ui"),
+    ("cpu/a.cpp", '#include "frontend/video.h"\n', "app, frontend and ui"),
+    ("romset/a.cpp", '#include "app/app.h"\n', "app, frontend and ui"),
+    ("romset/a.cpp", "#include <SDL.h>\n", "host header SDL.h"),
+    ("board/a.h", "#include <imgui.h>\n", "host header imgui.h"),
+    ("cpu/a.cpp", "#include <GL/gl.h>\n", "host header GL/gl.h"),
+    ("board/a.cpp", "#include <windows.h>\n", "host header windows.h"),
+    ("board/a.cpp", '#include "platform/read_file.h"\n', "no file or system calls"),
+    ("cpu/a.cpp", "#include <fstream>\n", "file I/O belongs outside"),
+    ("board/a.cpp", "#include <unistd.h>\n", "file I/O belongs outside"),
+    ("board/a.cpp", "#include <sys/stat.h>\n", "file I/O belongs outside"),
+    ("board/a.cpp", "#ifdef _WIN32\n#endif\n", "no code for one operating system"),
+    ("cpu/a.cpp", "#if defined(__linux__)\n#endif\n", "no code for one operating system"),
+    ("board/a.cpp", '  std::FILE* f = std::fopen("x", "rb");\n', "open, read or write files"),
+    ("platform/a.cpp", '#include "board/board.h"\n', "none of our other folders"),
+    ("platform/a.cpp", '#include "ui/settings.h"\n', "none of our other folders"),
+    ("platform/a.cpp", '#include "app/app.h"\n', "none of our other folders"),
+    ("ui/a.cpp", "#include <SDL.h>\n", "SDL and ImGui belong"),
+    ("ui/a.cpp", '#include "imgui.h"\n', "SDL and ImGui belong"),
+]
+
+# What each rule must let through.
+SELF_TEST_ALLOWED = [
+    ("board/a.cpp", "#include <cstdio>\n  std::fprintf(stderr, \"x\");\n"),
+    ("board/a.cpp", "#include <zlib.h>\n#include \"cpu/z80.h\"\n  // fopen( in a comment\n"),
+    ("romset/a.cpp", '#include "platform/read_file.h"\n'),
+    ("frontend/a.cpp", "#include <SDL.h>\n#include <imgui.h>\n"),
+    ("ui/key_config.cpp", "#include <SDL.h>\n"),
+]
+
+
+def self_test():
+    failures = []
+    for rel, text, words in SELF_TEST_CASES:
+        problems = check_file(rel, text)
+        if not any(words in p for p in problems):
+            failures.append(f"not caught: {rel}: {text.strip()!r} (expected a message with {words!r}, got {problems})")
+    for rel, text in SELF_TEST_ALLOWED:
+        problems = check_file(rel, text)
+        if problems:
+            failures.append(f"wrongly refused: {rel}: {text.strip()!r}: {problems}")
+    with tempfile.TemporaryDirectory() as src:
+        os.makedirs(os.path.join(src, "ui"))
+        with open(os.path.join(src, "ui", "key_config.cpp"), "w") as f:
+            f.write('#include "ui/key_config.h"\n')
+        problems = check_tree(src)
+        if not any("ui/key_config.cpp no longer includes SDL" in p for p in problems):
+            failures.append(f"a list entry without SDL is not reported: {problems}")
+        if not any("ui/rom_mode.cpp is gone" in p for p in problems):
+            failures.append(f"a list entry of a missing file is not reported: {problems}")
+    if not check_core_links("ZLIB::ZLIB;vtrn_platform"):
+        failures.append("a core library linking vtrn_platform is not reported")
+    if check_core_links("ZLIB::ZLIB"):
+        failures.append("a core library linking only zlib is refused")
+    for failure in failures:
+        print(failure)
+    print(f"self-test: {len(SELF_TEST_CASES) + len(SELF_TEST_ALLOWED) + 4 - len(failures)} checks passed, "
+          f"{len(failures)} failed")
+    return 1 if failures else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Checks the layering of src/.")
+    parser.add_argument("src", nargs="?", help="the src folder")
+    parser.add_argument("--core-links", help="the core library's link libraries, separated by commas or semicolons")
+    parser.add_argument("--self-test", action="store_true", help="check that every rule catches a violation")
+    args = parser.parse_args()
+    if args.self_test:
+        return self_test()
+    if args.src is None:
+        parser.error("the src folder is needed")
+    problems = check_tree(args.src)
+    if args.core_links is not None:
+        problems += check_core_links(args.core_links)
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"layering: {len(problems)} problem(s)")
+        return 1
+    print("layering: every rule holds")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
