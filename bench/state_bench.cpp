@@ -9,7 +9,7 @@
 
 #include "board/board.h"
 #include "board/programs/test_rom.h"
-#include "board/rewind_ring.h"
+#include "session/rewind_ring.h"
 #include "board/save_state.h"
 
 namespace {

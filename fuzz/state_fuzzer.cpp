@@ -7,11 +7,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/board.h"
-#include "board/input_log.h"
 #include "board/save_state.h"
+#include "session/session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::unique_ptr<Board> board = [] {
@@ -24,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Recording recording;
     std::string replay_error;
     if (!parse_recording(bytes, recording, replay_error)) return 0;
-    ReplayCursor cursor;
-    if (!cursor.start(*board, recording, recording.rom_set, replay_error)) return 0;
-    for (int i = 0; i < 20 && cursor.step_frame(*board, recording, replay_error); ++i) {
+    Session session(*board, recording.rom_set);
+    if (!session.start_replay(std::move(recording), replay_error)) return 0;
+    for (int i = 0; i < 20 && session.step(FrameInput{}, FrameMode::normal).result == StepResult::ran; ++i) {
     }
     return 0;
   }

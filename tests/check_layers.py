@@ -5,8 +5,9 @@ system conditionals of the emulation core, and what the core library links.
     check_layers.py SRC_DIR [--core-links "LIB;LIB"]   exit 0 when every rule holds, 1 otherwise
     check_layers.py --self-test                        proves that each rule catches a violation
 
-Layers: src/cpu and src/board (the core) use nothing but themselves and zlib; src/romset may use
-the platform layer; src/platform uses none of our other folders; src/ui uses no SDL or ImGui.
+Layers: src/cpu and src/board (the core) use nothing but themselves and zlib; src/session uses only
+the core (no files, no system calls, no host); src/romset may use the platform layer; src/platform
+uses none of our other folders; src/ui uses no SDL or ImGui.
 """
 import argparse
 import os
@@ -74,12 +75,18 @@ def check_file(rel, text):
         header = match.group(1) if match else None
         if header is not None:
             if layer in ("board", "cpu", "romset"):
-                if is_our_folder(header, {"app", "frontend", "ui"}):
-                    problems.append(f"{where}: the emulation core includes {header} (app, frontend and ui are above it)")
+                if is_our_folder(header, {"app", "frontend", "ui", "session"}):
+                    problems.append(f"{where}: the emulation core includes {header} (session, app, frontend and ui "
+                                    "are above it)")
                 elif is_host(header):
                     problems.append(f"{where}: the emulation core includes the host header {header}")
-            if layer in ("board", "cpu"):
-                if is_our_folder(header, {"platform", "romset"}):
+            if layer == "session":
+                if is_our_folder(header, {"app", "frontend", "ui", "platform", "romset"}):
+                    problems.append(f"{where}: the session includes {header}; it uses only the board and the CPU")
+                elif is_host(header):
+                    problems.append(f"{where}: the session includes the host header {header}")
+            if layer in ("board", "cpu", "session"):
+                if is_our_folder(header, {"platform", "romset"}) and layer != "session":
                     problems.append(f"{where}: the board and CPU include {header}; they do no file or system calls")
                 elif header in CORE_SYSTEM_HEADERS or header.startswith("sys/"):
                     problems.append(f"{where}: the board and CPU include {header}; file I/O belongs outside the core")
@@ -87,7 +94,7 @@ def check_file(rel, text):
                 problems.append(f"{where}: the platform layer includes {header}; it uses none of our other folders")
             if layer == "ui" and (is_sdl(header) or is_imgui(header)) and rel not in UI_FILES_STILL_USING_SDL:
                 problems.append(f"{where}: src/ui includes {header}; SDL and ImGui belong in src/frontend")
-        elif layer in ("board", "cpu"):
+        elif layer in ("board", "cpu", "session"):
             if SYSTEM_CONDITIONAL.match(line):
                 problems.append(f"{where}: the board and CPU have no code for one operating system")
             elif CORE_FILE_CALLS.search(strip_comments(line)):
@@ -129,9 +136,9 @@ def check_core_links(links):
 
 # One violation per rule, each of which must be reported: (file below src/, its text, words of the message).
 SELF_TEST_CASES = [
-    ("board/a.cpp", '#include "ui/settings.h"\n', "app, frontend and ui"),
-    ("cpu/a.cpp", '#include "frontend/video.h"\n', "app, frontend and ui"),
-    ("romset/a.cpp", '#include "app/app.h"\n', "app, frontend and ui"),
+    ("board/a.cpp", '#include "ui/settings.h"\n', "are above it"),
+    ("cpu/a.cpp", '#include "frontend/video.h"\n', "are above it"),
+    ("romset/a.cpp", '#include "app/app.h"\n', "are above it"),
     ("romset/a.cpp", "#include <SDL.h>\n", "host header SDL.h"),
     ("board/a.h", "#include <imgui.h>\n", "host header imgui.h"),
     ("cpu/a.cpp", "#include <GL/gl.h>\n", "host header GL/gl.h"),
@@ -143,6 +150,13 @@ SELF_TEST_CASES = [
     ("board/a.cpp", "#ifdef _WIN32\n#endif\n", "no code for one operating system"),
     ("cpu/a.cpp", "#if defined(__linux__)\n#endif\n", "no code for one operating system"),
     ("board/a.cpp", '  std::FILE* f = std::fopen("x", "rb");\n', "open, read or write files"),
+    ("board/a.cpp", '#include "session/session.h"\n', "are above it"),
+    ("session/a.cpp", '#include "platform/read_file.h"\n', "uses only the board and the CPU"),
+    ("session/a.cpp", '#include "ui/settings.h"\n', "uses only the board and the CPU"),
+    ("session/a.cpp", '#include "romset/rom_set.h"\n', "uses only the board and the CPU"),
+    ("session/a.h", "#include <SDL.h>\n", "session includes the host header"),
+    ("session/a.cpp", "#include <fstream>\n", "file I/O belongs outside"),
+    ("session/a.cpp", "#ifdef _WIN32\n#endif\n", "no code for one operating system"),
     ("platform/a.cpp", '#include "board/board.h"\n', "none of our other folders"),
     ("platform/a.cpp", '#include "ui/settings.h"\n', "none of our other folders"),
     ("platform/a.cpp", '#include "app/app.h"\n', "none of our other folders"),
@@ -155,6 +169,7 @@ SELF_TEST_ALLOWED = [
     ("board/a.cpp", "#include <cstdio>\n  std::fprintf(stderr, \"x\");\n"),
     ("board/a.cpp", "#include <zlib.h>\n#include \"cpu/z80.h\"\n  // fopen( in a comment\n"),
     ("romset/a.cpp", '#include "platform/read_file.h"\n'),
+    ("session/a.cpp", '#include "board/board.h"\n#include "session/input_log.h"\n#include <zlib.h>\n'),
     ("frontend/a.cpp", "#include <SDL.h>\n#include <imgui.h>\n"),
     ("ui/key_config.cpp", "#include <SDL.h>\n"),
 ]

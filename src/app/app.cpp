@@ -5,13 +5,14 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "app/command_line.h"
 #include "app/headless.h"
 #include "app/rom_error.h"
 #include "app/state_files.h"
 #include "board/board.h"
-#include "board/input_log.h"
+#include "session/session.h"
 #include "platform/utf8_path.h"
 #include "romset/rom_set.h"
 
@@ -65,7 +66,8 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
     line.old_set = !line.old_set;
   }
 
-  board->host_mute = line.mute;
+  Session session(*board, rom_set_identity(*board, mode_of(line.old_set)));
+  session.set_host_mute(line.mute);
   write_banner(std::cout, line.old_set, rom_path);
 
   if (line.headless_frames > 0 && !line.replay.empty()) {
@@ -75,16 +77,15 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
       std::cerr << "Replay refused: " << replay_error << "\n";
       return 1;
     }
-    return run_headless_replay(*board, recording, rom_set_identity(*board, mode_of(line.old_set)),
-                               line.headless_frames, std::cout, std::cerr);
+    return run_headless_replay(session, std::move(recording), line.headless_frames, std::cout, std::cerr);
   }
-  if (line.headless_frames > 0) return run_headless(*board, line.headless_frames, std::cout);
+  if (line.headless_frames > 0) return run_headless(session, line.headless_frames, std::cout);
 
   std::cout.flush();
   if (hooks == nullptr || hooks->run_interactive == nullptr) {
     std::cerr << "This build has no interactive front end; use --headless FRAMES\n";
     return 1;
   }
-  return hooks->run_interactive(*board, line.exe_dir, line.roms_dir, line.old_set, set_locked,
+  return hooks->run_interactive(session, line.exe_dir, line.roms_dir, line.old_set, set_locked,
                                 PlaybackFiles{line.record, line.replay});
 }

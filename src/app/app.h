@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-struct Board;
+class Session;
 
 // Input recording and replay files named on the command line (empty when not given).
 struct PlaybackFiles {
@@ -15,8 +15,8 @@ struct PlaybackFiles {
 // What the entry routine needs from an interactive front end. The core and the command line do
 // not depend on any windowing library; the program's main() hands these in when it has one.
 struct FrontEndHooks {
-  // Runs the interactive session on a loaded board and returns the exit code.
-  int (*run_interactive)(Board& board, const std::filesystem::path& exe_dir,
+  // Runs the interactive program on the session of a loaded board and returns the exit code.
+  int (*run_interactive)(Session& session, const std::filesystem::path& exe_dir,
                          const std::filesystem::path& roms_dir, bool old_set, bool set_locked,
                          const PlaybackFiles& playback);
   // Shows a modal error box (UTF-8 caption and text) when a display is available; may do nothing.

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "board/board.h"
-#include "board/input_log.h"
+#include "session/session.h"
 
 void write_report_line(std::ostream& out, int32_t frame, const Board& board) {
   out << "  frame " << std::dec << frame << "  main_pc=$" << std::hex << board.main_cpu.pc
@@ -15,34 +16,35 @@ void write_report_line(std::ostream& out, int32_t frame, const Board& board) {
       << static_cast<unsigned>(board.vram_select) << std::dec << " audio=" << board.samples.size() << "\n";
 }
 
-int run_headless(Board& board, int32_t frames, std::ostream& out) {
+int run_headless(Session& session, int32_t frames, std::ostream& out) {
   for (int32_t i = 1; i <= frames; ++i) {
-    board.run_frame();
-    if (i == 1 || i == frames || i % 60 == 0) write_report_line(out, i, board);
+    session.step(FrameInput{}, FrameMode::normal);
+    if (i == 1 || i == frames || i % 60 == 0) write_report_line(out, i, session.board());
   }
   out.flush();
   return 0;
 }
 
-int run_headless_replay(Board& board, const Recording& recording, const RomSetIdentity& rom_set, int32_t frames,
-                        std::ostream& out, std::ostream& err) {
-  ReplayCursor cursor;
+int run_headless_replay(Session& session, Recording recording, int32_t frames, std::ostream& out,
+                        std::ostream& err) {
   std::string error;
-  if (!cursor.start(board, recording, rom_set, error)) {
+  const uint32_t recorded_frames = recording.log.frames;
+  if (!session.start_replay(std::move(recording), error)) {
     err << "Replay refused: " << error << "\n";
     return 1;
   }
-  const int32_t last = static_cast<int32_t>(std::min<int64_t>(frames, recording.log.frames));
+  const int32_t last = static_cast<int32_t>(std::min<int64_t>(frames, recorded_frames));
   for (int32_t i = 1; i <= last; ++i) {
-    if (!cursor.step_frame(board, recording, error)) {
+    const FrameOutput step = session.step(FrameInput{}, FrameMode::normal);
+    if (step.result != StepResult::ran) {
       out.flush();
-      err << "Replay stopped: " << (error.empty() ? "the recording ended early" : error) << "\n";
+      err << "Replay stopped: " << (step.error.empty() ? "the recording ended early" : step.error) << "\n";
       return 1;
     }
-    if (i == 1 || i == last || i % 60 == 0) write_report_line(out, i, board);
+    if (i == 1 || i == last || i % 60 == 0) write_report_line(out, i, session.board());
   }
-  out << "  replay: " << last << " of " << recording.log.frames << " recorded frames, " << cursor.checks_passed
-      << " checks matched\n";
+  out << "  replay: " << last << " of " << recorded_frames << " recorded frames, "
+      << session.replay_cursor().checks_passed << " checks matched\n";
   out.flush();
   return 0;
 }

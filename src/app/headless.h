@@ -6,17 +6,17 @@
 
 struct Board;
 struct Recording;
-struct RomSetIdentity;
+class Session;
 
 // Writes the report line of one frame: frame number, CPU program counters, bank, video and
 // video-RAM latches, and the number of samples the frame produced.
 void write_report_line(std::ostream& out, int32_t frame, const Board& board);
 
 // Runs frames frames, reporting after frame 1, every 60th frame and the last; returns exit code 0.
-int run_headless(Board& board, int32_t frames, std::ostream& out);
+int run_headless(Session& session, int32_t frames, std::ostream& out);
 
 // Replays a recording for up to frames frames (its own length when shorter), with the same report
 // lines, then one line saying how many frames ran and how many recorded checks matched. Returns 0,
 // or 1 with a message on err when the recording does not fit this ROM set or differs from it.
-int run_headless_replay(Board& board, const Recording& recording, const RomSetIdentity& rom_set, int32_t frames,
-                        std::ostream& out, std::ostream& err);
+int run_headless_replay(Session& session, Recording recording, int32_t frames, std::ostream& out,
+                        std::ostream& err);

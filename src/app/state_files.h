@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "board/input_log.h"
+#include "session/input_log.h"
 
 // Writes a state buffer as a state file (compressed), replacing the old file only once the new
 // one is complete; false with a one-line message.

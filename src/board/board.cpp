@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "board/input_log.h"
 
 namespace {
 
@@ -81,13 +80,11 @@ void Board::power_on() {
   sample_phase = 0;
   sample_step = 357913941333ULL;  // 83 + 1/3 sound-CPU cycles per 48 kHz sample, 32.32 fixed point
   frame_count = 0;
-  input_log = nullptr;
 
   reset();
 }
 
 void Board::reset() {
-  if (input_log != nullptr) input_log->note_reset();
   clear_ram(*this);
   wait_state_phase = 0;
   reset_latches(*this);
@@ -122,11 +119,9 @@ void Board::set_inputs(uint8_t p1, uint8_t p2, uint8_t system) {
   input_p1 = p1;
   input_p2 = p2;
   input_system = system;
-  if (input_log != nullptr) input_log->note_inputs(p1, p2, system);
 }
 
 void Board::set_dip_switches(uint8_t a, uint8_t b) {
   dip_a = a;
   dip_b = b;
-  if (input_log != nullptr) input_log->note_dips(a, b);
 }

@@ -10,7 +10,6 @@
 #include "cpu/z80.h"
 
 struct Board;
-struct InputLog;
 
 // The user value each CPU hands to the board's bus handlers.
 struct BusContext {
@@ -106,7 +105,6 @@ struct Board : BoardState {
   PaletteColours palette_colours;  // the renderer's caches (not board state)
   DecodedMapRow foreground_map_row;
   DecodedMapRow background_map_rows[2];  // by quadrant column
-  InputLog* input_log;   // while recording: receives inputs, DIPs, resets, cheat writes, frames
 
   // Full initialisation: clears everything, ROMs included, then resets.
   void power_on();

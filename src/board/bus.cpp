@@ -1,6 +1,5 @@
 // CPU memory and I/O maps of the board: both CPUs reach everything through these four handlers.
 #include "board/board.h"
-#include "board/input_log.h"
 
 namespace {
 
@@ -183,7 +182,6 @@ void vram_access_delay(Board& board) {
 
 bool Board::poke_work_ram(uint16_t address, uint8_t value, uint8_t mask) {
   if (address < 0xC000 || address > 0xCFFF) return false;
-  if (input_log != nullptr) input_log->note_poke(address, value, mask);
   uint8_t& cell = work_ram[address - 0xC000u];
   cell = static_cast<uint8_t>((value & mask) | (cell & ~mask));
   return true;

@@ -3,7 +3,6 @@
 #include "board/scheduler.h"
 
 #include "board/board.h"
-#include "board/input_log.h"
 
 namespace {
 
@@ -51,5 +50,4 @@ void Board::run_frame() {
   sample_phase -= static_cast<uint64_t>(kCyclesPerFrame) << 32;
   current_line = 0;
   ++frame_count;
-  if (input_log != nullptr) input_log->note_frame();
 }

@@ -17,6 +17,7 @@
 #include "frontend/video.h"
 #include "frontend/window_title.h"
 #include "platform/local_time.h"
+#include "session/session.h"
 #include "ui/cheats.h"
 
 std::string current_window_title(const App& app) {
@@ -42,7 +43,7 @@ void toggle_pause(App& app) {
 
 void toggle_sound(App& app) {
   app.settings.sound_enabled = !app.settings.sound_enabled;
-  if (app.board != nullptr) app.board->host_mute = !app.settings.sound_enabled;
+  if (app.session != nullptr) app.session->set_host_mute(!app.settings.sound_enabled);
   drop_queued_audio(app);
   app.settings.save();
   post_notice(app, app.settings.sound_enabled ? kNoticeSoundOn : kNoticeSoundOff);
@@ -69,26 +70,11 @@ void toggle_fullscreen(App& app) { set_fullscreen(app, !app.settings.fullscreen)
 void leave_fullscreen(App& app) { set_fullscreen(app, false); }
 
 void front_end_reset(App& app) {
-  if (app.board == nullptr) return;
-  app.board->reset();
-  app.board->host_mute = !app.settings.sound_enabled;
+  if (app.session == nullptr) return;
+  app.session->reset();
   drop_queued_audio(app);
-  apply_dips_and_cheats(app.settings, *app.board);
+  apply_dips_and_cheats(app.settings, *app.session);
   post_notice(app, kNoticeReset);
-}
-
-void emulate_frame(App& app) {
-  Board& board = *app.board;
-  PlaybackState& p = app.playback;
-  if (app.settings.cheats_enabled) apply_cheats(app.settings, board);
-  p.rewind.push(board, p.identity);  // the state this frame starts from, inputs included
-  board.run_frame();
-  if (app.settings.cheats_enabled) apply_cheats(app.settings, board);
-  // Every second a recording notes what the board shows, so a replay can prove it matches.
-  if (p.recording && board.frame_count % 60 == 0) p.recorded.log.note_check(board);
-  if (app.settings.sound_enabled) queue_frame_audio(app);
-  // Run-ahead: the picture of a frame or two further on, from the same inputs; sound stays real.
-  if (app.settings.playback.run_ahead > 0) p.ahead.show_ahead(board, app.settings.playback.run_ahead);
 }
 
 void save_screenshot(App& app) {

@@ -182,8 +182,8 @@ void run_loop(App& app, const PacingClock& clock) {
     if (!app.running) break;
     if (monotonic_now_ns() - events_start > kOwnBreakNs) request_audio_prime(app.audio_rate);
     const bool keyboard = !menu_has_keyboard(app);
-    // Replays bring their own inputs; the board must not see the player's.
-    if (!app.playback.replaying) poll_board_inputs(*app.board, app.settings.input, app.pads, keyboard, &app.input_taps);
+    // Replays bring their own inputs (the session ignores the player's while it replays).
+    app.inputs = poll_board_inputs(app.settings.input, app.pads, keyboard, &app.input_taps);
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     app.playback.fast_forward_held = keyboard && keys[SDL_SCANCODE_TAB] != 0;
     app.playback.rewind_held = keyboard && keys[SDL_SCANCODE_BACKSPACE] != 0;
@@ -225,20 +225,22 @@ void shut_down(App& app) {
   destroy_menu_bar(app);
   SDL_Quit();
   app.board = nullptr;
+  app.session = nullptr;
 }
 
 }  // namespace
 
-int run_interactive(Board& board, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
+int run_interactive(Session& session, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
                     bool old_set, bool set_locked) {
-  return run_interactive_with(board, exe_dir, roms_dir, old_set, set_locked, PlaybackFiles{});
+  return run_interactive_with(session, exe_dir, roms_dir, old_set, set_locked, PlaybackFiles{});
 }
 
-int run_interactive_with(Board& board, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
+int run_interactive_with(Session& session, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
                          bool old_set, bool set_locked, const PlaybackFiles& playback_files) {
   auto owned = std::make_unique<App>();
   App& app = *owned;
-  app.board = &board;
+  app.session = &session;
+  app.board = &session.board();
   app.exe_dir = exe_dir;
   app.roms_dir = roms_dir;
   const UserFileLocations files = user_file_locations(exe_dir, current_user_file_environment());
@@ -250,12 +252,12 @@ int run_interactive_with(Board& board, const std::filesystem::path& exe_dir, con
   app.paused = false;
   app.screenshot_message_until = 0;
   app.settings.load();
-  if (board.host_mute) app.settings.sound_enabled = false;
+  if (session.board().host_mute) app.settings.sound_enabled = false;  // --mute
   apply_saved_rom_mode(app, set_locked);
-  board.host_mute = !app.settings.sound_enabled;
+  session.set_host_mute(!app.settings.sound_enabled);
   if (!start_playback(app, playback_files.record, playback_files.replay)) return 1;
   // A replay sets the DIP switches and cheat writes it recorded.
-  if (!app.playback.replaying) apply_dips_and_cheats(app.settings, board);
+  if (!session.replaying()) apply_dips_and_cheats(app.settings, session);
 
   for (const char* hint : {"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "SDL_JOYSTICK_HIDAPI", "SDL_JOYSTICK_HIDAPI_PS4",
                            "SDL_JOYSTICK_HIDAPI_PS5", "SDL_JOYSTICK_HIDAPI_XBOX"}) {

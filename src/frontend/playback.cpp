@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "app/state_files.h"
 #include "board/board.h"
@@ -18,7 +20,9 @@
 #include "ui/english_fallback.h"
 #include "ui/menu_ids.h"
 #include "ui/menu_state.h"
+#include "ui/cheats.h"
 #include "ui/state_slots.h"
+#include "session/session.h"
 
 namespace {
 
@@ -31,8 +35,8 @@ std::filesystem::path slot_path(const App& app, int slot) {
   return state_slot_path(app.settings.path.parent_path(), set_name(app), slot);
 }
 
-void compute_identity(App& app) {
-  app.playback.identity = rom_set_identity(*app.board, app.loaded_old_set ? kOldRomMode : kNewRomMode);
+RomSetIdentity loaded_identity(const App& app) {
+  return rom_set_identity(*app.board, app.loaded_old_set ? kOldRomMode : kNewRomMode);
 }
 
 // Updates the title only when its text changed.
@@ -58,75 +62,69 @@ void set_labels(std::vector<MenuEntry>& entries, App& app) {
 
 // A rewind or a loaded state cannot be part of a recording or a replay.
 bool timeline_locked(App& app) {
-  if (app.playback.recording || app.playback.replaying) {
-    show_notice(app, app.playback.recording ? "Not while recording" : "Not while replaying", true);
+  if (app.session->recording() || app.session->replaying()) {
+    show_notice(app, app.session->recording() ? "Not while recording" : "Not while replaying", true);
     return true;
   }
   return false;
 }
 
-// One frame without sound: fast-forward and frame advance.
-void silent_frame(App& app) {
-  const bool sound = app.settings.sound_enabled;
-  app.settings.sound_enabled = false;  // emulate_frame then queues nothing
-  emulate_frame(app);
-  app.settings.sound_enabled = sound;
+// What the end of a replay says: how far it got and how many checks matched.
+void report_replay_end(App& app, const FrameOutput& step) {
+  const ReplayCursor& cursor = app.session->replay_cursor();
+  if (step.result == StepResult::replay_ended) {
+    show_notice(app, "Replay finished (" + std::to_string(cursor.frames_done) + " frames)");
+  } else {
+    show_notice(app, "Replay stopped: " + step.error, true);
+  }
 }
 
 }  // namespace
 
 void configure_rewind(App& app) {
-  PlaybackState& p = app.playback;
   if (!app.settings.playback.rewind) {
-    p.rewind.configure(0, 0);
+    app.session->configure_rewind(0, 0);
     return;
   }
-  p.rewind.configure(kRewindArenaBytes, static_cast<uint32_t>(app.settings.playback.rewind_seconds * 60));
+  app.session->configure_rewind(kRewindArenaBytes, static_cast<uint32_t>(app.settings.playback.rewind_seconds * 60));
 }
 
 bool start_playback(App& app, const std::filesystem::path& record_path, const std::filesystem::path& replay_path) {
   PlaybackState& p = app.playback;
-  compute_identity(app);
   configure_rewind(app);
-  p.ahead.prepare();
+  app.session->set_run_ahead(app.settings.playback.run_ahead);
   p.state_buffer.reserve(state_size(true));
   if (!replay_path.empty()) {
     std::string error;
-    if (!read_recording(replay_path, p.replay, error) || !p.cursor.start(*app.board, p.replay, p.identity, error)) {
+    Recording replay;
+    if (!read_recording(replay_path, replay, error) || !app.session->start_replay(std::move(replay), error)) {
       std::fprintf(stderr, "Replay refused: %s\n", error.c_str());
       return false;
     }
-    p.replaying = true;
   }
   if (!record_path.empty()) {
     p.record_path = record_path;
-    p.recorded = Recording{};
-    p.recorded.rom_set = p.identity;
-    if (p.replaying) save_state(*app.board, p.identity, false, p.recorded.start_state);
-    app.board->input_log = &p.recorded.log;
-    p.recording = true;
+    app.session->start_recording();
   }
   return true;
 }
 
 void finish_recording(App& app) {
   PlaybackState& p = app.playback;
-  if (!p.recording) return;
-  app.board->input_log = nullptr;
-  p.recording = false;
+  if (!app.session->recording()) return;
+  app.session->stop_recording();
+  const Recording& recorded = app.session->recorded();
   std::string error;
-  if (!write_recording(p.record_path, p.recorded, error)) {
+  if (!write_recording(p.record_path, recorded, error)) {
     std::fprintf(stderr, "Recording not saved: %s\n", error.c_str());
   } else {
-    std::fprintf(stderr, "Recording saved: %s (%u frames)\n", utf8_of(p.record_path).c_str(), p.recorded.log.frames);
+    std::fprintf(stderr, "Recording saved: %s (%u frames)\n", utf8_of(p.record_path).c_str(), recorded.log.frames);
   }
 }
 
 void playback_rom_changed(App& app) {
   finish_recording(app);
-  app.playback.replaying = false;
-  compute_identity(app);
-  app.playback.rewind.clear();
+  app.session->rom_set_changed(loaded_identity(app));
   refresh_slot_labels(app);
 }
 
@@ -141,8 +139,8 @@ void show_notice(App& app, const std::string& text, bool failure) {
 std::string playback_title_suffix(const App& app, int64_t now_ns) {
   const PlaybackState& p = app.playback;
   std::string s;
-  if (p.recording) s += " [REC]";
-  if (p.replaying) s += " [REPLAY]";
+  if (app.session != nullptr && app.session->recording()) s += " [REC]";
+  if (app.session != nullptr && app.session->replaying()) s += " [REPLAY]";
   if (p.rewinding) s += " [REWIND]";
   else if (p.fast_forward_held || p.fast_forward_on) s += " [FAST]";
   if (now_ns < p.notice_until) s += " [" + p.notice + "]";
@@ -151,7 +149,7 @@ std::string playback_title_suffix(const App& app, int64_t now_ns) {
 
 void save_state_slot(App& app, int slot) {
   PlaybackState& p = app.playback;
-  save_state(*app.board, p.identity, true, p.state_buffer);
+  app.session->save_state(true, p.state_buffer);
   std::string error;
   if (!write_state_file(slot_path(app, slot), p.state_buffer, error)) {
     show_notice(app, "State " + std::to_string(slot) + " not saved: " + error, true);
@@ -171,7 +169,7 @@ void load_state_slot(App& app, int slot) {
     return;
   }
   std::string error;
-  if (!read_state_file(path, p.state_buffer, error) || !load_state(*app.board, p.identity, p.state_buffer, error)) {
+  if (!read_state_file(path, p.state_buffer, error) || !app.session->load_state(p.state_buffer, error)) {
     show_notice(app, "State " + std::to_string(slot) + " not loaded: " + error, true);
     return;
   }
@@ -194,43 +192,48 @@ void refresh_slot_labels(App& app) {
 
 void run_playback_step(App& app) {
   PlaybackState& p = app.playback;
+  Session& session = *app.session;
   const bool was_rewinding = p.rewinding;
   p.rewinding = false;
-  if (p.rewind_held && app.settings.playback.rewind && !p.recording && !p.replaying) {
-    std::string error;
-    if (p.rewind.step_back(*app.board, p.identity, error)) {
+  if (p.rewind_held && app.settings.playback.rewind && !session.recording() && !session.replaying()) {
+    const FrameOutput step = session.step(FrameInput{}, FrameMode::rewind);
+    if (step.result == StepResult::rewound) {
       p.rewinding = true;
       if (!was_rewinding) drop_queued_audio(app);
-    } else if (!error.empty()) {
-      show_notice(app, "Rewind stopped: " + error, true);
+    } else if (!step.error.empty()) {
+      show_notice(app, "Rewind stopped: " + step.error, true);
     }
   } else if (app.paused) {
-    if (p.frame_advance) silent_frame(app);
-  } else if (p.replaying) {
-    std::string error;
-    if (!p.cursor.step_frame(*app.board, p.replay, error)) {
-      p.replaying = false;
-      if (error.empty()) {
-        show_notice(app, "Replay finished (" + std::to_string(p.cursor.frames_done) + " frames)");
-      } else {
-        show_notice(app, "Replay stopped: " + error, true);
-      }
-    } else if (app.settings.sound_enabled) {
-      queue_frame_audio(app);
-    }
+    if (p.frame_advance) emulate_frame(app, FrameMode::silent);
   } else if (p.fast_forward_held || p.fast_forward_on) {
     const int speed = app.settings.playback.fast_forward;
     if (speed > 0) {
-      for (int i = 0; i < speed; ++i) silent_frame(app);
+      for (int i = 0; i < speed && app.session != nullptr; ++i) emulate_frame(app, FrameMode::silent);
     } else {
       // As fast as possible: frames until most of a display frame's time is used.
       const int64_t until = monotonic_now_ns() + 12'000'000;
-      do silent_frame(app);
+      do emulate_frame(app, FrameMode::silent);
       while (monotonic_now_ns() < until);
     }
   } else {
-    emulate_frame(app);
+    emulate_frame(app, FrameMode::normal);
   }
   p.frame_advance = false;
   refresh_title(app);
+}
+
+void emulate_frame(App& app, FrameMode mode) {
+  Session& session = *app.session;
+  session.set_run_ahead(app.settings.playback.run_ahead);
+  CheatWrites cheats;
+  const std::size_t cheat_count = app.settings.cheats_enabled ? cheat_writes(app.settings, cheats) : 0;
+  const FrameInput input{app.inputs.p1, app.inputs.p2, app.inputs.system,
+                         std::span<const WorkRamWrite>(cheats.data(), cheat_count)};
+  const bool replaying = session.replaying();
+  const FrameOutput step = session.step(input, mode);
+  if (replaying && step.result != StepResult::ran) {
+    report_replay_end(app, step);
+    return;
+  }
+  if (mode == FrameMode::normal && app.settings.sound_enabled) queue_frame_audio(app);
 }

@@ -120,6 +120,10 @@ void Session::save_state(bool with_picture, std::vector<uint8_t>& out) const {
 }
 
 bool Session::load_state(std::span<const uint8_t> state, std::string& error) {
+  if (recording_ || replaying_) {
+    error = recording_ ? "not while recording" : "not while replaying";
+    return false;
+  }
   if (!::load_state(*board_, identity_, state, error)) return false;
   rewind_.clear();
   return true;

@@ -63,6 +63,8 @@ class Session {
   const Board& board() const { return *board_; }
   // The set the states and recordings of this session belong to.
   const RomSetIdentity& identity() const { return identity_; }
+  // The board to load another ROM set into; rom_set_changed must follow a load.
+  Board& board_for_loading() { return *board_; }
   // A new set was loaded into the board: ends a recording and a replay, empties the rewind ring.
   void rom_set_changed(const RomSetIdentity& identity);
 
@@ -89,7 +91,7 @@ class Session {
   // The board's state as a buffer (the save state format).
   void save_state(bool with_picture, std::vector<uint8_t>& out) const;
   // Loads a state buffer of this set; false with a one-line message and nothing changed when it
-  // is refused (or while recording or replaying). Empties the rewind ring.
+  // is refused (also while recording or replaying). Empties the rewind ring.
   bool load_state(std::span<const uint8_t> state, std::string& error);
 
   // Starts recording what the board receives from now on: from power-on when no frame has run

@@ -14,6 +14,7 @@
 #include "ui/settings.h"
 
 struct Board;
+class Session;
 struct SDL_Window;
 struct SDL_Surface;
 struct MenuState;  // the menu bar and dialogs; defined and owned by the menu code
@@ -23,8 +24,10 @@ using ErrorDialogFn = void (*)(struct App& app, const std::string& caption, cons
 
 // Large (picture buffers inside): create it on the heap.
 struct App {
-  // Main loop.
-  Board* board = nullptr;
+  // Main loop. The board is read here and changed only through the session.
+  Session* session = nullptr;
+  const Board* board = nullptr;
+  PlayerInputs inputs;  // what the player's keys and pads give the board this frame
   bool running = false;
   bool paused = false;
   std::atomic<int32_t> pending_command{0};  // menu command id, 0 = none; taken with an exchange

@@ -12,7 +12,7 @@ namespace {
 
 // After a cheat setting changed: write the cheats at once so the change shows while paused.
 void cheat_follow_up(App& app) {
-  if (app.board != nullptr && app.settings.cheats_enabled) apply_cheats(app.settings, *app.board);
+  if (app.session != nullptr && app.settings.cheats_enabled) apply_cheats(app.settings, *app.session);
 }
 
 bool* cheat_flag(Settings& s, int id) {
@@ -68,11 +68,11 @@ bool dispatch_cheat_command(App& app, int id) {
     return true;
   }
   if (id >= cmd::kSubPowerFirst && id <= cmd::kSubPowerLast) {
-    poke_now(s, app.board, 0xC227, static_cast<uint8_t>(0x14 + (id - cmd::kSubPowerFirst)));
+    poke_now(s, app.session, 0xC227, static_cast<uint8_t>(0x14 + (id - cmd::kSubPowerFirst)));
     return true;
   }
   if (id == cmd::kGetKeyNow) {
-    poke_now(s, app.board, 0xC215, 0x01);
+    poke_now(s, app.session, 0xC215, 0x01);
     return true;
   }
   return choose(app, id, cmd::kSwordOff, s.sword, {-1, 1, 2, 3, 4, 5}) ||
@@ -84,26 +84,26 @@ bool dispatch_cheat_command(App& app, int id) {
 
 bool dispatch_dip_command(App& app, int id) {
   if (id >= cmd::kCoinAFirst && id < cmd::kCoinAFirst + kCoinageCount) {
-    set_dip_bits(app.settings, app.board, DipBank::B, 0x0F,
+    set_dip_bits(app.settings, app.session, DipBank::B, 0x0F,
                  kCoinageCodes[static_cast<size_t>(id - cmd::kCoinAFirst)]);
     return true;
   }
   if (id >= cmd::kCoinBFirst && id < cmd::kCoinBFirst + kCoinageCount) {
-    set_dip_bits(app.settings, app.board, DipBank::B, 0xF0,
+    set_dip_bits(app.settings, app.session, DipBank::B, 0xF0,
                  static_cast<uint8_t>(kCoinageCodes[static_cast<size_t>(id - cmd::kCoinBFirst)]
                                       << 4));
     return true;
   }
   for (const DipChoice& choice : kDipAChoices) {
     if (choice.id == id) {
-      set_dip_bits(app.settings, app.board, DipBank::A, choice.mask, choice.value);
+      set_dip_bits(app.settings, app.session, DipBank::A, choice.mask, choice.value);
       return true;
     }
   }
   if (id == cmd::kDipDefaults) {
     app.settings.dip_a = 0xFE;
     app.settings.dip_b = 0xFF;
-    if (app.board != nullptr) app.board->set_dip_switches(0xFE, 0xFF);
+    if (app.session != nullptr) app.session->set_dip_switches(0xFE, 0xFF);
     app.settings.save();
     return true;
   }

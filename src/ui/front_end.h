@@ -3,10 +3,12 @@
 // dialogs. The front end (src/frontend) defines them; nothing here depends on it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 struct App;
+enum class FrameMode : uint8_t;
 
 // The title for the current loop state (set name, pause, screenshot notice).
 std::string current_window_title(const App& app);
@@ -24,8 +26,9 @@ void toggle_fullscreen(App& app);
 void leave_fullscreen(App& app);
 // The reset button: board reset, mute, dropped sound, DIP switches and cheats again.
 void front_end_reset(App& app);
-// One emulated frame: cheats, the frame, cheats again, and its sound queued when enabled.
-void emulate_frame(App& app);
+// One frame through the session with the player's inputs and the cheats; a normal frame's sound is
+// queued when enabled. The end of a replay is reported as a notice.
+void emulate_frame(App& app, FrameMode mode);
 // Saves the picture as a PNG file in the screenshots folder ("screenshots" beside the program,
 // or the user's pictures folder for an installed program).
 void save_screenshot(App& app);

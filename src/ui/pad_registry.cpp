@@ -223,8 +223,7 @@ void note_input_tap(InputTaps& taps, const InputConfig& config, const PadRegistr
   }
 }
 
-void poll_board_inputs(Board& board, const InputConfig& config, PadRegistry& pads,
-                       bool use_keyboard, InputTaps* taps) {
+PlayerInputs poll_board_inputs(const InputConfig& config, PadRegistry& pads, bool use_keyboard, InputTaps* taps) {
   if (pads.subsystem_ready) {
     SDL_GameControllerUpdate();
     SDL_JoystickUpdate();
@@ -238,11 +237,9 @@ void poll_board_inputs(Board& board, const InputConfig& config, PadRegistry& pad
       taps->pressed[i] = false;
     }
   }
-  uint8_t p1 = 0xFF;
-  uint8_t p2 = 0xFF;
-  uint8_t system = 0xFF;
-  input_bytes_from(pressed, p1, p2, system);
-  board.set_inputs(p1, p2, system);
+  PlayerInputs inputs;
+  input_bytes_from(pressed, inputs.p1, inputs.p2, inputs.system);
+  return inputs;
 }
 
 namespace {

@@ -8,7 +8,12 @@
 
 #include "ui/input_config.h"
 
-struct Board;
+// The three active-low input bytes the board reads: player 1, player 2, system.
+struct PlayerInputs {
+  uint8_t p1 = 0xFF;
+  uint8_t p2 = 0xFF;
+  uint8_t system = 0xFF;
+};
 struct _SDL_Joystick;
 struct _SDL_GameController;
 union SDL_Event;
@@ -54,10 +59,11 @@ bool input_pressed(const InputConfig& config, const PadRegistry& pads, const Key
 // Records the inputs a key-down or pad-button-down event presses (keys only with use_keyboard).
 void note_input_tap(InputTaps& taps, const InputConfig& config, const PadRegistry& pads, const SDL_Event& event,
                     bool use_keyboard);
-// Updates the pads, evaluates the 17 inputs, adds and then forgets the taps (when given) and stores
-// the three bytes in the board; with use_keyboard false (a menu has the keyboard) only the pads count.
-void poll_board_inputs(Board& board, const InputConfig& config, PadRegistry& pads,
-                       bool use_keyboard = true, InputTaps* taps = nullptr);
+// Updates the pads, evaluates the 17 inputs, adds and then forgets the taps (when given) and
+// returns the three bytes for the board; with use_keyboard false (a menu has the keyboard) only the
+// pads count.
+PlayerInputs poll_board_inputs(const InputConfig& config, PadRegistry& pads, bool use_keyboard = true,
+                               InputTaps* taps = nullptr);
 // Hands "gamecontrollerdb.txt" in folder (the settings folder) to SDL when it exists; reports on
 // standard error.
 void load_controller_mappings(const std::filesystem::path& folder);

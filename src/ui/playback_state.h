@@ -7,27 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "board/input_log.h"
-#include "board/rewind_ring.h"
-#include "board/run_ahead.h"
-#include "board/save_state.h"
-
 struct PlaybackState {
-  RomSetIdentity identity;  // of the loaded set, for every state taken or loaded
-  RewindRing rewind;
-  RunAhead ahead;
   std::vector<uint8_t> state_buffer;
   bool fast_forward_held = false;  // Tab down
   bool fast_forward_on = false;    // the menu toggle
   bool rewind_held = false;        // Backspace down
   bool rewinding = false;          // the last loop step went back a frame
   bool frame_advance = false;      // one frame asked for while paused
-  bool recording = false;
-  std::filesystem::path record_path;
-  Recording recorded;
-  bool replaying = false;
-  Recording replay;
-  ReplayCursor cursor;
+  std::filesystem::path record_path;  // where the session's recording is written at the end
   std::string notice;  // shown in the title until notice_until (monotonic ns)
   int64_t notice_until = 0;
   std::string last_title;

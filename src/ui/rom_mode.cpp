@@ -13,11 +13,11 @@
 #include "ui/cheats.h"
 
 void switch_rom_mode(App& app, int mode) {
-  if (app.board == nullptr) return;
+  if (app.session == nullptr) return;
   mode = mode == kOldRomMode ? kOldRomMode : kNewRomMode;
   const std::filesystem::path archive = app.roms_dir / rom_set_for_mode(mode).archive_name;
   std::string error;
-  if (!load_rom_set(*app.board, archive, mode, error)) {
+  if (!load_rom_set(app.session->board_for_loading(), archive, mode, error)) {
     show_error_dialog(app, "ROM load failed",
                       utf8_of(archive) + "\n\n" + error +
                           "\n\nCRC/checksum verification is disabled; member filename and size "
@@ -26,26 +26,26 @@ void switch_rom_mode(App& app, int mode) {
   }
   app.loaded_old_set = mode == kOldRomMode;
   app.settings.rom_mode = mode;
-  app.board->host_mute = !app.settings.sound_enabled;
   if (app.audio_device != 0) SDL_ClearQueuedAudio(app.audio_device);
-  app.board->set_dip_switches(app.settings.dip_a, app.settings.dip_b);
-  if (app.settings.cheats_enabled) apply_cheats(app.settings, *app.board);
-  app.settings.save();
+  // The new set's session first (a recording ends with the old set), then its DIPs and cheats.
   playback_rom_changed(app);
+  apply_dips_and_cheats(app.settings, *app.session);
+  app.settings.save();
   update_window_title(app);
 }
 
 void apply_saved_rom_mode(App& app, bool set_locked) {
   const int loaded_mode = app.loaded_old_set ? kOldRomMode : kNewRomMode;
-  if (set_locked || app.settings.rom_mode == loaded_mode || app.board == nullptr) {
+  if (set_locked || app.settings.rom_mode == loaded_mode || app.session == nullptr) {
     app.settings.rom_mode = loaded_mode;
     return;
   }
   const int mode = app.settings.rom_mode;
   const std::filesystem::path archive = app.roms_dir / rom_set_for_mode(mode).archive_name;
   std::string error;
-  if (load_rom_set(*app.board, archive, mode, error)) {
+  if (load_rom_set(app.session->board_for_loading(), archive, mode, error)) {
     app.loaded_old_set = mode == kOldRomMode;
+    app.session->rom_set_changed(rom_set_identity(app.session->board(), mode));
     return;
   }
   show_error_dialog(app, "ROM load failed",

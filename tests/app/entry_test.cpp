@@ -10,6 +10,7 @@
 #include "app/headless.h"
 #include "app/rom_error.h"
 #include "board/board.h"
+#include "session/session.h"
 #include "support/rom_set_writer.h"
 #include "support/temp_dir.h"
 
@@ -29,14 +30,14 @@ struct Seen {
 };
 Seen seen;
 
-int fake_run_interactive(Board& board, const fs::path& exe_dir, const fs::path& roms_dir, bool old_set,
+int fake_run_interactive(Session& session, const fs::path& exe_dir, const fs::path& roms_dir, bool old_set,
                          bool set_locked, const PlaybackFiles&) {
   ++seen.runs;
   seen.exe_dir = exe_dir;
   seen.roms_dir = roms_dir;
   seen.old_set = old_set;
   seen.set_locked = set_locked;
-  seen.host_mute = board.host_mute;
+  seen.host_mute = session.board().host_mute;
   return 7;
 }
 
@@ -148,8 +149,9 @@ TEST(HeadlessRun, ReportsFrameOneEverySixtiethAndTheLast) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frames);
     board->power_on();
+    Session session(*board, RomSetIdentity{});
     std::ostringstream out;
-    EXPECT_EQ(run_headless(*board, c.frames, out), 0);
+    EXPECT_EQ(run_headless(session, c.frames, out), 0);
     std::istringstream lines(out.str());
     std::vector<int32_t> reported;
     for (std::string line; std::getline(lines, line);) {

@@ -13,7 +13,8 @@
 #include "app/headless.h"
 #include "app/state_files.h"
 #include "board/board.h"
-#include "board/input_log.h"
+#include "session/input_log.h"
+#include "session/session.h"
 #include "romset/rom_set.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -31,26 +32,23 @@ std::string record_session(const fs::path& file, int frames, int mode = kNewRomM
   board->power_on();
   std::string error;
   EXPECT_TRUE(load_rom_set(*board, demo_set(), mode, error)) << error;
-  Recording recording;
-  recording.rom_set = rom_set_identity(*board, mode);
-  board->input_log = &recording.log;
+  Session session(*board, rom_set_identity(*board, mode));
+  session.start_recording();
   std::ostringstream report;
-  board->set_dip_switches(0xFE, 0xFF);
+  session.set_dip_switches(0xFE, 0xFF);
   for (int f = 1; f <= frames; ++f) {
     uint8_t system = 0xFF;
     if (f >= 30 && f < 34) system = 0xFE;  // coin
     if (f >= 60 && f < 64) system = 0xFB;  // start
     const uint8_t p1 = f > 90 ? static_cast<uint8_t>(~(1u << (f / 13 % 6)) & 0xFFu) : uint8_t{0xFF};
-    board->set_inputs(p1, 0xFF, system);
-    if (f % 50 == 0) board->poke_work_ram(0xC010, static_cast<uint8_t>(f), 0x0F);  // a cheat write
-    if (f == 200) board->set_dip_switches(0xFC, 0xFF);
-    if (f == 260) board->reset();
-    board->run_frame();
-    if (f % 60 == 0) recording.log.note_check(*board);
+    if (f % 50 == 0) session.write_work_ram({0xC010, static_cast<uint8_t>(f), 0x0F});  // a cheat write
+    if (f == 200) session.set_dip_switches(0xFC, 0xFF);
+    if (f == 260) session.reset();
+    session.step(FrameInput{p1, 0xFF, system, {}}, FrameMode::normal);  // checks every 60th frame
     if (f == 1 || f == frames || f % 60 == 0) write_report_line(report, f, *board);
   }
-  board->input_log = nullptr;
-  EXPECT_TRUE(write_recording(file, recording, error)) << error;
+  session.stop_recording();
+  EXPECT_TRUE(write_recording(file, session.recorded(), error)) << error;
   return report.str();
 }
 

@@ -11,7 +11,10 @@ namespace {
 
 TEST(BoardReset, PowerOnClearsRomsAndSetsLatches) {
   auto board = std::make_unique<Board>();
-  std::memset(static_cast<void*>(board.get()), 0xA5, offsetof(Board, samples));
+  // Junk in everything before the sample buffer (the running state, ROMs, colours, picture).
+  const auto bytes_before_samples = static_cast<std::size_t>(reinterpret_cast<const uint8_t*>(&board->samples) -
+                                                             reinterpret_cast<const uint8_t*>(board.get()));
+  std::memset(static_cast<void*>(board.get()), 0xA5, bytes_before_samples);
   board->power_on();
   EXPECT_EQ(board->program_rom[0x1234], 0);
   EXPECT_EQ(board->tile_rom[0x5FFFF], 0);

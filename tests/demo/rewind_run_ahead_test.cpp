@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "board/input_log.h"
-#include "board/rewind_ring.h"
-#include "board/run_ahead.h"
+#include "session/input_log.h"
+#include "session/rewind_ring.h"
+#include "session/run_ahead.h"
 #include "board/save_state.h"
 #include "demo_board.h"
 #include "romset/rom_set.h"

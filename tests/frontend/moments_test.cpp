@@ -10,6 +10,7 @@
 #include "frontend/app_state.h"
 #include "ui/rom_mode.h"
 #include "romset/rom_set.h"
+#include "session/session.h"
 #include "support/rom_set_writer.h"
 #include "support/temp_dir.h"
 
@@ -25,7 +26,9 @@ class Moments : public ::testing::Test {
   void SetUp() override {
     board_ = std::make_unique<Board>();
     board_->power_on();
+    session_ = std::make_unique<Session>(*board_, RomSetIdentity{});
     app_ = std::make_unique<App>();
+    app_->session = session_.get();
     app_->board = board_.get();
     app_->exe_dir = dir_.path;
     app_->roms_dir = dir_.path;
@@ -44,6 +47,7 @@ class Moments : public ::testing::Test {
 
   TempDir dir_;
   std::unique_ptr<Board> board_;
+  std::unique_ptr<Session> session_;
   std::unique_ptr<App> app_;
 };
 
@@ -53,21 +57,24 @@ TEST_F(Moments, EveryEmulatedFrameEndsWithTheCheatsWritten) {
   s.infinite_money = true;
   s.shield = 0;
   board_->work_ram[0x221] = 0x44;
-  emulate_frame(*app_);
+  emulate_frame(*app_, FrameMode::normal);
   EXPECT_EQ(ram(0xC21F), 0x09);
   EXPECT_EQ(ram(0xC221), 0x00);
   // Switched off: the RAM keeps its last value, nothing is forced any more.
   s.cheats_enabled = false;
   board_->work_ram[0x21F] = 0x03;
-  emulate_frame(*app_);
+  emulate_frame(*app_, FrameMode::normal);
   EXPECT_EQ(ram(0xC21F), 0x03);
 }
 
-TEST_F(Moments, ResetRestoresDipsCheatsAndMute) {
+// The reset button: DIPs and cheats written again from the settings; the host's mute, which only
+// the sound switch changes, stays as it was.
+TEST_F(Moments, ResetRestoresDipsCheatsAndKeepsTheMute) {
   Settings& s = app_->settings;
   s.dip_a = 0xBE;
   s.dip_b = 0x8F;
   s.sound_enabled = false;
+  session_->set_host_mute(true);
   s.cheats_enabled = true;
   s.armor = 13;
   board_->work_ram[0x500] = 0x77;
@@ -79,6 +86,7 @@ TEST_F(Moments, ResetRestoresDipsCheatsAndMute) {
   EXPECT_EQ(ram(0xC223), 13);
   s.cheats_enabled = false;
   s.sound_enabled = true;
+  session_->set_host_mute(false);
   board_->work_ram[0x223] = 0;
   front_end_reset(*app_);
   EXPECT_EQ(ram(0xC223), 0);

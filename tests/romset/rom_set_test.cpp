@@ -112,7 +112,7 @@ TEST(RomSetLoad, FailedLoadChangesNothing) {
     board->work_ram[10] = 0x42;
     board->dip_a = 0x12;
     const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(board.get()),
-                                      reinterpret_cast<const uint8_t*>(board.get()) + offsetof(Board, samples));
+                                      reinterpret_cast<const uint8_t*>(&board->samples));
 
     write_rom_set_zip(dir / "bad.zip", c.old_archive, generated_rom_images(2), c.options);
     EXPECT_FALSE(load_rom_set(*board, dir / "bad.zip", kNewRomMode, error));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "session/session.h"
 #include "ui/cheats.h"
 #include "ui/settings.h"
 
@@ -21,6 +22,7 @@ class CheatsAndDips : public ::testing::Test {
   void SetUp() override {
     board_ = std::make_unique<Board>();
     board_->power_on();
+    session_ = std::make_unique<Session>(*board_, RomSetIdentity{});
     dir_ = fs::temp_directory_path() / ("vtrn_cheats_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     settings_.path = dir_ / "vtrnk.ini";
@@ -34,6 +36,7 @@ class CheatsAndDips : public ::testing::Test {
     return s;
   }
   std::unique_ptr<Board> board_;
+  std::unique_ptr<Session> session_;
   fs::path dir_;
   Settings settings_;
 };
@@ -53,7 +56,7 @@ TEST_F(CheatsAndDips, SetDipBitsChangesOnlyTheMaskedBitsStoresAndSaves) {
       {DipBank::B, 0x0F, 0x07, 0x92, 0x87},  // coin A: 4 coins / 1 credit
   };
   for (const DipCase& c : cases) {
-    set_dip_bits(settings_, board_.get(), c.bank, c.mask, c.value);
+    set_dip_bits(settings_, session_.get(), c.bank, c.mask, c.value);
     EXPECT_EQ(settings_.dip_a, c.expected_a);
     EXPECT_EQ(settings_.dip_b, c.expected_b);
     EXPECT_EQ(board_->dip_a, c.expected_a);
@@ -99,7 +102,7 @@ TEST_F(CheatsAndDips, EveryCheatRowWritesItsBytes) {
     Settings s;
     s.cheats_enabled = true;
     row.enable(s);
-    apply_cheats(s, *board_);
+    apply_cheats(s, *session_);
     int changed = 0;
     for (uint16_t a = 0xC000; a < 0xD000; ++a) changed += ram(a) != 0x55 ? 1 : 0;
     int expected_changes = 0;
@@ -115,16 +118,16 @@ TEST_F(CheatsAndDips, OffSelectionsWriteNothing) {
   std::memset(board_->work_ram, 0x55, sizeof board_->work_ram);
   Settings s;  // every selection -1, every flag off
   s.cheats_enabled = true;
-  apply_cheats(s, *board_);
+  apply_cheats(s, *session_);
   for (uint16_t a = 0xC000; a < 0xD000; ++a) ASSERT_EQ(ram(a), 0x55);
 }
 
 TEST_F(CheatsAndDips, PokeNowNeedsCheatsEnabledAndABoard) {
-  poke_now(settings_, board_.get(), 0xC215, 0x01);
+  poke_now(settings_, session_.get(), 0xC215, 0x01);
   EXPECT_EQ(ram(0xC215), 0x00);
   settings_.cheats_enabled = true;
   poke_now(settings_, nullptr, 0xC215, 0x01);
-  poke_now(settings_, board_.get(), 0xC227, 0x16);
+  poke_now(settings_, session_.get(), 0xC227, 0x16);
   EXPECT_EQ(ram(0xC227), 0x16);
 }
 
@@ -132,14 +135,14 @@ TEST_F(CheatsAndDips, StartUpAndResetMomentRestoresDipsAndCheats) {
   settings_.dip_a = 0xB2;
   settings_.dip_b = 0x8F;
   settings_.armor = 13;
-  apply_dips_and_cheats(settings_, *board_);  // cheats disabled: DIP only
+  apply_dips_and_cheats(settings_, *session_);  // cheats disabled: DIP only
   EXPECT_EQ(board_->dip_a, 0xB2);
   EXPECT_EQ(board_->dip_b, 0x8F);
   EXPECT_EQ(ram(0xC223), 0x00);
   board_->reset();
   EXPECT_EQ(board_->dip_a, 0xFE);
   settings_.cheats_enabled = true;
-  apply_dips_and_cheats(settings_, *board_);
+  apply_dips_and_cheats(settings_, *session_);
   EXPECT_EQ(board_->dip_a, 0xB2);
   EXPECT_EQ(ram(0xC223), 13);
 }

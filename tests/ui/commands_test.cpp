@@ -195,6 +195,7 @@ TEST_F(Commands, UnknownIdsDoNothing) {
 
 TEST_F(Commands, WithoutBoardOnlyTheSettingsChange) {
   app_.board = nullptr;
+  app_.session = nullptr;
   app_.settings.cheats_enabled = true;
   dispatch_command(app_, cmd::kFreePlay);
   dispatch_command(app_, cmd::kDipDefaults);

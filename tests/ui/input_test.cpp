@@ -192,12 +192,10 @@ TEST_F(Input, RescanAfterUnplugRenumbersAndPollStoresTheBytes) {
   ASSERT_EQ(pads_.rescan(), 1);
   ASSERT_EQ(pads_.controllers.size(), 1u);
   button(0, SDL_CONTROLLER_BUTTON_START, true);
-  auto board = std::make_unique<Board>();
-  board->power_on();
-  poll_board_inputs(*board, config_, pads_);
-  EXPECT_EQ(board->input_p1, 0xFF);
-  EXPECT_EQ(board->input_p2, 0xFF);
-  EXPECT_EQ(board->input_system, 0xEF);
+  const PlayerInputs inputs = poll_board_inputs(config_, pads_);
+  EXPECT_EQ(inputs.p1, 0xFF);
+  EXPECT_EQ(inputs.p2, 0xFF);
+  EXPECT_EQ(inputs.system, 0xEF);
   pads_.close_all();
   EXPECT_EQ(devices_summary(pads_), "게임패드: 인식된 장치 없음");
 }
@@ -243,11 +241,9 @@ TEST_F(Input, TapReleasedBeforeTheReadReachesTheBoardForOneFrame) {
        },
        2, 0xFD},
   };
-  auto board = std::make_unique<Board>();
-  board->power_on();
   const auto read = [&](int byte, InputTaps* taps) {
-    poll_board_inputs(*board, config_, pads_, true, taps);
-    return byte == 0 ? board->input_p1 : byte == 1 ? board->input_p2 : board->input_system;
+    const PlayerInputs inputs = poll_board_inputs(config_, pads_, true, taps);
+    return byte == 0 ? inputs.p1 : byte == 1 ? inputs.p2 : inputs.system;
   };
   for (const Case& c : cases) {
     // Without the taps the press is lost: the state at the read is already released.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "session/session.h"
 #include "frontend/app_state.h"
 #include "support/temp_dir.h"
 #include "ui/ini_file.h"
@@ -40,6 +41,8 @@ class MenuFixture : public ::testing::Test {
     shown_dialogs().clear();
     board_ = std::make_unique<Board>();
     board_->power_on();
+    session_ = std::make_unique<Session>(*board_, RomSetIdentity{});
+    app_.session = session_.get();
     app_.board = board_.get();
     app_.running = true;
     app_.exe_dir = dir_.path;
@@ -70,6 +73,7 @@ class MenuFixture : public ::testing::Test {
 
   TempDir dir_;
   std::unique_ptr<Board> board_;
+  std::unique_ptr<Session> session_;
   MenuState menu_;
   App app_;
 };

@@ -27,6 +27,7 @@
 #include "frontend/imgui_layer.h"
 #include "menu_frame.h"
 #include "romset/rom_set.h"
+#include "session/session.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "ui/ini_file.h"
@@ -238,7 +239,8 @@ class MenuOnXvfb : public ::testing::Test {
       board->power_on();
       std::string error;
       if (!load_rom_set(*board, dir_ / "vtrndk.zip", 0, error)) _exit(3);
-      _exit(run_interactive(*board, dir_.path, dir_.path, false, false));
+      Session session(*board, rom_set_identity(*board, 0));
+      _exit(run_interactive(session, dir_.path, dir_.path, false, false));
     }
   }
 

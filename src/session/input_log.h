@@ -63,6 +63,12 @@ bool encode_recording(const Recording& recording, std::vector<uint8_t>& file_byt
 // when damaged.
 bool parse_recording(std::span<const uint8_t> bytes, Recording& recording, std::string& error);
 
+// One event of a recording, as the replay applies it.
+struct ReplayEvent {
+  InputEvent tag = InputEvent::frame;
+  const uint8_t* operands = nullptr;  // its fixed operands, inside the recording's events
+};
+
 // Plays a recording back event by event.
 struct ReplayCursor {
   std::size_t position = 0;
@@ -72,9 +78,12 @@ struct ReplayCursor {
   // Starts the replay: loads the start state when there is one. False with a message when the
   // recording belongs to another ROM set or its state does not load.
   bool start(Board& board, const Recording& recording, const RomSetIdentity& running_set, std::string& error);
-  // Applies events up to and including the next frame mark (the frame runs). False at the end of
-  // the recording, or with error set when a check differs.
-  bool step_frame(Board& board, const Recording& recording, std::string& error);
+  // The next event of the frame being replayed: false at the end of the recording, or when a
+  // frame has run (after_frame) and the next event belongs to the following frame (the checks
+  // right after a frame mark still belong to it).
+  bool next(const Recording& recording, bool after_frame, ReplayEvent& event);
+  // Compares a check event with the board; false with a one-line message when they differ.
+  bool verify(const ReplayEvent& check, const Board& board, std::string& error);
   // True when every event has been played.
   bool finished(const Recording& recording) const { return position >= recording.log.events.size(); }
 };

@@ -1,5 +1,5 @@
 // Rewind ring storage and the difference coding of consecutive states.
-#include "board/rewind_ring.h"
+#include "session/rewind_ring.h"
 
 #include <algorithm>
 #include <cstring>
@@ -127,10 +127,7 @@ bool RewindRing::step_back(Board& board, const RomSetIdentity& rom_set, std::str
     clear();
     return false;
   }
-  InputLog* const log = board.input_log;
-  board.input_log = nullptr;
   board.run_frame();
-  board.input_log = log;
   if (count_ == 0) {
     current_.clear();
     return true;

@@ -1,5 +1,5 @@
 // One frame with run-ahead.
-#include "board/run_ahead.h"
+#include "session/run_ahead.h"
 
 #include <string>
 
@@ -16,10 +16,7 @@ void RunAhead::show_ahead(Board& board, int frames) {
   if (frames <= 0) return;
   state = board.state();
   samples.assign(board.samples.begin(), board.samples.end());
-  InputLog* const log = board.input_log;
-  board.input_log = nullptr;  // hidden frames are not part of a recording
   for (int i = 0; i < frames; ++i) board.run_frame();
-  board.input_log = log;
   // Back to the real frame; the frame buffer keeps the last hidden frame's picture.
   board.state() = state;
   board.samples.assign(samples.begin(), samples.end());

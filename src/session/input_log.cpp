@@ -1,5 +1,5 @@
 // The input event stream, its byte form and the replay cursor.
-#include "board/input_log.h"
+#include "session/input_log.h"
 
 #include <zlib.h>
 
@@ -218,45 +218,35 @@ bool ReplayCursor::start(Board& board, const Recording& recording, const RomSetI
   return true;
 }
 
-bool ReplayCursor::step_frame(Board& board, const Recording& recording, std::string& error) {
+bool ReplayCursor::next(const Recording& recording, bool after_frame, ReplayEvent& event) {
   const std::vector<uint8_t>& e = recording.log.events;
-  bool ran = false;
-  while (position < e.size()) {
-    const uint8_t* op = e.data() + position + 1;
-    const auto tag = static_cast<InputEvent>(e[position]);
-    if (ran && tag != InputEvent::check) break;  // the next frame's events wait for the next call
-    position += 1 + operand_size(e[position]);
-    switch (tag) {
-      case InputEvent::frame:
-        board.run_frame();
-        ++frames_done;
-        ran = true;
-        break;
-      case InputEvent::inputs: board.set_inputs(op[0], op[1], op[2]); break;
-      case InputEvent::dips: board.set_dip_switches(op[0], op[1]); break;
-      case InputEvent::reset: board.reset(); break;
-      case InputEvent::poke: board.poke_work_ram(static_cast<uint16_t>(op[0] | op[1] << 8), op[2], op[3]); break;
-      case InputEvent::check: {
-        BoardCheck want;
-        want.frame = get<uint64_t>(op);
-        want.picture = get<uint32_t>(op + 8);
-        want.sound = get<uint32_t>(op + 12);
-        want.ram = get<uint32_t>(op + 16);
-        BoardCheck got = board_check(board);
-        if (want.sound == 0 || got.sound == 0) got.sound = want.sound;  // one side muted: not comparable
-        if (!(got == want)) {
-          error = "the replay differs from the recording at frame " + std::to_string(want.frame) + " (" +
-                  (got.frame != want.frame       ? "frame count"
-                   : got.picture != want.picture ? "picture"
-                   : got.sound != want.sound     ? "sound"
-                                                 : "RAM") +
-                  ")";
-          return false;
-        }
-        ++checks_passed;
-        break;
-      }
-    }
+  if (position >= e.size()) return false;
+  const auto tag = static_cast<InputEvent>(e[position]);
+  if (after_frame && tag != InputEvent::check) return false;  // the next frame's events wait
+  event.tag = tag;
+  event.operands = e.data() + position + 1;
+  position += 1 + operand_size(e[position]);
+  return true;
+}
+
+bool ReplayCursor::verify(const ReplayEvent& check, const Board& board, std::string& error) {
+  const uint8_t* op = check.operands;
+  BoardCheck want;
+  want.frame = get<uint64_t>(op);
+  want.picture = get<uint32_t>(op + 8);
+  want.sound = get<uint32_t>(op + 12);
+  want.ram = get<uint32_t>(op + 16);
+  BoardCheck got = board_check(board);
+  if (want.sound == 0 || got.sound == 0) got.sound = want.sound;  // one side muted: not comparable
+  if (!(got == want)) {
+    error = "the replay differs from the recording at frame " + std::to_string(want.frame) + " (" +
+            (got.frame != want.frame       ? "frame count"
+             : got.picture != want.picture ? "picture"
+             : got.sound != want.sound     ? "sound"
+                                           : "RAM") +
+            ")";
+    return false;
   }
-  return ran;
+  ++checks_passed;
+  return true;
 }
