@@ -18,14 +18,14 @@ std::string_view as_text(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Reads a whole file of at most max_size bytes; an empty file reads as no bytes (its reader then
-// says what it is not). shown names the file in the messages.
+// Reads a whole file of at most max_size bytes; shown names the file in the messages.
 bool read_file_bytes(const std::filesystem::path& path, uint64_t max_size, const std::string& shown,
                      const std::string& kind, FileBytes& bytes, std::string& error) {
   std::string reason;
   switch (read_whole_file(path, max_size, bytes, reason)) {
     case ReadResult::ok: return true;
     case ReadResult::too_large: error = shown + " is not a " + kind + " (too large)"; return false;
+    case ReadResult::empty:
     case ReadResult::read_failed: error = "cannot read " + shown + " (" + reason + ")"; return false;
     case ReadResult::missing:
     case ReadResult::folder:

@@ -20,6 +20,10 @@ ReadResult read_into(const std::filesystem::path& path, uint64_t max_size, Bytes
     case OpenStatus::not_regular: reason = "not a regular file"; return ReadResult::not_regular;
     case OpenStatus::failed: return ReadResult::unreadable;
   }
+  if (size == 0) {
+    reason = "empty";
+    return ReadResult::empty;
+  }
   if (size > max_size) {
     reason = "larger than " + std::to_string(max_size) + " bytes";
     return ReadResult::too_large;

@@ -34,7 +34,8 @@ using FileBytes = std::vector<uint8_t, FileByteAllocator<uint8_t>>;
 
 // How a whole-file read ended; every outcome but ok comes with a one-line reason.
 enum class ReadResult {
-  ok,           // the whole content was read (it may be empty)
+  ok,           // the whole content was read
+  empty,        // a regular file with nothing in it: "empty" (content is empty, as for ok)
   missing,      // nothing at the path; reason is the system's
   folder,       // a folder: "a folder"
   not_regular,  // a FIFO, a device, a socket: "not a regular file" (never opened for reading)

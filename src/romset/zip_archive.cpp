@@ -51,6 +51,7 @@ bool ZipArchive::open(const std::filesystem::path& archive_path, std::string& er
     case ReadResult::folder:
     case ReadResult::unreadable: error = "ROM ZIP not found: " + shown; return false;
     // Something that opens but has no size (a FIFO, a device) is refused like a too short file.
+    case ReadResult::empty:
     case ReadResult::not_regular: error = "Invalid ZIP size: " + shown; return false;
     // An archive too large to hold in memory is a read failure, not a crash.
     case ReadResult::too_large:

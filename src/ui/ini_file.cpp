@@ -34,7 +34,7 @@ bool IniFile::load(const std::filesystem::path& path) {
     source = Source::missing;
     return false;
   }
-  if (result == ReadResult::ok) {
+  if (result == ReadResult::ok || result == ReadResult::empty) {
     source = Source::read;
     parse(text);
     return true;

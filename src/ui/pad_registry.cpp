@@ -253,7 +253,7 @@ void load_controller_mappings(const std::filesystem::path& folder) {
   std::string reason;
   const ReadResult read = read_whole_file(path, kControllerDbMaxSize, text, reason);
   if (read == ReadResult::missing) return;
-  if (read != ReadResult::ok) {
+  if (read != ReadResult::ok && read != ReadResult::empty) {
     std::fprintf(stderr, "warning: gamecontrollerdb.txt load failed: not a readable file\n");
     return;
   }

@@ -37,7 +37,7 @@ TEST(StateFiles, ReadersRefuseWhatIsNotARegularFileOfASaneSize) {
          fs::resize_file(p, uint64_t{300} << 20);
        },
        "(too large)"},
-      {"an empty file", [](const fs::path& p) { std::ofstream(p, std::ios::binary).flush(); }, "not a VTRN"},
+      {"an empty file", [](const fs::path& p) { std::ofstream(p, std::ios::binary).flush(); }, "(empty)"},
   };
   for (const BadFileCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -37,7 +37,7 @@ TEST(ReadWholeFile, ReadsRegularFilesWithinTheLimitAndRefusesEverythingElse) {
   const std::vector<ReadCase> cases = {
       {"a file", [](const fs::path& p) { write_text(p, "[Display]\nScale=2\n"); }, 64, ReadResult::ok, "",
        "[Display]\nScale=2\n"},
-      {"an empty file", [](const fs::path& p) { write_text(p, ""); }, 64, ReadResult::ok, "", ""},
+      {"an empty file", [](const fs::path& p) { write_text(p, ""); }, 64, ReadResult::empty, "empty", ""},
       {"a file of exactly the limit", [](const fs::path& p) { write_text(p, "12345678"); }, 8, ReadResult::ok, "",
        "12345678"},
       {"a file one byte over the limit", [](const fs::path& p) { write_text(p, "123456789"); }, 8,
