@@ -6,15 +6,18 @@ cd "$(dirname "$0")/.."
 JOBS="$(nproc)"
 
 bash scripts/install-deps.sh
+# The public Z80 test vectors, from Debian's source package, kept outside the checkout.
+Z80_TESTS="${VTRN_Z80_TESTS:-/var/cache/vtrn/z80-tests}"
+bash scripts/fetch-z80-tests.sh "$Z80_TESTS"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVTRN_Z80_TESTS_DIR="$Z80_TESTS"
 cmake --build build -j"$JOBS"
 # The sound end-to-end checks bring their own busy process; they run alone after the rest.
 (cd build && ctest --output-on-failure -j"$JOBS" -E '^AudioUnderLoad\.' && ctest --output-on-failure -R '^AudioUnderLoad\.')
 
 # -O1 without debug information keeps the second build quick; reports still name functions.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DCMAKE_C_FLAGS_RELEASE=-O1 \
-  -DVTRN_SANITIZE=ON -DVTRN_BENCH=OFF
+  -DVTRN_SANITIZE=ON -DVTRN_BENCH=OFF -DVTRN_Z80_TESTS_DIR="$Z80_TESTS"
 cmake --build build-asan -j"$JOBS"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$JOBS")
 

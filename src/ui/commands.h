@@ -8,7 +8,7 @@ struct App;
 // The text of the "프로그램 정보" box (UTF-8).
 inline constexpr const char* kAboutText =
     "Veltrona Korean  v1.0\n\n\nF2 리셋 / P 일시정지 / M 사운드 / F11 전체화면 / F12 스크린샷\n\n"
-    "SDL 2.0 Software / OpenGL Renderer\n\n\nOrvane System 2 보드 사양을 기준으로 독립 구현";
+    "SDL 2.0 Software / OpenGL Renderer\n\n\nOrvane System 2 보드 전용 독립 구현";
 
 // Re-reads every check mark from the settings and the loop state.
 void refresh_menu_checks(App& app);

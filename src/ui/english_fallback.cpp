@@ -114,7 +114,7 @@ constexpr Phrase kPhrases[] = {
     // Help and the about box.
     {"도움말", "Help"},
     {"프로그램 정보", "About"},
-    {"보드 사양을 기준으로 독립 구현", "board, implemented independently from its hardware description"},
+    {"보드 전용 독립 구현", "board, a dedicated independent implementation"},
     // Message boxes.
     {"확인", "OK"},
     {"키보드/게임패드 설정을 기본값으로 복원했습니다.",

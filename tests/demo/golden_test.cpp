@@ -11,15 +11,9 @@
 #include <string>
 
 #include "support/process.h"
+#include "support/text_file.h"
 
 namespace {
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The banner's rom line holds an absolute path; the golden files show it as ".../roms/".
 std::string hide_rom_folder(std::string out) {

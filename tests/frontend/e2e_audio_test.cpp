@@ -27,7 +27,8 @@
 #include "support/rom_set_writer.h"
 #include "support/temp_dir.h"
 #include "ui/audio_rate.h"
-#include "x_session.h"
+#include "support/x_session.h"
+#include "support/text_file.h"
 
 namespace {
 
@@ -43,11 +44,6 @@ constexpr int kDemoSeconds = 20;
 constexpr int kDemoSeconds = 180;
 #endif
 constexpr int kToneSeconds = 10;
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::vector<int16_t> read_samples(const fs::path& path) {
   const std::string bytes = read_text(path);

@@ -21,16 +21,12 @@
 #include "support/rom_set_writer.h"
 #include "support/temp_dir.h"
 #include "ui/ini_file.h"
-#include "x_session.h"
+#include "support/x_session.h"
+#include "support/text_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class PlayUnderX : public ::testing::Test {
  protected:
@@ -64,8 +60,10 @@ class PlayUnderX : public ::testing::Test {
 #endif
     ASSERT_TRUE(program_.start(exe_, {roms_.string()}, env, dir_ / "out.txt", dir_ / "err.txt"));
     const std::string id = window();
-    if (id.empty() && program_.wait(0) && read_text(dir_ / "out.txt").find("VTRN Standalone") == std::string::npos) {
-      GTEST_SKIP() << "this build's entry routine does not start the interactive mode (no start-up banner)";
+    // A program that ended before its window (a crash, a refused start) is a failure, never a skip.
+    if (id.empty() && program_.wait(0)) {
+      FAIL() << "the program ended with exit code " << program_.exit_code << " before showing its window; stdout:\n"
+             << read_text(dir_ / "out.txt") << "stderr:\n" << read_text(dir_ / "err.txt");
     }
     ASSERT_FALSE(id.empty()) << "no window; stderr:\n" << read_text(dir_ / "err.txt");
   }

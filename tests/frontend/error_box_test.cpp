@@ -15,16 +15,12 @@
 #include <thread>
 
 #include "support/temp_dir.h"
-#include "x_session.h"
+#include "support/x_session.h"
+#include "support/text_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Pixels of the box's parts inside the window's rectangle of a screen capture.
 struct BoxPixels {

@@ -15,16 +15,12 @@
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "ui/ini_file.h"
-#include "x_session.h"
+#include "support/x_session.h"
+#include "support/text_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Every file under root with its size and modification time: what a run must leave unchanged.
 std::map<std::string, std::string> snapshot(const fs::path& root) {

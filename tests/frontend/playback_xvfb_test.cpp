@@ -17,16 +17,12 @@
 #include "board/save_state.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
-#include "x_session.h"
+#include "support/x_session.h"
+#include "support/text_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class PlaybackUnderX : public ::testing::Test {
  protected:

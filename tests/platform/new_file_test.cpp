@@ -10,15 +10,11 @@
 
 #include "platform/new_file.h"
 #include "support/temp_dir.h"
+#include "support/text_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct NewFileCase {
   const char* what;

@@ -179,8 +179,8 @@ TEST_F(Commands, AboutBoxText) {
   EXPECT_EQ(shown_dialogs()[0].caption, "프로그램 정보");
   EXPECT_EQ(shown_dialogs()[0].text,
             "Veltrona Korean  v1.0\n\n\nF2 리셋 / P 일시정지 / M 사운드 / F11 전체화면 / F12 "
-            "스크린샷\n\nSDL 2.0 Software / OpenGL Renderer\n\n\nOrvane System 2 보드 사양을 "
-            "기준으로 독립 구현");
+            "스크린샷\n\nSDL 2.0 Software / OpenGL Renderer\n\n\nOrvane System 2 보드 전용 "
+            "독립 구현");
   EXPECT_FALSE(settings_file_exists());
 }
 

@@ -30,6 +30,7 @@
 #include "session/session.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/x_session.h"
 #include "ui/ini_file.h"
 #include "ui/menu_state.h"
 #include "ui/settings.h"
@@ -47,47 +48,6 @@ bool have_program(const char* name) {
   }
   return false;
 }
-
-// A private X server on a display number it picks itself.
-class XServer {
- public:
-  bool start() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
-             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    pollfd p{fds[0], POLLIN, 0};
-    std::string number;
-    while (poll(&p, 1, 10000) > 0) {
-      char c = 0;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) return false;
-    display_ = ":" + number;
-    return true;
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 struct Image {
   int width = 0, height = 0;
@@ -201,7 +161,9 @@ class MenuOnXvfb : public ::testing::Test {
     // Scale 2 and the software renderer; everything else at its default.
     write_display_settings(0);
     fs::create_directories(kShots);
-    ASSERT_TRUE(x_.start()) << "Xvfb did not start";
+    x_.screen = "800x600x24";
+    std::string error;
+    ASSERT_TRUE(x_.start(error)) << error;
   }
   void write_display_settings(int renderer) {
     std::ofstream(dir_ / kSettingsFileName)
@@ -227,7 +189,7 @@ class MenuOnXvfb : public ::testing::Test {
     child_ = fork();
     if (child_ == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
-      setenv("DISPLAY", x_.display().c_str(), 1);
+      setenv("DISPLAY", x_.name().c_str(), 1);
       unsetenv("SDL_VIDEODRIVER");  // other tests in this program choose the dummy driver
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       const int log = ::open((dir_ / "program.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -246,7 +208,7 @@ class MenuOnXvfb : public ::testing::Test {
 
   std::string xdotool(const std::vector<std::string>& args) {
     ProcessOptions options;
-    options.set_env = {{"DISPLAY", x_.display()}};
+    options.set_env = {{"DISPLAY", x_.name()}};
     const ProcessResult r = run_process("/usr/bin/xdotool", args, options);
     std::string out = r.out;
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
@@ -316,7 +278,7 @@ class MenuOnXvfb : public ::testing::Test {
   Image screenshot(const std::string& name) {
     const fs::path ppm = kShots / (name + ".ppm");
     run_process("/usr/bin/import",
-                {"-display", x_.display(), "-window", "root", "-depth", "8", ppm.string()});
+                {"-display", x_.name(), "-window", "root", "-depth", "8", ppm.string()});
     std::optional<Image> img = read_ppm(ppm);
     EXPECT_TRUE(img.has_value()) << "no screenshot " << name;
     return img.value_or(Image{});
@@ -370,7 +332,7 @@ class MenuOnXvfb : public ::testing::Test {
   }
 
   TempDir dir_;
-  XServer x_;
+  XvfbServer x_;
   pid_t child_ = -1;
   std::string game_id_;
   Rect game_;

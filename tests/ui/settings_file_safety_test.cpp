@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/text_file.h"
 #include "ui/ini_file.h"
 #include "ui/settings.h"
 
@@ -33,11 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t kOrdinaryUser = 65534;  // "nobody"
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

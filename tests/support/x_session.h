@@ -14,6 +14,7 @@
 struct XvfbServer {
   pid_t pid = -1;
   int display = -1;
+  std::string screen = "1280x1024x24";  // the screen's size and depth, set before start
 
   // True once the server reports its display number (within 15 s).
   bool start(std::string& error);

@@ -1,5 +1,5 @@
 // Xvfb server, child processes and xdotool commands for the end-to-end tests.
-#include "x_session.h"
+#include "support/x_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -27,7 +27,7 @@ bool XvfbServer::start(std::string& error) {
     dup2(devnull, 1);
     dup2(devnull, 2);
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
            "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
