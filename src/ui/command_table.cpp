@@ -44,10 +44,10 @@ constexpr Rows make_rows() {
   r.add(cmd::kScale3, "x3  (768×672)", Setting::Scale, 3, act_scale);
   r.add(cmd::kScale4, "x4  (1024×896)", Setting::Scale, 4, act_scale);
   r.add(cmd::kFullscreen, "전체화면\tF11", Setting::Fullscreen, 1, act_fullscreen);
-  r.add(cmd::kRendererSoftware, "Software", Setting::Renderer, 0, act_renderer);
-  r.add(cmd::kRendererOpenGL, "OpenGL", Setting::Renderer, 1, act_renderer);
-  r.add(cmd::kFilterNearest, "Nearest (픽셀 퍼펙트)", Setting::Filter, 0, act_filter);
-  r.add(cmd::kFilterBilinear, "Bilinear (부드럽게)", Setting::Filter, 1, act_filter);
+  r.add(cmd::kRendererSoftware, "Software", Setting::Renderer, static_cast<int>(Renderer::Software), act_renderer);
+  r.add(cmd::kRendererOpenGL, "OpenGL", Setting::Renderer, static_cast<int>(Renderer::OpenGL), act_renderer);
+  r.add(cmd::kFilterNearest, "Nearest (픽셀 퍼펙트)", Setting::Filter, static_cast<int>(Filter::Nearest), act_filter);
+  r.add(cmd::kFilterBilinear, "Bilinear (부드럽게)", Setting::Filter, static_cast<int>(Filter::Bilinear), act_filter);
   r.add(cmd::kScanlineOff, "없음", Setting::Scanline, 0, act_scanline);
   r.add(cmd::kScanline25, "25%", Setting::Scanline, 25, act_scanline);
   r.add(cmd::kScanline50, "50%", Setting::Scanline, 50, act_scanline);
@@ -205,8 +205,8 @@ int setting_value(const CheckSource& source, Setting setting) {
     case Setting::Paused: return source.paused ? 1 : 0;
     case Setting::Scale: return s.scale;
     case Setting::Fullscreen: return s.fullscreen ? 1 : 0;
-    case Setting::Renderer: return s.renderer;
-    case Setting::Filter: return s.filter;
+    case Setting::Renderer: return static_cast<int>(s.renderer);
+    case Setting::Filter: return static_cast<int>(s.filter);
     case Setting::Scanline: return s.scanline;
     case Setting::LoadedRelease: return source.loaded_old_set ? 1 : 0;
     case Setting::Sound: return s.sound_enabled ? 1 : 0;

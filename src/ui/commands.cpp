@@ -20,10 +20,10 @@ void set_scale(App& app, int scale) {
   post_notice(app, kNoticeScale + std::to_string(scale));
 }
 
-void set_filter(App& app, int filter) {
+void set_filter(App& app, Filter filter) {
   app.settings.filter = filter;
   app.settings.save();
-  post_notice(app, filter == 1 ? kNoticeFilterBilinear : kNoticeFilterNearest);
+  post_notice(app, filter == Filter::Bilinear ? kNoticeFilterBilinear : kNoticeFilterNearest);
 }
 
 void set_scanline(App& app, int scanline) {
@@ -68,8 +68,8 @@ void act_frame_advance(App& app, const Command&) {
 
 void act_scale(App& app, const Command& command) { set_scale(app, command.value); }
 void act_fullscreen(App& app, const Command&) { toggle_fullscreen(app); }
-void act_renderer(App& app, const Command& command) { switch_renderer(app, command.value); }
-void act_filter(App& app, const Command& command) { set_filter(app, command.value); }
+void act_renderer(App& app, const Command& command) { switch_renderer(app, static_cast<Renderer>(command.value)); }
+void act_filter(App& app, const Command& command) { set_filter(app, static_cast<Filter>(command.value)); }
 void act_scanline(App& app, const Command& command) { set_scanline(app, command.value); }
 void act_release(App& app, const Command& command) { switch_rom_mode(app, command.value); }
 void act_reload_release(App& app, const Command&) { switch_rom_mode(app, app.loaded_old_set ? 1 : 0); }

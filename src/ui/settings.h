@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "ui/display_modes.h"
 #include "ui/ini_file.h"
 #include "ui/input_config.h"
 #include "ui/state_slots.h"
@@ -11,8 +12,8 @@
 struct Settings {
   int scale = 1;          // 1-4
   bool fullscreen = false;
-  int renderer = 1;       // 1 = OpenGL, 0 = software
-  int filter = 0;         // 0 = nearest, 1 = bilinear
+  Renderer renderer = Renderer::OpenGL;
+  Filter filter = Filter::Nearest;
   int scanline = 0;       // 0, 25 or 50
   bool sound_enabled = true;
   int rom_mode = 0;       // 0 = new set, 1 = old set
