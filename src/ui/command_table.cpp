@@ -51,8 +51,8 @@ constexpr Rows make_rows() {
   r.add(cmd::kScanlineOff, "없음", Setting::Scanline, 0, act_scanline);
   r.add(cmd::kScanline25, "25%", Setting::Scanline, 25, act_scanline);
   r.add(cmd::kScanline50, "50%", Setting::Scanline, 50, act_scanline);
-  r.add(cmd::kRomNew, "신버전 (vtrndk)", Setting::LoadedRelease, 0, act_release);
-  r.add(cmd::kRomOld, "구버전 (vtrnkod)", Setting::LoadedRelease, 1, act_release);
+  r.add(cmd::kRomNew, "신버전 (vtrndk)", Setting::LoadedRelease, release_byte(Release::New), act_release);
+  r.add(cmd::kRomOld, "구버전 (vtrnkod)", Setting::LoadedRelease, release_byte(Release::Old), act_release);
   r.add(cmd::kRomReload, "현재 ROM 다시 불러오기", Setting::None, 0, act_reload_release);
   r.add(cmd::kKeyConfig, "입력 설정...", Setting::None, 0, act_key_config);
   r.add(cmd::kInputDefaults, "입력 설정 기본값 복원", Setting::None, 0, act_input_defaults);
@@ -208,7 +208,7 @@ int setting_value(const CheckSource& source, Setting setting) {
     case Setting::Renderer: return static_cast<int>(s.renderer);
     case Setting::Filter: return static_cast<int>(s.filter);
     case Setting::Scanline: return s.scanline;
-    case Setting::LoadedRelease: return source.loaded_old_set ? 1 : 0;
+    case Setting::LoadedRelease: return release_byte(source.loaded_release);
     case Setting::Sound: return s.sound_enabled ? 1 : 0;
     case Setting::Rewind: return s.playback.rewind ? 1 : 0;
     case Setting::RunAhead: return s.playback.run_ahead;

@@ -68,7 +68,7 @@ struct Command {
 struct CheckSource {
   const Settings& settings;
   bool paused;
-  bool loaded_old_set;
+  Release loaded_release;
 };
 
 // Every command of the menu bar, in id order.

@@ -71,8 +71,8 @@ void act_fullscreen(App& app, const Command&) { toggle_fullscreen(app); }
 void act_renderer(App& app, const Command& command) { switch_renderer(app, static_cast<Renderer>(command.value)); }
 void act_filter(App& app, const Command& command) { set_filter(app, static_cast<Filter>(command.value)); }
 void act_scanline(App& app, const Command& command) { set_scanline(app, command.value); }
-void act_release(App& app, const Command& command) { switch_rom_mode(app, command.value); }
-void act_reload_release(App& app, const Command&) { switch_rom_mode(app, app.loaded_old_set ? 1 : 0); }
+void act_release(App& app, const Command& command) { switch_rom_mode(app, release_of_byte(static_cast<uint8_t>(command.value))); }
+void act_reload_release(App& app, const Command&) { switch_rom_mode(app, app.loaded_release); }
 
 void act_rewind(App& app, const Command&) {
   app.settings.playback.rewind = !app.settings.playback.rewind;

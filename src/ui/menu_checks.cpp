@@ -16,21 +16,21 @@ void MenuChecks::set(int id, bool on) {
   marks[static_cast<size_t>(id - cmd::kFirstId)] = on;
 }
 
-bool menu_item_checked(const Settings& s, bool paused, bool loaded_old_set, int id) {
+bool menu_item_checked(const Settings& s, bool paused, Release loaded_release, int id) {
   const Command* command = find_command(id);
-  return command != nullptr && command_checked(*command, CheckSource{s, paused, loaded_old_set});
+  return command != nullptr && command_checked(*command, CheckSource{s, paused, loaded_release});
 }
 
 void compute_menu_checks(MenuChecks& checks, const Settings& settings, bool paused,
-                         bool loaded_old_set) {
+                         Release loaded_release) {
   checks.marks = {};
-  const CheckSource source{settings, paused, loaded_old_set};
+  const CheckSource source{settings, paused, loaded_release};
   for (const Command& command : command_table()) checks.set(command.id, command_checked(command, source));
 }
 
 void refresh_menu_checks(App& app) {
   if (app.menu == nullptr) return;
-  compute_menu_checks(app.menu->checks, app.settings, app.paused, app.loaded_old_set);
+  compute_menu_checks(app.menu->checks, app.settings, app.paused, app.loaded_release);
 }
 
 void show_message_box(App& app, const std::string& caption, const std::string& text,

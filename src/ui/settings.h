@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "romset/release.h"
 #include "ui/display_modes.h"
 #include "ui/ini_file.h"
 #include "ui/input_config.h"
@@ -16,7 +17,7 @@ struct Settings {
   Filter filter = Filter::Nearest;
   int scanline = 0;       // 0, 25 or 50
   bool sound_enabled = true;
-  int rom_mode = 0;       // 0 = new set, 1 = old set
+  Release rom_release = Release::New;  // the release chosen in the menu
   InputConfig input;
   uint8_t dip_a = 0xFE;
   uint8_t dip_b = 0xFF;

@@ -47,7 +47,7 @@ class PlayUnderX : public ::testing::Test {
     if (demo_) {
       fs::copy_file(demo, roms_ / "vtrndk.zip");
     } else {
-      write_rom_set_zip(roms_ / "vtrndk.zip", false);
+      write_rom_set_zip(roms_ / "vtrndk.zip", Release::New);
     }
   }
 

@@ -237,8 +237,8 @@ class MenuOnXvfb : public ::testing::Test {
       auto board = std::make_unique<Board>();
       board->power_on();
       std::string error;
-      if (!load_rom_set(*board, dir_ / "vtrndk.zip", 0, error)) _exit(3);
-      _exit(run_interactive(*board, dir_.path, dir_.path, false, false));
+      if (!load_rom_set(*board, dir_ / "vtrndk.zip", Release::New, error)) _exit(3);
+      _exit(run_interactive(*board, dir_.path, dir_.path, Release::New, false));
     }
   }
 

@@ -132,6 +132,7 @@ struct FieldCase {
 
 int renderer_of(const Settings& s) { return static_cast<int>(s.renderer); }
 int filter_of(const Settings& s) { return static_cast<int>(s.filter); }
+int release_of(const Settings& s) { return release_byte(s.rom_release); }
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.section << "/" << c.key << "=" << c.value; }
 
@@ -172,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"Display", "Scanline", "30", &Settings::scanline, nullptr, 0},
         FieldCase{"Audio", "Enabled", "0", nullptr, &Settings::sound_enabled, 0},
         FieldCase{"Audio", "Enabled", "-1", nullptr, &Settings::sound_enabled, 1},
-        FieldCase{"ROM", "Mode", "5", &Settings::rom_mode, nullptr, 1},
-        FieldCase{"ROM", "Mode", "0", &Settings::rom_mode, nullptr, 0},
+        FieldCase{"ROM", "Mode", "5", nullptr, nullptr, 1, release_of},
+        FieldCase{"ROM", "Mode", "0", nullptr, nullptr, 0, release_of},
         FieldCase{"Cheat", "Enabled", "1", nullptr, &Settings::cheats_enabled, 1},
         FieldCase{"Cheat", "InfiniteTime", "1", nullptr, &Settings::infinite_time, 1},
         FieldCase{"Cheat", "InfiniteEnergy", "2", nullptr, &Settings::infinite_energy, 1},
