@@ -32,7 +32,7 @@ struct Scene {
 // Arguments: scale, filter (0 nearest, 1 bilinear), scanline (0, 25, 50).
 void BM_ScaleFrame(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
-  const int filter = static_cast<int>(state.range(1));
+  const Filter filter = state.range(1) == 1 ? Filter::Bilinear : Filter::Nearest;
   const int scanline = static_cast<int>(state.range(2));
   const PictureRect rect{0, 0, kPictureWidth * scale, kPictureHeight * scale};
   Scene scene(rect.w, rect.h);

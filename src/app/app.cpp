@@ -18,15 +18,13 @@
 
 namespace {
 
-void write_banner(std::ostream& out, bool old_set, const std::filesystem::path& rom_path) {
+void write_banner(std::ostream& out, Release release, const std::filesystem::path& rom_path) {
   out << "VTRN Standalone\n"
-      << "  set: " << rom_set_for_mode(old_set ? kOldRomMode : kNewRomMode).label << "\n"
+      << "  set: " << release_set_name(release) << "\n"
       << "  rom: " << utf8_of(rom_path) << "\n"
       << "  checksum: disabled\n"
       << "  core: dedicated Orvane System 2 (no multi-system frontend/UI)\n";
 }
-
-int mode_of(bool old_set) { return old_set ? kOldRomMode : kNewRomMode; }
 
 }  // namespace
 
@@ -51,24 +49,24 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   }
 
   std::string error;
-  if (!load_rom_set(*board, rom_path, mode_of(line.old_set), error)) {
+  if (!load_rom_set(*board, rom_path, line.release, error)) {
     if (line.mode_given || line.rom_zip.empty()) {
       show_rom_error(rom_path, error, RomError::load_failed, hooks);
       return 1;
     }
     // An archive named without a mode may hold the other release.
     std::string second_error;
-    if (!load_rom_set(*board, rom_path, mode_of(!line.old_set), second_error)) {
+    if (!load_rom_set(*board, rom_path, other_release(line.release), second_error)) {
       show_rom_error(rom_path, error + "\n\nOther ROM mode also failed:\n" + second_error, RomError::load_failed,
                      hooks);
       return 1;
     }
-    line.old_set = !line.old_set;
+    line.release = other_release(line.release);
   }
 
-  Session session(*board, rom_set_identity(*board, mode_of(line.old_set)));
+  Session session(*board, rom_set_identity(*board, line.release));
   session.set_host_mute(line.mute);
-  write_banner(std::cout, line.old_set, rom_path);
+  write_banner(std::cout, line.release, rom_path);
 
   if (line.headless_frames > 0 && !line.replay.empty()) {
     Recording recording;
@@ -86,6 +84,6 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
     std::cerr << "This build has no interactive front end; use --headless FRAMES\n";
     return 1;
   }
-  return hooks->run_interactive(session, line.exe_dir, line.roms_dir, line.old_set, set_locked,
+  return hooks->run_interactive(session, line.exe_dir, line.roms_dir, line.release, set_locked,
                                 PlaybackFiles{line.record, line.replay});
 }

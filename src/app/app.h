@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "board/release.h"
+
 class Session;
 
 // Input recording and replay files named on the command line (empty when not given).
@@ -17,7 +19,7 @@ struct PlaybackFiles {
 struct FrontEndHooks {
   // Runs the interactive program on the session of a loaded board and returns the exit code.
   int (*run_interactive)(Session& session, const std::filesystem::path& exe_dir,
-                         const std::filesystem::path& roms_dir, bool old_set, bool set_locked,
+                         const std::filesystem::path& roms_dir, Release release, bool set_locked,
                          const PlaybackFiles& playback);
   // Shows a modal error box (UTF-8 caption and text) when a display is available; may do nothing.
   void (*show_error_dialog)(const std::string& caption, const std::string& text);

@@ -139,7 +139,7 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
       line.mute = true;
     } else if (arg == "--new" || arg == "--old") {
       line.mode_given = true;
-      line.old_set = arg == "--old";
+      line.release = arg == "--old" ? Release::Old : Release::New;
     } else if (arg == "--console") {
       // Only matters for attaching a console on Windows.
     } else if (arg == "--headless") {
@@ -178,12 +178,13 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
 void resolve_rom_location(CommandLine& line) {
   line.roms_dir = absolute_form(line.roms_dir);
   if (!line.mode_given && line.rom_zip.empty()) {
-    line.old_set = path_exists(line.roms_dir / rom_set_for_mode(kOldRomMode).archive_name) &&
-                   !path_exists(line.roms_dir / rom_set_for_mode(kNewRomMode).archive_name);
+    const bool only_old = path_exists(line.roms_dir / release_archive_name(Release::Old)) &&
+                          !path_exists(line.roms_dir / release_archive_name(Release::New));
+    line.release = only_old ? Release::Old : Release::New;
   }
 }
 
 std::filesystem::path rom_path_of(const CommandLine& line) {
   if (!line.rom_zip.empty()) return absolute_form(line.rom_zip);
-  return line.roms_dir / rom_set_for_mode(line.old_set ? kOldRomMode : kNewRomMode).archive_name;
+  return line.roms_dir / release_archive_name(line.release);
 }

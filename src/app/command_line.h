@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <iosfwd>
 
+#include "board/release.h"
+
 // The parsed command line.
 struct CommandLine {
   bool mute = false;                // "--mute": stored into the board's host_mute
   bool mode_given = false;          // "--new" or "--old" was given
-  bool old_set = false;             // the old release is selected
+  Release release = Release::New;   // the selected release
   int32_t headless_frames = 0;      // frames to run without a window; 0 = interactive
   std::filesystem::path record;     // "--record FILE": input recording written at exit (window only)
   std::filesystem::path replay;     // "--replay FILE": inputs come from this recording

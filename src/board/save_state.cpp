@@ -269,7 +269,7 @@ void save_state(const Board& board, const RomSetIdentity& rom_set, bool with_pic
   put_le<uint16_t>(h + 8, kStateFormatVersion);
   put_le<uint16_t>(h + 10, with_picture ? kFlagPicture : 0);
   std::memcpy(h + 12, kProgramVersion, std::min(sizeof kProgramVersion, std::size_t{15}));
-  h[28] = rom_set.variant;
+  h[28] = release_byte(rom_set.release);
   h[29] = kStateRomMembers;
   for (int i = 0; i < kStateRomMembers; ++i) put_le<uint32_t>(h + 32 + 4 * i, rom_set.member_crc[i]);
   put_le<uint64_t>(h + 92, board.frame_count);
@@ -300,7 +300,7 @@ bool read_state_header(std::span<const uint8_t> data, StateHeader& header, std::
   header.has_picture = (flags & kFlagPicture) != 0;
   std::memcpy(header.program_version, h + 12, 15);
   header.program_version[15] = '\0';
-  header.rom_set.variant = h[28];
+  header.rom_set.release = release_of_byte(h[28]);
   for (int i = 0; i < kStateRomMembers; ++i) header.rom_set.member_crc[i] = get_le<uint32_t>(h + 32 + 4 * i);
   header.frame_number = get_le<uint64_t>(h + 92);
   return true;
@@ -309,8 +309,8 @@ bool read_state_header(std::span<const uint8_t> data, StateHeader& header, std::
 bool load_state(Board& board, const RomSetIdentity& rom_set, std::span<const uint8_t> data, std::string& error) {
   StateHeader header;
   if (!read_state_header(data, header, error)) return false;
-  if (header.rom_set.variant != rom_set.variant) {
-    error = std::string("the state belongs to the ") + (header.rom_set.variant == 1 ? "old" : "new") +
+  if (header.rom_set.release != rom_set.release) {
+    error = std::string("the state belongs to the ") + (header.rom_set.release == Release::Old ? "old" : "new") +
             " release of the ROM set, not the one running";
     return false;
   }

@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "board/release.h"
+
 struct Board;
 
 // Members of a ROM set whose CRC-32 identifies it (the set loader checks it has as many).
 constexpr int kStateRomMembers = 15;
 
-// Which ROM set a state belongs to: the release (ROM mode) and the CRC-32 of every member.
+// Which ROM set a state belongs to: the release and the CRC-32 of every member.
 struct RomSetIdentity {
-  uint8_t variant = 0;
+  Release release = Release::New;
   uint32_t member_crc[kStateRomMembers] = {};
 
   bool operator==(const RomSetIdentity&) const = default;

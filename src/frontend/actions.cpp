@@ -22,7 +22,7 @@
 
 std::string current_window_title(const App& app) {
   const int64_t now = monotonic_now_ns();
-  return window_title_text(app.loaded_old_set, app.paused, now, app.screenshot_message_until) +
+  return window_title_text(app.loaded_release, app.paused, now, app.screenshot_message_until) +
          playback_title_suffix(app, now);
 }
 
@@ -85,7 +85,7 @@ void save_screenshot(App& app) {
   std::string error;
   const std::filesystem::path folder =
       app.screenshots_folder.empty() ? app.exe_dir / "screenshots" : app.screenshots_folder;
-  if (!write_screenshot(folder, app.loaded_old_set ? "vtrnkod" : "vtrndk", local, *picture, written, error)) {
+  if (!write_screenshot(folder, release_file_stem(app.loaded_release), local, *picture, written, error)) {
     show_error_dialog(app, "Screenshot", error);
     return;
   }

@@ -4,14 +4,16 @@
 #include <filesystem>
 #include <string>
 
+#include "board/release.h"
+
 class Session;
 struct PlaybackFiles;
 
 // Runs the interactive program on the session of a loaded board; 0 after a normal quit, 1 when SDL or the window failed.
 int run_interactive(Session& session, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
-                    bool old_set, bool set_locked);
+                    Release release, bool set_locked);
 // The same, recording the session's inputs and/or replaying a recording.
 int run_interactive_with(Session& session, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
-                         bool old_set, bool set_locked, const PlaybackFiles& playback);
+                         Release release, bool set_locked, const PlaybackFiles& playback);
 // Shows a modal error box (UTF-8 caption and text); returns at once when no display is available.
 void show_error_dialog(const std::string& caption, const std::string& text);

@@ -10,7 +10,7 @@
 
 namespace {
 
-GLint filter_of(const Settings& s) { return s.filter == 1 ? GL_LINEAR : GL_NEAREST; }
+GLint filter_of(const Settings& s) { return s.filter == Filter::Bilinear ? GL_LINEAR : GL_NEAREST; }
 
 }  // namespace
 
@@ -73,7 +73,7 @@ void gl_present(App& app) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter_of(s));
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPictureWidth, kPictureHeight, GL_RGB, GL_UNSIGNED_BYTE, app.upload);
 
-  const bool bilinear = s.filter == 1;
+  const bool bilinear = s.filter == Filter::Bilinear;
   const float s0 = bilinear ? 0.001953125f : 0.0f;
   const float t0 = s0;
   const float s1 = bilinear ? 0.998046875f : 1.0f;

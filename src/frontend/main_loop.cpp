@@ -231,12 +231,12 @@ void shut_down(App& app) {
 }  // namespace
 
 int run_interactive(Session& session, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
-                    bool old_set, bool set_locked) {
-  return run_interactive_with(session, exe_dir, roms_dir, old_set, set_locked, PlaybackFiles{});
+                    Release release, bool set_locked) {
+  return run_interactive_with(session, exe_dir, roms_dir, release, set_locked, PlaybackFiles{});
 }
 
 int run_interactive_with(Session& session, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
-                         bool old_set, bool set_locked, const PlaybackFiles& playback_files) {
+                         Release release, bool set_locked, const PlaybackFiles& playback_files) {
   auto owned = std::make_unique<App>();
   App& app = *owned;
   app.session = &session;
@@ -247,7 +247,7 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
   prepare_config_folder(files);
   app.settings.path = files.settings_file;
   app.screenshots_folder = files.screenshots_folder;
-  app.loaded_old_set = old_set;
+  app.loaded_release = release;
   app.running = true;
   app.paused = false;
   app.screenshot_message_until = 0;

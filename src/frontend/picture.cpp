@@ -72,8 +72,8 @@ void ScaleTables::prepare(int width, int height) {
   packed_row.resize(columns);
 }
 
-uint32_t scaled_pixel(const Picture& picture, const ScaleTables& tables, int filter, int i, int j) {
-  if (filter != 1) return picture.pixels[tables.nearest_y[j] * kPictureWidth + tables.nearest_x[i]];
+uint32_t scaled_pixel(const Picture& picture, const ScaleTables& tables, Filter filter, int i, int j) {
+  if (filter != Filter::Bilinear) return picture.pixels[tables.nearest_y[j] * kPictureWidth + tables.nearest_x[i]];
   const int32_t sx = tables.bilinear_x[i];
   const int32_t sy = tables.bilinear_y[j];
   const int x0 = sx >> 16;
@@ -277,12 +277,12 @@ void draw_bilinear(const Picture& picture, ScaleTables& t, int scanline, const P
 
 }  // namespace
 
-void draw_scaled_picture(const Picture& picture, ScaleTables& tables, int filter, int scanline,
+void draw_scaled_picture(const Picture& picture, ScaleTables& tables, Filter filter, int scanline,
                          const PictureRect& rect, const PixelLayout& layout, uint8_t* pixels, int pitch) {
   const int bpp = layout.bytes_per_pixel;
   if (bpp < 2 || bpp > 4 || rect.w <= 0 || rect.h <= 0) return;
   tables.prepare(rect.w, rect.h);
-  if (filter == 1) {
+  if (filter == Filter::Bilinear) {
     draw_bilinear(picture, tables, scanline, rect, layout, pixels, pitch);
   } else {
     draw_nearest(picture, tables, scanline, rect, layout, pixels, pitch);

@@ -29,14 +29,14 @@ namespace {
 constexpr int64_t kNoticeNs = 2'000'000'000;
 constexpr std::size_t kRewindArenaBytes = 48u << 20;  // far more than 120 s of play need in practice
 
-std::string set_name(const App& app) { return app.loaded_old_set ? "vtrnkod" : "vtrndk"; }
+std::string set_name(const App& app) { return release_file_stem(app.loaded_release); }
 
 std::filesystem::path slot_path(const App& app, int slot) {
   return state_slot_path(app.settings.path.parent_path(), set_name(app), slot);
 }
 
 RomSetIdentity loaded_identity(const App& app) {
-  return rom_set_identity(*app.board, app.loaded_old_set ? kOldRomMode : kNewRomMode);
+  return rom_set_identity(*app.board, app.loaded_release);
 }
 
 // Updates the title only when its text changed.

@@ -76,7 +76,7 @@ void print_geometry(App& app) {
 
 bool init_video(App& app) {
   teardown_video(app);
-  if (app.settings.renderer == 1) {
+  if (app.settings.renderer == Renderer::OpenGL) {
     set_gl_attributes();
     app.sdl_window = create_window(app, true);
     const bool ok = app.sdl_window != nullptr && gl_setup(app);
@@ -89,7 +89,7 @@ bool init_video(App& app) {
       std::fprintf(stderr, "OpenGL renderer failed: %s\n", reason.c_str());
       teardown_video(app);
       if (!start_software(app, "SDL2 software fallback failed: %s\n")) return false;
-      app.settings.renderer = 0;
+      app.settings.renderer = Renderer::Software;
       app.settings.save();
       show_error_dialog(app, "OpenGL renderer",
                         "OpenGL initialization failed.\n\nSoftware renderer will be used instead.\n\n" + reason);
@@ -123,16 +123,16 @@ void present_frame(App& app) {
   }
 }
 
-void switch_renderer(App& app, int renderer) {
+void switch_renderer(App& app, Renderer renderer) {
   if (renderer == app.settings.renderer) return;
-  const int old_renderer = app.settings.renderer;
+  const Renderer old_renderer = app.settings.renderer;
   app.settings.renderer = renderer;
   if (!init_video(app)) {
     app.settings.renderer = old_renderer;
     init_video(app);
     show_error_dialog(app, "Renderer", "Failed to switch renderer.");
   }
-  post_notice(app, app.settings.renderer == 1 ? kNoticeRendererOpenGL : kNoticeRendererSoftware);
+  post_notice(app, app.settings.renderer == Renderer::OpenGL ? kNoticeRendererOpenGL : kNoticeRendererSoftware);
   app.settings.save();
   refresh_menu_checks(app);
 }

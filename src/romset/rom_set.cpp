@@ -33,13 +33,13 @@ constexpr std::size_t region_size(RomRegion region) {
 }
 
 // Every member of both releases lies inside its region.
-constexpr bool members_fit(int mode) {
-  for (const RomMember& member : rom_set_members(mode)) {
+constexpr bool members_fit(Release release) {
+  for (const RomMember& member : rom_set_members(release)) {
     if (member.offset + member.size > region_size(member.region)) return false;
   }
   return true;
 }
-static_assert(members_fit(kNewRomMode) && members_fit(kOldRomMode));
+static_assert(members_fit(Release::New) && members_fit(Release::Old));
 static_assert(kRomMemberCount == kStateRomMembers);
 
 // The staging region a member goes to.
@@ -59,13 +59,13 @@ uint8_t* region_of(StagedRegions& staged, RomRegion region) {
 
 }  // namespace
 
-bool load_rom_set(Board& board, const std::filesystem::path& archive_path, int mode, std::string& error) {
+bool load_rom_set(Board& board, const std::filesystem::path& archive_path, Release release, std::string& error) {
   ZipArchive archive;
   if (!archive.open(archive_path, error)) return false;
 
   auto staged = std::make_unique<StagedRegions>();
   std::memset(staged.get(), 0xFF, sizeof(StagedRegions));
-  for (const RomMember& member : rom_set_members(mode)) {
+  for (const RomMember& member : rom_set_members(release)) {
     uint8_t* region = region_of(*staged, member.region);
     if (!archive.read_member(member.name, region + member.offset, member.size, error)) return false;
   }
@@ -83,11 +83,11 @@ bool load_rom_set(Board& board, const std::filesystem::path& archive_path, int m
   return true;
 }
 
-RomSetIdentity rom_set_identity(const Board& board, int mode) {
+RomSetIdentity rom_set_identity(const Board& board, Release release) {
   RomSetIdentity identity;
-  identity.variant = static_cast<uint8_t>(mode == kOldRomMode ? 1 : 0);
+  identity.release = release;
   int i = 0;
-  for (const RomMember& member : rom_set_members(mode)) {
+  for (const RomMember& member : rom_set_members(release)) {
     const uint8_t* region = nullptr;
     switch (member.region) {
       case RomRegion::program: region = board.program_rom; break;

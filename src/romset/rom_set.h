@@ -7,26 +7,14 @@
 #include <string>
 
 #include "board/save_state.h"
+#include "board/release.h"
 
 struct Board;
 
-// ROM mode 0 is the new release, 1 the old release.
-constexpr int kNewRomMode = 0;
-constexpr int kOldRomMode = 1;
-
-// One release: its banner label, window-title word, archive file name and first program member.
-struct RomSet {
-  int mode;
-  const char* label;
-  const char* title_word;
-  const char* archive_name;
-  const char* first_member;
-};
-
-inline constexpr RomSet kRomSets[2] = {
-    {kNewRomMode, "Korean Japan New Ver.", "New", "vtrndk.zip", "vk_main0_n.bin"},
-    {kOldRomMode, "Korean Japan Old Ver.", "Old", "vtrnkod.zip", "vk_main0_o.bin"},
-};
+// The first program member of a release, the one member the two releases name differently.
+constexpr const char* first_program_member(Release release) {
+  return release == Release::Old ? "vk_main0_o.bin" : "vk_main0_n.bin";
+}
 
 // The board ROM regions a member can be loaded into.
 enum class RomRegion : uint8_t { program, sound, tile, sprite, red, green, blue, priority };
@@ -41,13 +29,10 @@ struct RomMember {
 
 constexpr int kRomMemberCount = 15;
 
-// The release for a ROM mode (1 is the old release; any other value the new one).
-constexpr const RomSet& rom_set_for_mode(int mode) { return kRomSets[mode == kOldRomMode ? 1 : 0]; }
-
-// The fifteen members of a mode in load order.
-constexpr std::array<RomMember, kRomMemberCount> rom_set_members(int mode) {
+// The fifteen members of a release in load order.
+constexpr std::array<RomMember, kRomMemberCount> rom_set_members(Release release) {
   return {{
-      {rom_set_for_mode(mode).first_member, 0x8000, RomRegion::program, 0x00000},
+      {first_program_member(release), 0x8000, RomRegion::program, 0x00000},
       {"vk_main1.bin", 0x8000, RomRegion::program, 0x10000},
       {"vk_main2.bin", 0x8000, RomRegion::program, 0x18000},
       {"vk_snd0.bin", 0x8000, RomRegion::sound, 0x0000},
@@ -65,10 +50,10 @@ constexpr std::array<RomMember, kRomMemberCount> rom_set_members(int mode) {
   }};
 }
 
-// Loads the set of the given mode from the archive into the board, rebuilds the colour table and
+// Loads the set of the given release from the archive into the board, rebuilds the colour table and
 // resets the board. On failure returns false with a one-line message; the board is then unchanged.
-bool load_rom_set(Board& board, const std::filesystem::path& archive_path, int mode, std::string& error);
+bool load_rom_set(Board& board, const std::filesystem::path& archive_path, Release release, std::string& error);
 
-// The identity of the set loaded into the board in the given mode (what save states record):
-// the mode and the CRC-32 of every member as it lies in the board's ROM regions.
-RomSetIdentity rom_set_identity(const Board& board, int mode);
+// The identity of the set loaded into the board as the given release (what save states record):
+// the release and the CRC-32 of every member as it lies in the board's ROM regions.
+RomSetIdentity rom_set_identity(const Board& board, Release release);

@@ -101,7 +101,7 @@ bool encode_recording(const Recording& recording, std::vector<uint8_t>& file_byt
   std::vector<uint8_t> bytes;
   bytes.insert(bytes.end(), kRecordingMagic, kRecordingMagic + 8);
   put(bytes, kRecordingVersion);
-  bytes.push_back(recording.rom_set.variant);
+  bytes.push_back(release_byte(recording.rom_set.release));
   bytes.push_back(kStateRomMembers);
   for (const uint32_t crc : recording.rom_set.member_crc) put(bytes, crc);
   put(bytes, recording.log.frames);
@@ -139,7 +139,7 @@ bool parse_recording(std::span<const uint8_t> bytes, Recording& recording, std::
     return false;
   }
   Recording r;
-  r.rom_set.variant = h[10];
+  r.rom_set.release = release_of_byte(h[10]);
   if (h[10] > 1 || h[11] != kStateRomMembers) {
     error = "the recording's header is damaged";
     return false;
@@ -202,8 +202,8 @@ bool ReplayCursor::start(Board& board, const Recording& recording, const RomSetI
   position = 0;
   frames_done = 0;
   checks_passed = 0;
-  if (recording.rom_set.variant != running_set.variant) {
-    error = std::string("the recording was made on the ") + (recording.rom_set.variant == 1 ? "old" : "new") +
+  if (recording.rom_set.release != running_set.release) {
+    error = std::string("the recording was made on the ") + (recording.rom_set.release == Release::Old ? "old" : "new") +
             " release of the ROM set, not the one running";
     return false;
   }

@@ -36,7 +36,7 @@ struct App {
   // then reports it pressed once more; that repeat of this key code is ignored until this time.
   int32_t recreating_key = 0;
   int64_t recreating_key_until = 0;
-  bool loaded_old_set = false;
+  Release loaded_release = Release::New;
   std::filesystem::path exe_dir;
   std::filesystem::path roms_dir;
   std::filesystem::path screenshots_folder;  // "screenshots" beside the program, or the user's pictures folder

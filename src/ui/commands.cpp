@@ -3,9 +3,9 @@
 #include <string>
 
 #include "ui/app_state.h"
+#include "ui/command_actions.h"
 #include "ui/front_end.h"
 #include "ui/key_config.h"
-#include "ui/menu_ids.h"
 #include "ui/menu_state.h"
 #include "ui/notices.h"
 #include "ui/pad_registry.h"
@@ -20,10 +20,10 @@ void set_scale(App& app, int scale) {
   post_notice(app, kNoticeScale + std::to_string(scale));
 }
 
-void set_filter(App& app, int filter) {
+void set_filter(App& app, Filter filter) {
   app.settings.filter = filter;
   app.settings.save();
-  post_notice(app, filter == 1 ? kNoticeFilterBilinear : kNoticeFilterNearest);
+  post_notice(app, filter == Filter::Bilinear ? kNoticeFilterBilinear : kNoticeFilterNearest);
 }
 
 void set_scanline(App& app, int scanline) {
@@ -47,72 +47,56 @@ void rescan_pads(App& app) {
                    MessageStyle::Information);
 }
 
-// The commands of the "파일" and "설정" menus and the about box; false for any other id.
-bool dispatch_main_command(App& app, int id) {
-  if (id >= cmd::kStateSaveFirst && id < cmd::kStateSaveFirst + kStateSlotCount) {
-    save_state_slot(app, id - cmd::kStateSaveFirst);
-    return true;
-  }
-  if (id >= cmd::kStateLoadFirst && id < cmd::kStateLoadFirst + kStateSlotCount) {
-    load_state_slot(app, id - cmd::kStateLoadFirst);
-    return true;
-  }
-  if (id >= cmd::kStateSelectFirst && id < cmd::kStateSelectFirst + kStateSlotCount) {
-    select_state_slot(app, id - cmd::kStateSelectFirst);
-    return true;
-  }
-  switch (id) {
-    case cmd::kPause: toggle_pause(app); return true;
-    case cmd::kReset: front_end_reset(app); return true;
-    case cmd::kQuit: app.running = false; return true;
-    case cmd::kScreenshot: save_screenshot(app); return true;
-    case 1101: case 1102: case 1103: case 1104: set_scale(app, id - 1100); return true;
-    case cmd::kFullscreen: toggle_fullscreen(app); return true;
-    case cmd::kRendererSoftware: switch_renderer(app, 0); return true;
-    case cmd::kRendererOpenGL: switch_renderer(app, 1); return true;
-    case cmd::kFilterNearest:
-    case cmd::kFilterBilinear: set_filter(app, id - cmd::kFilterNearest); return true;
-    case cmd::kScanlineOff: set_scanline(app, 0); return true;
-    case cmd::kScanline25: set_scanline(app, 25); return true;
-    case cmd::kScanline50: set_scanline(app, 50); return true;
-    case cmd::kRomNew: switch_rom_mode(app, 0); return true;
-    case cmd::kRomOld: switch_rom_mode(app, 1); return true;
-    case cmd::kRomReload: switch_rom_mode(app, app.loaded_old_set ? 1 : 0); return true;
-    case cmd::kKeyConfig: open_key_config_window(app); return true;
-    case cmd::kInputDefaults: restore_input_defaults(app); return true;
-    case cmd::kPadRescan: rescan_pads(app); return true;
-    case cmd::kSound: toggle_sound(app); return true;
-    case cmd::kFastForward:
-      app.playback.fast_forward_on = !app.playback.fast_forward_on;
-      return true;
-    case cmd::kFrameAdvance:
-      if (!app.paused) toggle_pause(app);
-      app.playback.frame_advance = true;
-      return true;
-    case cmd::kRewindEnabled:
-      app.settings.playback.rewind = !app.settings.playback.rewind;
-      configure_rewind(app);
-      app.settings.save();
-      return true;
-    case cmd::kRunAheadFirst:
-    case cmd::kRunAheadFirst + 1:
-    case cmd::kRunAheadFirst + 2:
-      app.settings.playback.run_ahead = id - cmd::kRunAheadFirst;
-      app.settings.save();
-      return true;
-    case cmd::kAbout:
-      show_message_box(app, "프로그램 정보", kAboutText, MessageStyle::Information);
-      return true;
-    default: return false;
-  }
-}
-
 }  // namespace
 
+void act_pause(App& app, const Command&) { toggle_pause(app); }
+void act_reset(App& app, const Command&) { front_end_reset(app); }
+void act_quit(App& app, const Command&) { app.running = false; }
+void act_screenshot(App& app, const Command&) { save_screenshot(app); }
+void act_save_slot(App& app, const Command& command) { save_state_slot(app, command.value); }
+void act_load_slot(App& app, const Command& command) { load_state_slot(app, command.value); }
+void act_select_slot(App& app, const Command& command) { select_state_slot(app, command.value); }
+
+void act_fast_forward(App& app, const Command&) {
+  app.playback.fast_forward_on = !app.playback.fast_forward_on;
+}
+
+void act_frame_advance(App& app, const Command&) {
+  if (!app.paused) toggle_pause(app);
+  app.playback.frame_advance = true;
+}
+
+void act_scale(App& app, const Command& command) { set_scale(app, command.value); }
+void act_fullscreen(App& app, const Command&) { toggle_fullscreen(app); }
+void act_renderer(App& app, const Command& command) { switch_renderer(app, static_cast<Renderer>(command.value)); }
+void act_filter(App& app, const Command& command) { set_filter(app, static_cast<Filter>(command.value)); }
+void act_scanline(App& app, const Command& command) { set_scanline(app, command.value); }
+void act_release(App& app, const Command& command) { switch_rom_mode(app, release_of_byte(static_cast<uint8_t>(command.value))); }
+void act_reload_release(App& app, const Command&) { switch_rom_mode(app, app.loaded_release); }
+
+void act_rewind(App& app, const Command&) {
+  app.settings.playback.rewind = !app.settings.playback.rewind;
+  configure_rewind(app);
+  app.settings.save();
+}
+
+void act_run_ahead(App& app, const Command& command) {
+  app.settings.playback.run_ahead = command.value;
+  app.settings.save();
+}
+
+void act_sound(App& app, const Command&) { toggle_sound(app); }
+void act_key_config(App& app, const Command&) { open_key_config_window(app); }
+void act_input_defaults(App& app, const Command&) { restore_input_defaults(app); }
+void act_pad_rescan(App& app, const Command&) { rescan_pads(app); }
+
+void act_about(App& app, const Command&) {
+  show_message_box(app, "프로그램 정보", kAboutText, MessageStyle::Information);
+}
+
 void dispatch_command(App& app, int32_t id) {
-  if (!dispatch_main_command(app, id) && !dispatch_cheat_command(app, id) &&
-      !dispatch_dip_command(app, id)) {
-    return;  // not a menu command
-  }
+  const Command* command = find_command(id);
+  if (command == nullptr) return;  // not a menu command
+  command->action(app, *command);
   refresh_menu_checks(app);
 }

@@ -12,9 +12,6 @@ inline constexpr const char* kAboutText =
 
 // Re-reads every check mark from the settings and the loop state.
 void refresh_menu_checks(App& app);
-// Carries out one menu command id (other ids do nothing), then refreshes the check marks.
+// Carries out the action of one command id's row (other ids do nothing), then refreshes the
+// check marks.
 void dispatch_command(App& app, int32_t id);
-// Carries out a command of the "치트" menu (1501-1575); false when id is not one of them.
-bool dispatch_cheat_command(App& app, int id);
-// Carries out a command of the "게임 설정" menu (1700-1800); false when id is not one of them.
-bool dispatch_dip_command(App& app, int id);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/display_modes.h"
+
 struct App;
 enum class FrameMode : uint8_t;
 
@@ -34,8 +36,8 @@ void emulate_frame(App& app, FrameMode mode);
 void save_screenshot(App& app);
 // (Re)creates the window and one presentation path for the current settings; false when none works.
 bool init_video(App& app);
-// Switches between software (0) and OpenGL (1), restoring the old renderer when that fails; saves.
-void switch_renderer(App& app, int renderer);
+// Switches to the software or OpenGL renderer, restoring the old one when that fails; saves.
+void switch_renderer(App& app, Renderer renderer);
 // Shows an error dialog for the running front end: App::error_dialog when set, else the platform box.
 void show_error_dialog(App& app, const std::string& caption, const std::string& text);
 // After the ROM set changed or was reloaded: new identity, empty rewind ring, recording ended and written.

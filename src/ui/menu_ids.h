@@ -1,5 +1,5 @@
 // Command ids of the menu bar. Every menu item sends one of these plain integers; the main loop
-// hands the pending one to dispatch_command.
+// hands the pending one to dispatch_command. What each id shows and does is in ui/command_table.
 #pragma once
 
 namespace cmd {
@@ -8,6 +8,8 @@ inline constexpr int kReset = 1002;
 inline constexpr int kQuit = 1003;
 inline constexpr int kScreenshot = 1004;
 inline constexpr int kScale1 = 1101;  // 1101-1104: window scale 1-4
+inline constexpr int kScale2 = 1102;
+inline constexpr int kScale3 = 1103;
 inline constexpr int kScale4 = 1104;
 inline constexpr int kFullscreen = 1105;
 inline constexpr int kRendererSoftware = 1106;
@@ -26,6 +28,15 @@ inline constexpr int kPadRescan = 1303;
 inline constexpr int kSound = 1401;
 inline constexpr int kCheatsEnabled = 1501;
 inline constexpr int kCheatFlagFirst = 1502;  // 1502-1510: the nine on/off cheats
+inline constexpr int kInfiniteTime = 1502;
+inline constexpr int kInfiniteEnergy = 1503;
+inline constexpr int kInfinitePills = 1504;
+inline constexpr int kInfiniteMoney = 1505;
+inline constexpr int kInfiniteGauntlet = 1506;
+inline constexpr int kInfiniteHelmet = 1507;
+inline constexpr int kInfiniteBoots = 1508;
+inline constexpr int kInfiniteSubPower = 1509;
+inline constexpr int kAlwaysKey = 1510;
 inline constexpr int kCheatFlagLast = 1510;
 inline constexpr int kSubPowerFirst = 1520;  // 1520-1523: one-shot sub-power pokes
 inline constexpr int kSubPowerLast = 1523;

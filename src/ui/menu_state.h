@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/release.h"
 #include "ui/key_config.h"
 #include "ui/menu_ids.h"
 #include "ui/menu_tree.h"
@@ -42,10 +43,10 @@ struct MenuState {
 };
 
 // Whether the check-mark rule of item id holds for these settings and loop state.
-bool menu_item_checked(const Settings& settings, bool paused, bool loaded_old_set, int id);
+bool menu_item_checked(const Settings& settings, bool paused, Release loaded_release, int id);
 // Evaluates the rule of every item into checks.
 void compute_menu_checks(MenuChecks& checks, const Settings& settings, bool paused,
-                         bool loaded_old_set);
+                         Release loaded_release);
 // Shows a message box through MenuState::message_box, or the platform's box when none is set.
 void show_message_box(App& app, const std::string& caption, const std::string& text,
                       MessageStyle style);

@@ -1,14 +1,25 @@
 #include "ui/menu_tree.h"
 
-#include <initializer_list>
 #include <utility>
 
+#include "ui/command_table.h"
 #include "ui/menu_ids.h"
 #include "ui/state_slots.h"
 
 namespace {
 
-MenuEntry item(int id, const char* label) { return {MenuEntryKind::Item, id, label, {}}; }
+// The item of one command, labelled as its row in the command table.
+MenuEntry item(int id) {
+  const Command* command = find_command(id);
+  return {MenuEntryKind::Item, id, command != nullptr ? command->label : "", {}};
+}
+
+// The items of `count` consecutive command ids from `first`.
+std::vector<MenuEntry> items(int first, int count) {
+  std::vector<MenuEntry> entries;
+  for (int id = first; id < first + count; ++id) entries.push_back(item(id));
+  return entries;
+}
 
 MenuEntry separator() { return {MenuEntryKind::Separator, 0, "", {}}; }
 
@@ -16,103 +27,74 @@ MenuEntry popup(const char* label, std::vector<MenuEntry> children) {
   return {MenuEntryKind::Popup, 0, label, std::move(children)};
 }
 
-// A selection popup whose first item turns the selection off, followed by a separator.
-MenuEntry selection_popup(const char* label, int off_id,
-                          std::initializer_list<const char*> choices) {
-  std::vector<MenuEntry> children{item(off_id, "사용 안 함"), separator()};
-  int id = off_id + 1;
-  for (const char* choice : choices) children.push_back(item(id++, choice));
+// A selection popup whose first item turns the selection off, followed by a separator and the
+// `choices` items after it.
+MenuEntry selection_popup(const char* label, int off_id, int choices) {
+  std::vector<MenuEntry> children{item(off_id), separator()};
+  for (MenuEntry& e : items(off_id + 1, choices)) children.push_back(std::move(e));
   return popup(label, std::move(children));
 }
 
 MenuEntry file_menu() {
-  std::vector<MenuEntry> save, load, select;
-  for (int slot = 0; slot < kStateSlotCount; ++slot) {
-    // Labels show the slot's time once the front end has looked at the files.
-    const std::string label = "슬롯 " + std::to_string(slot);
-    save.push_back({MenuEntryKind::Item, cmd::kStateSaveFirst + slot, label, {}});
-    load.push_back({MenuEntryKind::Item, cmd::kStateLoadFirst + slot, label, {}});
-    select.push_back({MenuEntryKind::Item, cmd::kStateSelectFirst + slot, label, {}});
-  }
-  return popup("파일", {item(cmd::kPause, "일시정지\tP"), item(cmd::kReset, "리셋\tF2"),
-                        item(cmd::kScreenshot, "스크린샷 저장\tF12"), separator(),
-                        popup("상태 저장 (F5)", std::move(save)), popup("상태 불러오기 (F7)", std::move(load)),
-                        popup("슬롯 선택 (F6)", std::move(select)), item(cmd::kFastForward, "빨리 감기\tTab"),
-                        item(cmd::kFrameAdvance, "프레임 진행\tF8"), separator(),
-                        item(cmd::kQuit, "종료\tEsc")});
+  // Slot labels show the slot's time once the front end has looked at the files.
+  return popup("파일", {item(cmd::kPause), item(cmd::kReset), item(cmd::kScreenshot), separator(),
+                        popup("상태 저장 (F5)", items(cmd::kStateSaveFirst, kStateSlotCount)),
+                        popup("상태 불러오기 (F7)", items(cmd::kStateLoadFirst, kStateSlotCount)),
+                        popup("슬롯 선택 (F6)", items(cmd::kStateSelectFirst, kStateSlotCount)),
+                        item(cmd::kFastForward), item(cmd::kFrameAdvance), separator(),
+                        item(cmd::kQuit)});
 }
 
 MenuEntry settings_menu() {
   return popup(
       "설정",
-      {popup("창 크기", {item(1101, "x1  (256×224, 픽셀 퍼펙트)"), item(1102, "x2  (512×448)"),
-                         item(1103, "x3  (768×672)"), item(1104, "x4  (1024×896)")}),
-       item(cmd::kFullscreen, "전체화면\tF11"),
-       popup("렌더러", {item(cmd::kRendererOpenGL, "OpenGL"),
-                        item(cmd::kRendererSoftware, "Software")}),
-       popup("화면 필터", {item(cmd::kFilterNearest, "Nearest (픽셀 퍼펙트)"),
-                           item(cmd::kFilterBilinear, "Bilinear (부드럽게)")}),
-       popup("스캔라인", {item(cmd::kScanlineOff, "없음"), item(cmd::kScanline25, "25%"),
-                          item(cmd::kScanline50, "50%")}),
-       popup("ROM 모드", {item(cmd::kRomNew, "신버전 (vtrndk)"),
-                          item(cmd::kRomOld, "구버전 (vtrnkod)"), separator(),
-                          item(cmd::kRomReload, "현재 ROM 다시 불러오기")}),
-       separator(), item(cmd::kRewindEnabled, "되감기 사용 (Backspace)"),
-       popup("런어헤드", {item(cmd::kRunAheadFirst, "끄기"), item(cmd::kRunAheadFirst + 1, "1 프레임"),
-                          item(cmd::kRunAheadFirst + 2, "2 프레임")}),
-       separator(), item(cmd::kSound, "사운드 사용\tM"), item(cmd::kKeyConfig, "입력 설정..."),
-       item(cmd::kInputDefaults, "입력 설정 기본값 복원"),
-       item(cmd::kPadRescan, "게임패드 다시 검색")});
+      {popup("창 크기", items(cmd::kScale1, 4)), item(cmd::kFullscreen),
+       popup("렌더러", {item(cmd::kRendererOpenGL), item(cmd::kRendererSoftware)}),
+       popup("화면 필터", {item(cmd::kFilterNearest), item(cmd::kFilterBilinear)}),
+       popup("스캔라인", {item(cmd::kScanlineOff), item(cmd::kScanline25), item(cmd::kScanline50)}),
+       popup("ROM 모드", {item(cmd::kRomNew), item(cmd::kRomOld), separator(), item(cmd::kRomReload)}),
+       separator(), item(cmd::kRewindEnabled), popup("런어헤드", items(cmd::kRunAheadFirst, 3)),
+       separator(), item(cmd::kSound), item(cmd::kKeyConfig), item(cmd::kInputDefaults),
+       item(cmd::kPadRescan)});
 }
 
 MenuEntry game_settings_menu() {
-  std::vector<MenuEntry> coin_a;
-  std::vector<MenuEntry> coin_b;
-  for (int k = 0; k < kCoinageCount; ++k) {
-    coin_a.push_back(item(cmd::kCoinAFirst + k, kCoinageLabels[k]));
-    coin_b.push_back(item(cmd::kCoinBFirst + k, kCoinageLabels[k]));
-  }
   return popup(
       "게임 설정",
-      {popup("코인 A", std::move(coin_a)), popup("코인 B", std::move(coin_b)),
-       popup("캐비닛", {item(cmd::kCabinetUpright, "업라이트"),
-                        item(cmd::kCabinetCocktail, "칵테일")}),
-       popup("데모 사운드", {item(cmd::kDemoSoundOn, "켜기"), item(cmd::kDemoSoundOff, "끄기")}),
-       popup("목숨", {item(cmd::kLives3, "3"), item(cmd::kLives4, "4"), item(cmd::kLives5, "5"),
-                      item(cmd::kFreePlay, "Free Play")}),
-       popup("보너스 라이프", {item(cmd::kBonusLow, "30000 / 100000 / 200000"),
-                               item(cmd::kBonusHigh, "50000 / 150000 / 250000")}),
-       popup("난이도", {item(cmd::kDifficultyEasy, "Easy"), item(cmd::kDifficultyHard, "Hard")}),
-       popup("테스트 모드", {item(cmd::kTestModeOff, "끄기"), item(cmd::kTestModeOn, "켜기")}),
-       separator(), item(cmd::kDipDefaults, "DIP 기본값 복원")});
+      {popup("코인 A", items(cmd::kCoinAFirst, kCoinageCount)),
+       popup("코인 B", items(cmd::kCoinBFirst, kCoinageCount)),
+       popup("캐비닛", {item(cmd::kCabinetUpright), item(cmd::kCabinetCocktail)}),
+       popup("데모 사운드", {item(cmd::kDemoSoundOn), item(cmd::kDemoSoundOff)}),
+       popup("목숨", {item(cmd::kLives3), item(cmd::kLives4), item(cmd::kLives5), item(cmd::kFreePlay)}),
+       popup("보너스 라이프", {item(cmd::kBonusLow), item(cmd::kBonusHigh)}),
+       popup("난이도", {item(cmd::kDifficultyEasy), item(cmd::kDifficultyHard)}),
+       popup("테스트 모드", {item(cmd::kTestModeOff), item(cmd::kTestModeOn)}), separator(),
+       item(cmd::kDipDefaults)});
 }
 
 MenuEntry cheat_menu() {
-  return popup(
-      "치트",
-      {item(cmd::kCheatsEnabled, "치트 기능 사용"), separator(), item(1502, "무한 시간"),
-       item(1503, "에너지 무한"), item(1504, "무한 알약"), item(1505, "돈 무한"),
-       item(1506, "건틀렛 무한"), item(1507, "무한 헬멧"), item(1508, "부츠 무한"),
-       item(1509, "보조 파워 무한"), item(1510, "항상 열쇠 보유"), separator(),
-       popup("지금 보조 파워", {item(1520, "회오리"), item(1521, "Bomb"), item(1522, "Thunder"),
-                                item(1523, "파이어볼")}),
-       item(cmd::kGetKeyNow, "지금 열쇠 얻기"), separator(),
-       selection_popup("검 선택", cmd::kSwordOff,
-                       {"그라디우스 검", "브로드 검", "거대한 검", "엑스칼리버", "전설의 검"}),
-       selection_popup("종/크리스탈 선택", cmd::kBellCrystalOff, {"Bell", "Crystal"}),
-       selection_popup("방패 선택", cmd::kShieldOff,
-                       {"방패 없음", "Light", "Knight", "Hard", "Legend"}),
-       selection_popup("갑옷 선택", cmd::kArmorOff,
-                       {"갑옷 없음", "Light", "Knight", "Heavy", "Hard", "Legend"}),
-       selection_popup("부츠 선택", cmd::kBootsOff,
-                       {"부츠 없음", "Cloth", "Leather", "Ceramic", "Legend"})});
+  std::vector<MenuEntry> entries{item(cmd::kCheatsEnabled), separator()};
+  for (MenuEntry& e : items(cmd::kCheatFlagFirst, cmd::kCheatFlagLast - cmd::kCheatFlagFirst + 1)) {
+    entries.push_back(std::move(e));
+  }
+  const std::vector<MenuEntry> rest{
+      separator(),
+      popup("지금 보조 파워", items(cmd::kSubPowerFirst, cmd::kSubPowerLast - cmd::kSubPowerFirst + 1)),
+      item(cmd::kGetKeyNow), separator(),
+      selection_popup("검 선택", cmd::kSwordOff, 5),
+      selection_popup("종/크리스탈 선택", cmd::kBellCrystalOff, 2),
+      selection_popup("방패 선택", cmd::kShieldOff, 5),
+      selection_popup("갑옷 선택", cmd::kArmorOff, 6),
+      selection_popup("부츠 선택", cmd::kBootsOff, 5)};
+  entries.insert(entries.end(), rest.begin(), rest.end());
+  return popup("치트", std::move(entries));
 }
 
 }  // namespace
 
 std::vector<MenuEntry> build_menu_tree() {
   return {file_menu(), settings_menu(), game_settings_menu(), cheat_menu(),
-          popup("도움말", {item(cmd::kAbout, "프로그램 정보")})};
+          popup("도움말", {item(cmd::kAbout)})};
 }
 
 std::string menu_label_text(const std::string& label) {

@@ -1,5 +1,5 @@
 // The menu bar as data: every popup, item and separator in order, with the command ids and the
-// Korean labels (UTF-8). Each platform builds its own menu from this one tree.
+// Korean labels (UTF-8) of the command table. Each platform builds its own menu from this one tree.
 #pragma once
 
 #include <array>

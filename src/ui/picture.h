@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ui/display_modes.h"
+
 constexpr int kPictureWidth = 256;
 constexpr int kPictureHeight = 224;
 
@@ -50,8 +52,8 @@ struct ScaleTables {
   void prepare(int width, int height);
 };
 
-// The filtered colour at output (i, j) of a W x H rectangle (filter 0 nearest, 1 bilinear).
-uint32_t scaled_pixel(const Picture& picture, const ScaleTables& tables, int filter, int i, int j);
+// The filtered colour at output (i, j) of a W x H rectangle.
+uint32_t scaled_pixel(const Picture& picture, const ScaleTables& tables, Filter filter, int i, int j);
 
 // The layout of one pixel in an output surface.
 struct PixelLayout {
@@ -64,5 +66,5 @@ struct PixelLayout {
 uint32_t pack_pixel(uint32_t color, const PixelLayout& layout);
 
 // Draws the scaled picture with scanlines into a surface already cleared to black.
-void draw_scaled_picture(const Picture& picture, ScaleTables& tables, int filter, int scanline,
+void draw_scaled_picture(const Picture& picture, ScaleTables& tables, Filter filter, int scanline,
                          const PictureRect& rect, const PixelLayout& layout, uint8_t* pixels, int pitch);

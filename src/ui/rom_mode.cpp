@@ -12,20 +12,19 @@
 #include "platform/utf8_path.h"
 #include "ui/cheats.h"
 
-void switch_rom_mode(App& app, int mode) {
+void switch_rom_mode(App& app, Release release) {
   if (app.session == nullptr) return;
-  mode = mode == kOldRomMode ? kOldRomMode : kNewRomMode;
-  const std::filesystem::path archive = app.roms_dir / rom_set_for_mode(mode).archive_name;
+  const std::filesystem::path archive = app.roms_dir / release_archive_name(release);
   std::string error;
-  if (!load_rom_set(app.session->board_for_loading(), archive, mode, error)) {
+  if (!load_rom_set(app.session->board_for_loading(), archive, release, error)) {
     show_error_dialog(app, "ROM load failed",
                       utf8_of(archive) + "\n\n" + error +
                           "\n\nCRC/checksum verification is disabled; member filename and size "
                           "are checked.");
     return;
   }
-  app.loaded_old_set = mode == kOldRomMode;
-  app.settings.rom_mode = mode;
+  app.loaded_release = release;
+  app.settings.rom_release = release;
   if (app.audio_device != 0) SDL_ClearQueuedAudio(app.audio_device);
   // The new set's session first (a recording ends with the old set), then its DIPs and cheats.
   playback_rom_changed(app);
@@ -35,21 +34,21 @@ void switch_rom_mode(App& app, int mode) {
 }
 
 void apply_saved_rom_mode(App& app, bool set_locked) {
-  const int loaded_mode = app.loaded_old_set ? kOldRomMode : kNewRomMode;
-  if (set_locked || app.settings.rom_mode == loaded_mode || app.session == nullptr) {
-    app.settings.rom_mode = loaded_mode;
+  const Release loaded = app.loaded_release;
+  if (set_locked || app.settings.rom_release == loaded || app.session == nullptr) {
+    app.settings.rom_release = loaded;
     return;
   }
-  const int mode = app.settings.rom_mode;
-  const std::filesystem::path archive = app.roms_dir / rom_set_for_mode(mode).archive_name;
+  const Release release = app.settings.rom_release;
+  const std::filesystem::path archive = app.roms_dir / release_archive_name(release);
   std::string error;
-  if (load_rom_set(app.session->board_for_loading(), archive, mode, error)) {
-    app.loaded_old_set = mode == kOldRomMode;
-    app.session->rom_set_changed(rom_set_identity(app.session->board(), mode));
+  if (load_rom_set(app.session->board_for_loading(), archive, release, error)) {
+    app.loaded_release = release;
+    app.session->rom_set_changed(rom_set_identity(app.session->board(), release));
     return;
   }
   show_error_dialog(app, "ROM load failed",
                     utf8_of(archive) + "\n\n" + error +
                         "\n\nSaved ROM mode could not be loaded; the already loaded ROM will be used.");
-  app.settings.rom_mode = loaded_mode;
+  app.settings.rom_release = loaded;
 }

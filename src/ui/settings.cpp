@@ -45,12 +45,12 @@ void Settings::read_fields() {
   const IniFile& f = ini;
   scale = std::clamp(f.get_int("Display", "Scale", scale), 1, 4);
   fullscreen = f.get_int("Display", "Fullscreen", fullscreen ? 1 : 0) != 0;
-  renderer = f.get_int("Display", "Renderer", renderer) != 0 ? 1 : 0;
-  filter = f.get_int("Display", "Filter", filter) == 1 ? 1 : 0;
+  renderer = f.get_int("Display", "Renderer", static_cast<int>(renderer)) != 0 ? Renderer::OpenGL : Renderer::Software;
+  filter = f.get_int("Display", "Filter", static_cast<int>(filter)) == 1 ? Filter::Bilinear : Filter::Nearest;
   const int32_t lines = f.get_int("Display", "Scanline", scanline);
   scanline = (lines == 25 || lines == 50) ? lines : 0;
   sound_enabled = f.get_int("Audio", "Enabled", sound_enabled ? 1 : 0) != 0;
-  rom_mode = f.get_int("ROM", "Mode", rom_mode) != 0 ? 1 : 0;
+  rom_release = f.get_int("ROM", "Mode", release_byte(rom_release)) != 0 ? Release::Old : Release::New;
 
   if (f.get_int("Input", "Encoding", 0) == 20) {
     for (int i = 0; i < kLogicalInputCount; ++i) {
@@ -92,11 +92,11 @@ void Settings::write_fields() {
   IniFile& f = ini;
   f.set_int("Display", "Scale", scale);
   f.set_int("Display", "Fullscreen", fullscreen ? 1 : 0);
-  f.set_int("Display", "Renderer", renderer == 1 ? 1 : 0);
-  f.set_int("Display", "Filter", filter == 1 ? 1 : 0);
+  f.set_int("Display", "Renderer", renderer == Renderer::OpenGL ? 1 : 0);
+  f.set_int("Display", "Filter", filter == Filter::Bilinear ? 1 : 0);
   f.set_int("Display", "Scanline", scanline);
   f.set_int("Audio", "Enabled", sound_enabled ? 1 : 0);
-  f.set_int("ROM", "Mode", rom_mode == 1 ? 1 : 0);
+  f.set_int("ROM", "Mode", rom_release == Release::Old ? 1 : 0);
   f.set_int("Input", "Encoding", 20);
   for (int i = 0; i < kLogicalInputCount; ++i) f.set_int("Input", kLogicalInputs[i].name, input.keys[i]);
   f.set_int("Gamepad", "Encoding", 2);

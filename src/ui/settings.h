@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "board/release.h"
+#include "ui/display_modes.h"
 #include "ui/ini_file.h"
 #include "ui/input_config.h"
 #include "ui/state_slots.h"
@@ -11,11 +13,11 @@
 struct Settings {
   int scale = 1;          // 1-4
   bool fullscreen = false;
-  int renderer = 1;       // 1 = OpenGL, 0 = software
-  int filter = 0;         // 0 = nearest, 1 = bilinear
+  Renderer renderer = Renderer::OpenGL;
+  Filter filter = Filter::Nearest;
   int scanline = 0;       // 0, 25 or 50
   bool sound_enabled = true;
-  int rom_mode = 0;       // 0 = new set, 1 = old set
+  Release rom_release = Release::New;  // the release chosen in the menu
   InputConfig input;
   uint8_t dip_a = 0xFE;
   uint8_t dip_b = 0xFF;

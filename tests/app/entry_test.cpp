@@ -23,19 +23,19 @@ struct Seen {
   int runs = 0;
   fs::path exe_dir;
   fs::path roms_dir;
-  bool old_set = false;
+  Release release = Release::New;
   bool set_locked = false;
   bool host_mute = false;
   std::vector<std::string> dialogs;
 };
 Seen seen;
 
-int fake_run_interactive(Session& session, const fs::path& exe_dir, const fs::path& roms_dir, bool old_set,
+int fake_run_interactive(Session& session, const fs::path& exe_dir, const fs::path& roms_dir, Release release,
                          bool set_locked, const PlaybackFiles&) {
   ++seen.runs;
   seen.exe_dir = exe_dir;
   seen.roms_dir = roms_dir;
-  seen.old_set = old_set;
+  seen.release = release;
   seen.set_locked = set_locked;
   seen.host_mute = session.board().host_mute;
   return 7;
@@ -66,8 +66,8 @@ int run(const fs::path& dir, std::vector<std::string> args, const FrontEndHooks*
 TEST(EntryRoutine, HandsTheLoadedBoardToTheFrontEnd) {
   TempDir dir;
   fs::create_directory(dir / "roms");
-  write_rom_set_zip(dir / "roms" / "vtrnkod.zip", true, RomSetImages{});
-  write_rom_set_zip(dir / "old.zip", true, RomSetImages{});
+  write_rom_set_zip(dir / "roms" / "vtrnkod.zip", Release::Old, RomSetImages{});
+  write_rom_set_zip(dir / "old.zip", Release::Old, RomSetImages{});
 
   std::string out;
   // The program's folder is that of the running executable (here the test program), whatever
@@ -76,7 +76,7 @@ TEST(EntryRoutine, HandsTheLoadedBoardToTheFrontEnd) {
   EXPECT_EQ(seen.runs, 1);
   EXPECT_EQ(seen.exe_dir, fs::read_symlink("/proc/self/exe").parent_path());
   EXPECT_EQ(seen.roms_dir, dir / "roms");
-  EXPECT_TRUE(seen.old_set) << "only the old set is present";
+  EXPECT_EQ(seen.release, Release::Old) << "only the old set is present";
   EXPECT_FALSE(seen.set_locked);
   EXPECT_TRUE(seen.host_mute);
   EXPECT_NE(out.find("  set: Korean Japan Old Ver.\n"), std::string::npos) << out;
@@ -86,7 +86,7 @@ TEST(EntryRoutine, HandsTheLoadedBoardToTheFrontEnd) {
   EXPECT_FALSE(seen.host_mute);
 
   EXPECT_EQ(run(dir.path, {(dir / "old.zip").string()}, &kHooks, &out), 7);
-  EXPECT_TRUE(seen.old_set) << "the retry found the old set";
+  EXPECT_EQ(seen.release, Release::Old) << "the retry found the old set";
   EXPECT_TRUE(seen.set_locked) << "an archive was named";
   EXPECT_EQ(seen.roms_dir, dir.path);
   EXPECT_TRUE(seen.dialogs.empty()) << "the first failure is discarded";
@@ -112,7 +112,7 @@ TEST(EntryRoutine, RomFailureGoesToStandardErrorAndTheDialog) {
 
 TEST(EntryRoutine, WithoutAFrontEndOnlyHeadlessRuns) {
   TempDir dir;
-  write_rom_set_zip(dir / "vtrndk.zip", false, RomSetImages{});
+  write_rom_set_zip(dir / "vtrndk.zip", Release::New, RomSetImages{});
   std::string out;
   std::string err;
   EXPECT_EQ(run(dir.path, {dir.path.string()}, nullptr, &out, &err), 1);

@@ -60,7 +60,7 @@ std::vector<uint8_t> noise(std::size_t size) {
 
 // A new-release archive whose first member claims to be 4 GiB - 1 bytes long.
 std::vector<uint8_t> four_gib_member_zip() {
-  std::vector<ZipMemberInput> members = rom_set_zip_members(false, RomSetImages{});
+  std::vector<ZipMemberInput> members = rom_set_zip_members(Release::New, RomSetImages{});
   members[0].declared_uncompressed = 0xFFFFFFFF;
   return build_zip(members);
 }
@@ -234,27 +234,27 @@ TEST(Program, LoadFailuresAndTheRetryWithTheOtherRelease) {
       "vk_main0_o.bin";
   const std::vector<ProgramCase> cases = {
       {"named archive holding the old set loads on the retry",
-       [](const fs::path& dir) { write_rom_set_zip(dir / "set.zip", true, RomSetImages{}); },
+       [](const fs::path& dir) { write_rom_set_zip(dir / "set.zip", Release::Old, RomSetImages{}); },
        {"set.zip", "--headless", "1"}, 0, banner(true, "$D/set.zip") + "  frame 1  main_pc=$", "", "$D/vtrn", "$D",
        true},
       {"retry fails too: both messages",
        [](const fs::path& dir) { write_file(dir / "set.zip", build_zip({{"readme.txt", {'h', 'i'}}})); },
        {"set.zip"}, 1, "", kLoadFailed + "$D/set.zip" + both_first_missing + kHint},
       {"a mode given: no retry",
-       [](const fs::path& dir) { write_rom_set_zip(dir / "set.zip", false, RomSetImages{}); },
+       [](const fs::path& dir) { write_rom_set_zip(dir / "set.zip", Release::New, RomSetImages{}); },
        {"$D/set.zip", "--old"}, 1, "",
        kLoadFailed + "$D/set.zip\n\nROM file not found in ZIP: vk_main0_o.bin" + kHint},
       {"archive from the folder: no retry",
        [](const fs::path& dir) {
          make_dir(dir / "roms");
-         write_rom_set_zip(dir / "roms" / "vtrndk.zip", true, RomSetImages{});
+         write_rom_set_zip(dir / "roms" / "vtrndk.zip", Release::Old, RomSetImages{});
        },
        {}, 1, "", kLoadFailed + "$D/roms/vtrndk.zip\n\nROM file not found in ZIP: vk_main0_n.bin" + kHint},
       {"short tile plane",
        [](const fs::path& dir) {
          RomSetZipOptions options;
          options.resize["vk_tile1.bin"] = 0x1FFFF;
-         write_rom_set_zip(dir / "x.zip", false, RomSetImages{}, options);
+         write_rom_set_zip(dir / "x.zip", Release::New, RomSetImages{}, options);
        },
        {"x.zip", "--new"}, 1, "",
        kLoadFailed + "$D/x.zip\n\nUnexpected ROM size in ZIP: vk_tile1.bin (got 131071, expected 131072)" + kHint},

@@ -27,7 +27,7 @@ fs::path demo_set() { return fs::path(VTRN_BINARY_DIR) / "roms" / "vtrndk.zip"; 
 
 // Plays a scripted session on a freshly loaded board while recording it; returns the report lines
 // the headless mode prints for the same number of frames.
-std::string record_session(const fs::path& file, int frames, int mode = kNewRomMode) {
+std::string record_session(const fs::path& file, int frames, Release mode = Release::New) {
   auto board = std::make_unique<Board>();
   board->power_on();
   std::string error;

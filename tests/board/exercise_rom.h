@@ -29,9 +29,10 @@ inline test_rom::Images exercise_images() {
 
 inline test_rom::Images busy_images() { return test_rom::make_images("busy_main", "", "", "busy_sound"); }
 
-// Writes a set as the archive of a release (old_set picks the old release's member names).
-inline void write_archive(const std::filesystem::path& path, const test_rom::Images& im, bool old_set = false) {
-  write_rom_set_zip(path, old_set, archive_images(im));
+// Writes a set as the archive of a release (the old one has its own first member name).
+inline void write_archive(const std::filesystem::path& path, const test_rom::Images& im,
+                          Release release = Release::New) {
+  write_rom_set_zip(path, release, archive_images(im));
 }
 
 }  // namespace board_test

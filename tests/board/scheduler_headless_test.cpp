@@ -47,7 +47,7 @@ TEST(HeadlessRun, ExerciseProgramReportLines) {
 TEST(HeadlessRun, OldReleaseAndMuteGiveTheSameTrace) {
   TempDir dir;
   const std::filesystem::path rom = std::filesystem::absolute(dir / "vtrnkod.zip");
-  board_test::write_archive(rom, board_test::exercise_images(), true);
+  board_test::write_archive(rom, board_test::exercise_images(), Release::Old);
   const ProcessResult run = run_process(VTRN_EXE, {rom.string(), "--old", "--mute", "--headless", "1"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, banner("Korean Japan Old Ver.", rom) +
@@ -64,7 +64,7 @@ TEST(HeadlessRun, BusyProgramMatchesTheLibraryRun) {
 
   auto board = board_test::make_board();
   std::string error;
-  ASSERT_TRUE(load_rom_set(*board, rom, kNewRomMode, error)) << error;
+  ASSERT_TRUE(load_rom_set(*board, rom, Release::New, error)) << error;
   std::string expected = banner("Korean Japan New Ver.", rom);
   for (int i = 1; i <= frames; ++i) {
     board->run_frame();

@@ -42,7 +42,7 @@ class ExerciseProgram : public ::testing::Test {
     board_test::write_archive(dir / "vtrndk.zip", images);
     board = board_test::make_board();
     std::string error;
-    ASSERT_TRUE(load_rom_set(*board, dir / "vtrndk.zip", kNewRomMode, error)) << error;
+    ASSERT_TRUE(load_rom_set(*board, dir / "vtrndk.zip", Release::New, error)) << error;
   }
 
   uint32_t pixel(int line, int x) const { return board->frame_buffer[line * kLineWidth + x]; }
@@ -211,7 +211,7 @@ TEST(BusyProgram, MainCpuNeverIdlesAndTheSoundPlays) {
   board_test::write_archive(dir / "vtrndk.zip", board_test::busy_images());
   auto board = board_test::make_board();
   std::string error;
-  ASSERT_TRUE(load_rom_set(*board, dir / "vtrndk.zip", kNewRomMode, error)) << error;
+  ASSERT_TRUE(load_rom_set(*board, dir / "vtrndk.zip", Release::New, error)) << error;
   int loud = 0;
   for (int frame = 0; frame < 30; ++frame) {
     board->run_frame();
@@ -231,7 +231,7 @@ TEST(BusyProgram, PackedArchiveInTheBuildTreeHoldsTheSameImages) {
   const std::filesystem::path rom = test_rom::program_dir() / "busy" / "vtrndk.zip";
   auto packed = board_test::make_board();
   std::string error;
-  ASSERT_TRUE(load_rom_set(*packed, rom, kNewRomMode, error)) << error;
+  ASSERT_TRUE(load_rom_set(*packed, rom, Release::New, error)) << error;
   auto direct = board_test::make_board();
   test_rom::install(*direct, board_test::busy_images());
   EXPECT_EQ(0, std::memcmp(packed->program_rom, direct->program_rom, sizeof packed->program_rom));

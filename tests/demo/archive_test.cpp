@@ -14,7 +14,7 @@ namespace {
 
 struct ArchiveCase {
   const char* archive;
-  int mode;
+  Release release;
 };
 
 std::vector<uint8_t> member(const ZipArchive& zip, const RomMember& m) {
@@ -31,7 +31,7 @@ TEST_P(DemoArchive, HoldsExactlyTheFifteenMembersOfItsLayout) {
   std::string error;
   ASSERT_TRUE(zip.open(demo_rom_path(GetParam().archive), error)) << error;
   EXPECT_EQ(zip.entries.size(), static_cast<size_t>(kRomMemberCount));
-  for (const RomMember& m : rom_set_members(GetParam().mode)) {
+  for (const RomMember& m : rom_set_members(GetParam().release)) {
     const auto it = zip.entries.find(member_key(m.name));
     ASSERT_NE(it, zip.entries.end()) << m.name;
     EXPECT_EQ(it->second.uncompressed_size, m.size) << m.name;
@@ -39,7 +39,7 @@ TEST_P(DemoArchive, HoldsExactlyTheFifteenMembersOfItsLayout) {
 }
 
 TEST_P(DemoArchive, LoadsIntoABoard) {
-  DemoBoard demo(GetParam().archive, GetParam().mode);
+  DemoBoard demo(GetParam().archive, GetParam().release);
   // The program starts with our start-up code: di / ld sp,0xD000.
   EXPECT_EQ(demo.board->program_rom[0], 0xF3);
   EXPECT_EQ(demo.board->program_rom[1], 0x31);
@@ -48,9 +48,9 @@ TEST_P(DemoArchive, LoadsIntoABoard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, DemoArchive,
-                         ::testing::Values(ArchiveCase{"vtrndk.zip", kNewRomMode},
-                                           ArchiveCase{"vtrnkod.zip", kOldRomMode},
-                                           ArchiveCase{"vtrntest.zip", kNewRomMode}));
+                         ::testing::Values(ArchiveCase{"vtrndk.zip", Release::New},
+                                           ArchiveCase{"vtrnkod.zip", Release::Old},
+                                           ArchiveCase{"vtrntest.zip", Release::New}));
 
 TEST(DemoArchives, GameVariantsDifferOnlyInTheVariantByteOfTheFirstMember) {
   ZipArchive dk;
@@ -58,8 +58,8 @@ TEST(DemoArchives, GameVariantsDifferOnlyInTheVariantByteOfTheFirstMember) {
   std::string error;
   ASSERT_TRUE(dk.open(demo_rom_path("vtrndk.zip"), error)) << error;
   ASSERT_TRUE(kod.open(demo_rom_path("vtrnkod.zip"), error)) << error;
-  const auto new_members = rom_set_members(kNewRomMode);
-  const auto old_members = rom_set_members(kOldRomMode);
+  const auto new_members = rom_set_members(Release::New);
+  const auto old_members = rom_set_members(Release::Old);
   for (size_t i = 1; i < new_members.size(); ++i) {
     EXPECT_EQ(member(dk, new_members[i]), member(kod, old_members[i])) << new_members[i].name;
   }
@@ -76,9 +76,9 @@ TEST(DemoArchives, EachSetRefusesTheOtherLayout) {
   auto board = std::make_unique<Board>();
   board->power_on();
   std::string error;
-  EXPECT_FALSE(load_rom_set(*board, demo_rom_path("vtrndk.zip"), kOldRomMode, error));
+  EXPECT_FALSE(load_rom_set(*board, demo_rom_path("vtrndk.zip"), Release::Old, error));
   EXPECT_EQ(error, "ROM file not found in ZIP: vk_main0_o.bin");
-  EXPECT_FALSE(load_rom_set(*board, demo_rom_path("vtrnkod.zip"), kNewRomMode, error));
+  EXPECT_FALSE(load_rom_set(*board, demo_rom_path("vtrnkod.zip"), Release::New, error));
   EXPECT_EQ(error, "ROM file not found in ZIP: vk_main0_n.bin");
 }
 

@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Wirings, MiswiredBoard, ::testing::ValuesIn(kMiswirings
 // After the checks the program keeps watching the inputs: each of the 40 input and DIP bits
 // is seen in both states once it has been toggled, and only that bit.
 TEST(BoardTestProgram, SeesEveryInputAndDipBitToggle) {
-  DemoBoard demo("vtrntest.zip", 0, 0xFF, 0xFF);
+  DemoBoard demo("vtrntest.zip", Release::New, 0xFF, 0xFF);
   run_board_test(demo, nullptr);
   ASSERT_EQ(demo.ram(BT_STATE), 1);
   demo.run(2);

@@ -13,11 +13,11 @@ std::filesystem::path demo_rom_path(const std::string& archive) {
   return std::filesystem::path(VTRN_BINARY_DIR) / "roms" / archive;
 }
 
-DemoBoard::DemoBoard(const std::string& archive, int mode, uint8_t dip_a, uint8_t dip_b)
+DemoBoard::DemoBoard(const std::string& archive, Release release, uint8_t dip_a, uint8_t dip_b)
     : board(std::make_unique<Board>()) {
   board->power_on();
   std::string error;
-  const bool loaded = load_rom_set(*board, demo_rom_path(archive), mode, error);
+  const bool loaded = load_rom_set(*board, demo_rom_path(archive), release, error);
   EXPECT_TRUE(loaded) << error;
   board->set_dip_switches(dip_a, dip_b);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/release.h"
 
 // Where the build puts our archives (build/roms).
 std::filesystem::path demo_rom_path(const std::string& archive);
@@ -21,8 +22,8 @@ struct DemoInputs {
 struct DemoBoard {
   std::unique_ptr<Board> board;
 
-  // Powers on a board and loads the archive in the given ROM mode; fails the test if it cannot.
-  explicit DemoBoard(const std::string& archive, int mode = 0, uint8_t dip_a = 0xFE, uint8_t dip_b = 0xFF);
+  // Powers on a board and loads the archive as the given release; fails the test if it cannot.
+  explicit DemoBoard(const std::string& archive, Release release = Release::New, uint8_t dip_a = 0xFE, uint8_t dip_b = 0xFF);
 
   // Runs n frames with these inputs held.
   void run(int n, DemoInputs in = {});

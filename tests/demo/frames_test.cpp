@@ -34,7 +34,7 @@ TEST(DemoFrames, TitlePlayTestAndBoardTestScreens) {
     save(demo, "title-new", 12);
   }
   {
-    DemoBoard demo("vtrnkod.zip", 1);
+    DemoBoard demo("vtrnkod.zip", Release::Old);
     demo.run(100);
     save(demo, "title-old", 12);
   }
@@ -54,7 +54,7 @@ TEST(DemoFrames, TitlePlayTestAndBoardTestScreens) {
   }
   {
     // cocktail cabinet, player 2's turn: the whole picture is turned round for the other side
-    DemoBoard demo("vtrndk.zip", 0, 0xFF);
+    DemoBoard demo("vtrndk.zip", Release::New, 0xFF);
     demo.run(60);
     demo.tap_system(0x01);
     demo.tap_system(0x01);
@@ -65,7 +65,7 @@ TEST(DemoFrames, TitlePlayTestAndBoardTestScreens) {
     save(demo, "play-player2-cocktail", 12);
   }
   {
-    DemoBoard demo("vtrndk.zip", 0, 0xBE);
+    DemoBoard demo("vtrndk.zip", Release::New, 0xBE);
     demo.run(60);
     save(demo, "test-mode", 5);
   }

@@ -49,14 +49,14 @@ void start_game(DemoBoard& demo) {
 
 struct VariantCase {
   const char* archive;
-  int mode;
+  Release release;
   const char* shown;
 };
 
 class TitleScreen : public ::testing::TestWithParam<VariantCase> {};
 
 TEST_P(TitleScreen, NamesTheRunningVariant) {
-  DemoBoard demo(GetParam().archive, GetParam().mode);
+  DemoBoard demo(GetParam().archive, GetParam().release);
   demo.run(60);
   EXPECT_EQ(demo.ram(kMode), kModeTitle);
   EXPECT_NE(demo.fg_row(12).find(GetParam().shown), std::string::npos) << demo.fg_row(12);
@@ -64,8 +64,8 @@ TEST_P(TitleScreen, NamesTheRunningVariant) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, TitleScreen,
-                         ::testing::Values(VariantCase{"vtrndk.zip", 0, "KOREAN JAPAN NEW VER."},
-                                           VariantCase{"vtrnkod.zip", 1, "KOREAN JAPAN OLD VER."}));
+                         ::testing::Values(VariantCase{"vtrndk.zip", Release::New, "KOREAN JAPAN NEW VER."},
+                                           VariantCase{"vtrnkod.zip", Release::Old, "KOREAN JAPAN OLD VER."}));
 
 TEST(SkyPatrol, AttractRunFollowsTheTitleWithoutCoins) {
   DemoBoard demo("vtrndk.zip");
@@ -191,7 +191,7 @@ TEST(SkyPatrol, EnemiesAreHitThroughTheSpriteCollisionWindow) {
 // bonus switch says 30000/100000/200000, and none when it says 50000/150000/250000.
 TEST(SkyPatrol, BonusSwitchSetsTheFirstExtraShip) {
   for (bool early_bonus : {true, false}) {
-    DemoBoard demo("vtrndk.zip", 0, early_bonus ? 0xFE : 0xEE);
+    DemoBoard demo("vtrndk.zip", Release::New, early_bonus ? 0xFE : 0xEE);
     start_game(demo);
     demo.board->work_ram[0x19] = 2995 & 0xFF;   // score of player 1, in tens
     demo.board->work_ram[0x1A] = 2995 >> 8;
@@ -211,7 +211,7 @@ TEST(SkyPatrol, BonusSwitchSetsTheFirstExtraShip) {
 // The test screen's sound test sends command 0x21: tone 0 of the 4 MHz chip at period 256,
 // 4,000,000 / (32 x 256) = 488.28 Hz, at full volume +-1,800.
 TEST(SkyPatrol, SoundTestTonePlaysAtItsPitch) {
-  DemoBoard demo("vtrndk.zip", 0, 0xBE);
+  DemoBoard demo("vtrndk.zip", Release::New, 0xBE);
   demo.run(30);
   ASSERT_NE(demo.fg_row(0).find("TEST MODE"), std::string::npos) << demo.fg_row(0);
   demo.run(2, {static_cast<uint8_t>(~kButton1), 0xFF, 0xFF});
@@ -253,7 +253,7 @@ class DipSwitch : public ::testing::TestWithParam<DipCase> {};
 
 TEST_P(DipSwitch, ChangesWhatTheMenuSays) {
   const DipCase& c = GetParam();
-  DemoBoard demo("vtrndk.zip", 0, c.dip_a, c.dip_b);
+  DemoBoard demo("vtrndk.zip", Release::New, c.dip_a, c.dip_b);
   demo.run(60);
   for (int i = 0; i < c.coins; ++i) demo.tap_system(kCoin1);
   EXPECT_EQ(demo.ram(kCredits), c.credits);
@@ -287,7 +287,7 @@ struct TitleDipCase {
 class TitleDip : public ::testing::TestWithParam<TitleDipCase> {};
 
 TEST_P(TitleDip, TitleShowsTheSetting) {
-  DemoBoard demo("vtrndk.zip", 0, GetParam().dip_a);
+  DemoBoard demo("vtrndk.zip", Release::New, GetParam().dip_a);
   demo.run(60);
   EXPECT_NE(demo.fg_row(GetParam().row).find(GetParam().shown), std::string::npos)
       << demo.fg_row(GetParam().row);
@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
 // switch is off; a coin always sounds.
 TEST(SkyPatrol, DemoSoundSwitchSilencesTheAttractCycle) {
   for (bool demo_sound : {true, false}) {
-    DemoBoard demo("vtrndk.zip", 0, demo_sound ? 0xFE : 0xFC);
+    DemoBoard demo("vtrndk.zip", Release::New, demo_sound ? 0xFE : 0xFC);
     demo.run(60);
     bool any = false;
     for (int16_t s : demo.board->samples) any |= s != 0;
@@ -341,7 +341,7 @@ TEST(SkyPatrol, DipChangeTakesEffectWithoutReset) {
 
 // Cocktail cabinet: the second player's turn flips the screen.
 TEST(SkyPatrol, CocktailFlipsTheScreenForPlayerTwo) {
-  DemoBoard demo("vtrndk.zip", 0, 0xFF);   // cocktail
+  DemoBoard demo("vtrndk.zip", Release::New, 0xFF);   // cocktail
   demo.run(60);
   demo.tap_system(kCoin1);
   demo.tap_system(kCoin1);

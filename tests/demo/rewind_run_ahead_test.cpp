@@ -27,7 +27,7 @@ DemoInputs walk_input(uint64_t frame) {
 TEST(Rewind, StepsBackThroughThePlayedFramesPictureAndState) {
   DemoBoard demo("vtrndk.zip");
   Board& b = *demo.board;
-  const RomSetIdentity id = rom_set_identity(b, kNewRomMode);
+  const RomSetIdentity id = rom_set_identity(b, Release::New);
   RewindRing ring;
   ring.configure(8u << 20, 1000);
 
@@ -55,7 +55,7 @@ TEST(Rewind, StepsBackThroughThePlayedFramesPictureAndState) {
 TEST(Rewind, DropsTheOldestFramesAtItsLimitsAndPlaysOnAfterRewinding) {
   DemoBoard demo("vtrndk.zip");
   Board& b = *demo.board;
-  const RomSetIdentity id = rom_set_identity(b, kNewRomMode);
+  const RomSetIdentity id = rom_set_identity(b, Release::New);
 
   // A frame limit.
   RewindRing by_frames;
@@ -149,7 +149,7 @@ TEST(RunAhead, TheRealFrameStaysTheOneThatCounts) {
   // Two boards with the same inputs, one with run-ahead 2: same sound and state every frame.
   DemoBoard plain("vtrndk.zip");
   DemoBoard ahead_board("vtrndk.zip");
-  const RomSetIdentity id = rom_set_identity(*plain.board, kNewRomMode);
+  const RomSetIdentity id = rom_set_identity(*plain.board, Release::New);
   RunAhead ahead;
   ahead.prepare();
   std::vector<uint8_t> s1, s2;

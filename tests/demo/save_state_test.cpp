@@ -108,7 +108,7 @@ constexpr int kLastFrame = 900;  // the reference run
 TEST(SaveState, LoadedStateContinuesBitForBitAtManyPoints) {
   DemoBoard reference("vtrndk.zip");
   Board& a = *reference.board;
-  const RomSetIdentity identity = rom_set_identity(a, kNewRomMode);
+  const RomSetIdentity identity = rom_set_identity(a, Release::New);
 
   // A second board with another history: the loaded state must overwrite all of it.
   DemoBoard other("vtrndk.zip");
@@ -156,7 +156,7 @@ TEST(SaveState, LoadedStateContinuesBitForBitAtManyPoints) {
 TEST(SaveState, StateWithoutPictureContinuesTheSameAndKeepsTheFrameBuffer) {
   DemoBoard demo("vtrndk.zip");
   Board& a = *demo.board;
-  const RomSetIdentity identity = rom_set_identity(a, kNewRomMode);
+  const RomSetIdentity identity = rom_set_identity(a, Release::New);
   run_traced(a, 400);
   std::vector<uint8_t> small;
   std::vector<uint8_t> full;
@@ -181,7 +181,7 @@ TEST(SaveState, StateWithoutPictureContinuesTheSameAndKeepsTheFrameBuffer) {
 TEST(SaveState, BadStatesAreRefusedAndChangeNothing) {
   DemoBoard demo("vtrndk.zip");
   Board& b = *demo.board;
-  const RomSetIdentity identity = rom_set_identity(b, kNewRomMode);
+  const RomSetIdentity identity = rom_set_identity(b, Release::New);
   run_traced(b, 200);
   std::vector<uint8_t> good;
   save_state(b, identity, true, good);
@@ -190,7 +190,7 @@ TEST(SaveState, BadStatesAreRefusedAndChangeNothing) {
   save_state(b, identity, true, before);
 
   RomSetIdentity old_release = identity;
-  old_release.variant = 1;
+  old_release.release = Release::Old;
   RomSetIdentity other_set = identity;
   other_set.member_crc[6] ^= 1;
 
@@ -252,7 +252,7 @@ TEST(SaveState, BadStatesAreRefusedAndChangeNothing) {
 TEST(SaveState, FileFormIsCompressedAndRefusesDamage) {
   DemoBoard demo("vtrndk.zip");
   Board& b = *demo.board;
-  const RomSetIdentity identity = rom_set_identity(b, kNewRomMode);
+  const RomSetIdentity identity = rom_set_identity(b, Release::New);
   run_traced(b, 150);
   std::vector<uint8_t> state;
   save_state(b, identity, true, state);

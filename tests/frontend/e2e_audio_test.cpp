@@ -516,7 +516,7 @@ TEST_F(AudioUnderLoad, DemoGameSoundIsTheBoardsResampledWithoutGaps) {
   auto board = std::make_unique<Board>();
   board->power_on();
   std::string error;
-  ASSERT_TRUE(load_rom_set(*board, dir_ / "roms" / "vtrndk.zip", kNewRomMode, error)) << error;
+  ASSERT_TRUE(load_rom_set(*board, dir_ / "roms" / "vtrndk.zip", Release::New, error)) << error;
   std::vector<int16_t> reference;
   while (reference.size() < device.size() + 10 * 48000) {
     board->set_inputs(0xFF, 0xFF, 0xFF);
@@ -587,7 +587,7 @@ TEST_F(AudioUnderLoad, SteadyToneKeepsItsPitchAndNeverBreaks) {
   // ld a,0x90; ld (0xC000),a (attenuation 0); jr $
   images.sound_rom = {0xF3, 0x3E, 0x8D, 0x32, 0x00, 0xC0, 0x3E, 0x07, 0x32, 0x00,
                       0xC0, 0x3E, 0x90, 0x32, 0x00, 0xC0, 0x18, 0xFE};
-  write_rom_set_zip(dir_ / "roms" / "vtrndk.zip", false, images);
+  write_rom_set_zip(dir_ / "roms" / "vtrndk.zip", Release::New, images);
   const std::vector<int16_t> device = play(kToneSeconds);
   if (HasFailure()) return;
   const Judged judged = expect_queue_held();

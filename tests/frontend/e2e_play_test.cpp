@@ -43,7 +43,7 @@ class PlayUnderX : public ::testing::Test {
     if (demo_) {
       fs::copy_file(demo, roms_ / "vtrndk.zip");
     } else {
-      write_rom_set_zip(roms_ / "vtrndk.zip", false);
+      write_rom_set_zip(roms_ / "vtrndk.zip", Release::New);
     }
   }
 
@@ -387,8 +387,6 @@ class NoticesUnderX : public PlayUnderX {
     const ScreenImage paused = capture("paused");
     key("F12");
     ASSERT_TRUE(wait_until(5000, [&] { return screenshots().size() == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const ScreenImage saved = capture("saved");
     const std::vector<uint8_t> png = decode_png(screenshots()[0]);
     ASSERT_EQ(png.size(), 256u * 224u * 3u);
 
@@ -396,15 +394,21 @@ class NoticesUnderX : public PlayUnderX {
     const Difference one = compare(paused, png, px, py);
     EXPECT_GT(one.count, 150) << "no paused notice over the picture";
     EXPECT_GT(one.top, 150) << "the screen differs from the screenshot outside the notice";
-    // With the screenshot's notice (the file name) the plates stack higher.
-    const Difference two = compare(saved, png, px, py);
-    EXPECT_GT(two.count, one.count + 150);
+    // With the screenshot's notice (the file name) the plates stack higher (each capture waits
+    // for what the program draws next, however long the machine makes it take).
+    Difference two;
+    EXPECT_TRUE(wait_until(5000, [&] {
+      two = compare(capture("saved"), png, px, py);
+      return two.count > one.count + 150;
+    })) << two.count << " pixels differ with the screenshot notice, " << one.count << " without";
     EXPECT_LT(two.top, one.top);
     EXPECT_GT(two.top, 100);
     // The screenshot's notice goes after its time; the paused one stays.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
-    const Difference later = compare(capture("later"), png, px, py);
-    EXPECT_EQ(later.count, one.count);
+    Difference later;
+    EXPECT_TRUE(wait_until(8000, [&] {
+      later = compare(capture("later"), png, px, py);
+      return later.count == one.count;
+    })) << later.count << " pixels differ, " << one.count << " with the paused notice alone";
     EXPECT_EQ(later.top, one.top);
     // Paused with nothing changing, the program sleeps until something happens: at most 3 % of a
     // processor over three seconds (drawing every frame took about 11 %).
@@ -416,8 +420,8 @@ class NoticesUnderX : public PlayUnderX {
     // Sound off, also while paused.
     key("m");
     EXPECT_TRUE(wait_until(5000, [&] { return setting("Audio", "Enabled", -1) == 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_GT(compare(capture("sound"), png, px, py).count, one.count + 100);
+    EXPECT_TRUE(wait_until(5000, [&] { return compare(capture("sound"), png, px, py).count > one.count + 100; }))
+        << "no sound notice over the paused picture";
 
     key("Escape");
     ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";

@@ -95,34 +95,34 @@ TEST_F(Moments, ResetRestoresDipsCheatsAndKeepsTheMute) {
 
 TEST_F(Moments, SavedRomModeLoadsTheOtherSet) {
   const RomSetImages images = generated_rom_images(7);
-  write_rom_set_zip(dir_ / "vtrndk.zip", false, images);
-  write_rom_set_zip(dir_ / "vtrnkod.zip", true, images);
+  write_rom_set_zip(dir_ / "vtrndk.zip", Release::New, images);
+  write_rom_set_zip(dir_ / "vtrnkod.zip", Release::Old, images);
   std::string error;
-  ASSERT_TRUE(load_rom_set(*board_, dir_ / "vtrndk.zip", kNewRomMode, error)) << error;
-  app_->loaded_old_set = false;
-  app_->settings.rom_mode = 1;
+  ASSERT_TRUE(load_rom_set(*board_, dir_ / "vtrndk.zip", Release::New, error)) << error;
+  app_->loaded_release = Release::New;
+  app_->settings.rom_release = Release::Old;
   apply_saved_rom_mode(*app_, false);
-  EXPECT_TRUE(app_->loaded_old_set);
-  EXPECT_EQ(app_->settings.rom_mode, 1);
+  EXPECT_EQ(app_->loaded_release, Release::Old);
+  EXPECT_EQ(app_->settings.rom_release, Release::Old);
   EXPECT_TRUE(dialogs().empty());
 }
 
 TEST_F(Moments, LockedSetIsKeptAndRecorded) {
-  app_->loaded_old_set = true;
-  app_->settings.rom_mode = 0;
+  app_->loaded_release = Release::Old;
+  app_->settings.rom_release = Release::New;
   apply_saved_rom_mode(*app_, true);
-  EXPECT_TRUE(app_->loaded_old_set);
-  EXPECT_EQ(app_->settings.rom_mode, 1);
+  EXPECT_EQ(app_->loaded_release, Release::Old);
+  EXPECT_EQ(app_->settings.rom_release, Release::Old);
   EXPECT_TRUE(dialogs().empty());
 }
 
 TEST_F(Moments, FailedSavedModeKeepsTheLoadedSetAndSaysSo) {
-  app_->loaded_old_set = false;
-  app_->settings.rom_mode = 1;
+  app_->loaded_release = Release::New;
+  app_->settings.rom_release = Release::Old;
   board_->program_rom[0] = 0x3C;
   apply_saved_rom_mode(*app_, false);
-  EXPECT_FALSE(app_->loaded_old_set);
-  EXPECT_EQ(app_->settings.rom_mode, 0);
+  EXPECT_EQ(app_->loaded_release, Release::New);
+  EXPECT_EQ(app_->settings.rom_release, Release::New);
   EXPECT_EQ(board_->program_rom[0], 0x3C);
   ASSERT_EQ(dialogs().size(), 1u);
   EXPECT_EQ(dialogs()[0].caption, "ROM load failed");

@@ -94,10 +94,10 @@ TEST(Pacing, LateByExactlyFourPeriodsStillCatchesUp) {
 }
 
 TEST(WindowTitle, Texts) {
-  EXPECT_EQ(window_title_text(false, false, 0, 0), "Veltrona Korean - New");
-  EXPECT_EQ(window_title_text(true, true, 0, 0), "Veltrona Korean - Old [PAUSE]");
-  EXPECT_EQ(window_title_text(false, true, 5, 6), "Veltrona Korean - New [PAUSE] [Screenshot saved]");
-  EXPECT_EQ(window_title_text(true, false, 6, 6), "Veltrona Korean - Old");
+  EXPECT_EQ(window_title_text(Release::New, false, 0, 0), "Veltrona Korean - New");
+  EXPECT_EQ(window_title_text(Release::Old, true, 0, 0), "Veltrona Korean - Old [PAUSE]");
+  EXPECT_EQ(window_title_text(Release::New, true, 5, 6), "Veltrona Korean - New [PAUSE] [Screenshot saved]");
+  EXPECT_EQ(window_title_text(Release::Old, false, 6, 6), "Veltrona Korean - Old");
 }
 
 TEST(Pacing, PresentingIsSkippedOnlyWhileAWholePeriodBehindAndAtMostFiveInARow) {

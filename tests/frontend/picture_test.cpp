@@ -74,18 +74,18 @@ TEST_F(Scaling, ExtractTakesEvenColumns) {
 
 TEST_F(Scaling, NearestPicksIntegerSourcePositions) {
   tables_.prepare(768, 672);
-  EXPECT_EQ(scaled_pixel(*picture_, tables_, 0, 2, 2), at(0, 0));
-  EXPECT_EQ(scaled_pixel(*picture_, tables_, 0, 3, 5), at(1, 1));
-  EXPECT_EQ(scaled_pixel(*picture_, tables_, 0, 767, 671), at(255, 223));
+  EXPECT_EQ(scaled_pixel(*picture_, tables_, Filter::Nearest, 2, 2), at(0, 0));
+  EXPECT_EQ(scaled_pixel(*picture_, tables_, Filter::Nearest, 3, 5), at(1, 1));
+  EXPECT_EQ(scaled_pixel(*picture_, tables_, Filter::Nearest, 767, 671), at(255, 223));
   tables_.prepare(200, 100);  // squeezed: 199 * 256 / 200 = 254, 99 * 224 / 100 = 221
-  EXPECT_EQ(scaled_pixel(*picture_, tables_, 0, 199, 99), at(254, 221));
+  EXPECT_EQ(scaled_pixel(*picture_, tables_, Filter::Nearest, 199, 99), at(254, 221));
 }
 
 TEST_F(Scaling, BilinearAtScaleOneEqualsNearest) {
   tables_.prepare(256, 224);
   for (int j = 0; j < 224; j += 37)
     for (int i = 0; i < 256; i += 23)
-      EXPECT_EQ(scaled_pixel(*picture_, tables_, 1, i, j), at(i, j)) << i << "," << j;
+      EXPECT_EQ(scaled_pixel(*picture_, tables_, Filter::Bilinear, i, j), at(i, j)) << i << "," << j;
 }
 
 TEST_F(Scaling, BilinearBlendsQuarterTexelAtScaleTwo) {
@@ -95,13 +95,13 @@ TEST_F(Scaling, BilinearBlendsQuarterTexelAtScaleTwo) {
   set(1, 1, 0x000000);
   tables_.prepare(512, 448);
   // Column 1: sx = 0x4000 (x0 0, fx 64); row 0: sy clamped to 0.  R = (255*64*256 + 0x8000) >> 16 = 64.
-  EXPECT_EQ(scaled_pixel(*picture_, tables_, 1, 1, 0), 0x400000u);
+  EXPECT_EQ(scaled_pixel(*picture_, tables_, Filter::Bilinear, 1, 0), 0x400000u);
   // Column 0: sx clamped to 0; row 1: sy = 0x4000 (fy 64).  B = 64.
-  EXPECT_EQ(scaled_pixel(*picture_, tables_, 1, 0, 1), 0x000040u);
+  EXPECT_EQ(scaled_pixel(*picture_, tables_, Filter::Bilinear, 0, 1), 0x000040u);
   // Column 1, row 1: R = (255*64*192 + 0x8000) >> 16 = 48, B = (255*192*64 + 0x8000) >> 16 = 48.
-  EXPECT_EQ(scaled_pixel(*picture_, tables_, 1, 1, 1), 0x300030u);
+  EXPECT_EQ(scaled_pixel(*picture_, tables_, Filter::Bilinear, 1, 1), 0x300030u);
   // The last column and row never blend in a texel beyond the picture.
-  EXPECT_EQ(scaled_pixel(*picture_, tables_, 1, 511, 447), at(255, 223));
+  EXPECT_EQ(scaled_pixel(*picture_, tables_, Filter::Bilinear, 511, 447), at(255, 223));
 }
 
 struct LayoutCase {
@@ -136,7 +136,7 @@ TEST_F(Scaling, DrawPlacesPacksAndDarkensOddRows) {
     const int bpp = c.layout.bytes_per_pixel;
     const int pitch = (518 * bpp + 3) & ~3;
     std::vector<uint8_t> surface(static_cast<size_t>(pitch) * 452, 0);
-    draw_scaled_picture(*picture_, tables_, 0, 50, rect, c.layout, surface.data(), pitch);
+    draw_scaled_picture(*picture_, tables_, Filter::Nearest, 50, rect, c.layout, surface.data(), pitch);
     auto read = [&](int x, int y) {
       uint32_t v = 0;
       std::memcpy(&v, surface.data() + y * pitch + x * bpp, static_cast<size_t>(bpp));
@@ -154,7 +154,7 @@ TEST_F(Scaling, DrawPlacesPacksAndDarkensOddRows) {
 
 TEST_F(Scaling, OtherPixelSizesStayBlack) {
   std::vector<uint8_t> surface(256 * 224, 0);
-  draw_scaled_picture(*picture_, tables_, 0, 0, {0, 0, 256, 224}, {1, 0, 0, 0, 0, 0, 0}, surface.data(), 256);
+  draw_scaled_picture(*picture_, tables_, Filter::Nearest, 0, {0, 0, 256, 224}, {1, 0, 0, 0, 0, 0, 0}, surface.data(), 256);
   for (uint8_t b : surface) ASSERT_EQ(b, 0);
 }
 
@@ -176,7 +176,7 @@ TEST_F(Scaling, RowWiseDrawEqualsThePerPixelRules) {
       const int bpp = layout.bytes_per_pixel;
       const int pitch = (rect.x + rect.w + 2) * bpp;
       const size_t rows = static_cast<size_t>(rect.y + rect.h + 1);
-      for (int filter = 0; filter <= 1; ++filter) {
+      for (Filter filter : {Filter::Nearest, Filter::Bilinear}) {
         for (int scanline : {0, 25, 50}) {
           std::vector<uint8_t> surface(static_cast<size_t>(pitch) * rows, 0);
           ScaleTables tables;
@@ -190,7 +190,7 @@ TEST_F(Scaling, RowWiseDrawEqualsThePerPixelRules) {
               uint32_t got = 0;
               std::memcpy(&got, surface.data() + (rect.y + j) * pitch + (rect.x + i) * bpp, static_cast<size_t>(bpp));
               if (got != expected) {
-                ADD_FAILURE() << rect.w << "x" << rect.h << " bpp " << bpp << " filter " << filter << " scanline "
+                ADD_FAILURE() << rect.w << "x" << rect.h << " bpp " << bpp << " filter " << static_cast<int>(filter) << " scanline "
                               << scanline << " at " << i << "," << j << ": " << std::hex << got << " != " << expected;
                 ++wrong;
                 break;

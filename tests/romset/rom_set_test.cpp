@@ -29,25 +29,26 @@ bool all_ff(const uint8_t* data, std::size_t count) {
 }
 
 TEST(RomSetTable, ReleasesDifferOnlyInTheFirstMember) {
-  const auto fresh = rom_set_members(kNewRomMode);
-  const auto old = rom_set_members(kOldRomMode);
+  const auto fresh = rom_set_members(Release::New);
+  const auto old = rom_set_members(Release::Old);
   EXPECT_STREQ(fresh[0].name, "vk_main0_n.bin");
   EXPECT_STREQ(old[0].name, "vk_main0_o.bin");
   for (int i = 1; i < kRomMemberCount; ++i) EXPECT_STREQ(fresh[i].name, old[i].name);
-  EXPECT_STREQ(rom_set_for_mode(0).archive_name, "vtrndk.zip");
-  EXPECT_STREQ(rom_set_for_mode(1).archive_name, "vtrnkod.zip");
-  EXPECT_STREQ(rom_set_for_mode(1).label, "Korean Japan Old Ver.");
+  EXPECT_STREQ(release_archive_name(Release::New), "vtrndk.zip");
+  EXPECT_STREQ(release_archive_name(Release::Old), "vtrnkod.zip");
+  EXPECT_STREQ(release_set_name(Release::Old), "Korean Japan Old Ver.");
 }
 
 TEST(RomSetLoad, BothReleasesLoadEveryRegionAtItsOffset) {
   TempDir dir;
-  for (const bool old_set : {false, true}) {
+  for (const Release release : {Release::New, Release::Old}) {
+    const bool old_set = release == Release::Old;
     SCOPED_TRACE(old_set ? "old" : "new");
     const RomSetImages images = generated_rom_images(old_set ? 7 : 3);
-    write_rom_set_zip(dir / "set.zip", old_set, images);
+    write_rom_set_zip(dir / "set.zip", release, images);
     auto board = powered_board();
     std::string error;
-    ASSERT_TRUE(load_rom_set(*board, dir / "set.zip", old_set ? kOldRomMode : kNewRomMode, error)) << error;
+    ASSERT_TRUE(load_rom_set(*board, dir / "set.zip", release, error)) << error;
 
     EXPECT_TRUE(same_bytes(board->program_rom, images.program_rom, 0x8000));
     EXPECT_TRUE(all_ff(board->program_rom + 0x8000, 0x8000));
@@ -72,17 +73,17 @@ TEST(RomSetLoad, NameCaseFolderAndStorageDoNotMatter) {
   options.deflate = false;
   options.upper_case_names = true;
   options.folder_prefix = "VTRN/roms/";
-  write_rom_set_zip(dir / "set.zip", false, images, options);
+  write_rom_set_zip(dir / "set.zip", Release::New, images, options);
   auto board = powered_board();
   std::string error;
-  ASSERT_TRUE(load_rom_set(*board, dir / "set.zip", kNewRomMode, error)) << error;
+  ASSERT_TRUE(load_rom_set(*board, dir / "set.zip", Release::New, error)) << error;
   EXPECT_TRUE(same_bytes(board->tile_rom, images.tile_rom, sizeof board->tile_rom));
 }
 
 // A failed load, whatever the cause, leaves every byte of the board as it was.
 TEST(RomSetLoad, FailedLoadChangesNothing) {
   TempDir dir;
-  write_rom_set_zip(dir / "good.zip", false, generated_rom_images(1));
+  write_rom_set_zip(dir / "good.zip", Release::New, generated_rom_images(1));
   struct Case {
     const char* what;
     RomSetZipOptions options;
@@ -106,7 +107,7 @@ TEST(RomSetLoad, FailedLoadChangesNothing) {
     SCOPED_TRACE(c.what);
     auto board = powered_board();
     std::string error;
-    ASSERT_TRUE(load_rom_set(*board, dir / "good.zip", kNewRomMode, error)) << error;
+    ASSERT_TRUE(load_rom_set(*board, dir / "good.zip", Release::New, error)) << error;
     board->main_cpu.pc = 0x1234;
     board->sound_cpu.cycles = 999;
     board->work_ram[10] = 0x42;
@@ -114,28 +115,28 @@ TEST(RomSetLoad, FailedLoadChangesNothing) {
     const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(board.get()),
                                       reinterpret_cast<const uint8_t*>(&board->samples));
 
-    write_rom_set_zip(dir / "bad.zip", c.old_archive, generated_rom_images(2), c.options);
-    EXPECT_FALSE(load_rom_set(*board, dir / "bad.zip", kNewRomMode, error));
+    write_rom_set_zip(dir / "bad.zip", c.old_archive ? Release::Old : Release::New, generated_rom_images(2), c.options);
+    EXPECT_FALSE(load_rom_set(*board, dir / "bad.zip", Release::New, error));
     EXPECT_EQ(error, c.message);
     EXPECT_EQ(std::memcmp(before.data(), board.get(), before.size()), 0);
   }
   auto board = powered_board();
   std::string error;
-  EXPECT_FALSE(load_rom_set(*board, dir / "absent.zip", kOldRomMode, error));
+  EXPECT_FALSE(load_rom_set(*board, dir / "absent.zip", Release::Old, error));
   EXPECT_EQ(error, "ROM ZIP not found: " + (dir / "absent.zip").string());
 }
 
 TEST(RomSetLoad, OldArchiveFailsInNewModeAndNewInOld) {
   TempDir dir;
-  write_rom_set_zip(dir / "vtrnkod.zip", true);
-  write_rom_set_zip(dir / "vtrndk.zip", false);
+  write_rom_set_zip(dir / "vtrnkod.zip", Release::Old);
+  write_rom_set_zip(dir / "vtrndk.zip", Release::New);
   auto board = powered_board();
   std::string error;
-  EXPECT_FALSE(load_rom_set(*board, dir / "vtrnkod.zip", kNewRomMode, error));
+  EXPECT_FALSE(load_rom_set(*board, dir / "vtrnkod.zip", Release::New, error));
   EXPECT_EQ(error, "ROM file not found in ZIP: vk_main0_n.bin");
-  EXPECT_FALSE(load_rom_set(*board, dir / "vtrndk.zip", kOldRomMode, error));
+  EXPECT_FALSE(load_rom_set(*board, dir / "vtrndk.zip", Release::Old, error));
   EXPECT_EQ(error, "ROM file not found in ZIP: vk_main0_o.bin");
-  EXPECT_TRUE(load_rom_set(*board, dir / "vtrnkod.zip", kOldRomMode, error)) << error;
+  EXPECT_TRUE(load_rom_set(*board, dir / "vtrnkod.zip", Release::Old, error)) << error;
 }
 
 // The colour table follows the resistor weights; the load resets the board afterwards.
@@ -150,7 +151,7 @@ TEST(RomSetLoad, BuildsColoursAndResetsTheBoard) {
   images.red_prom[0] = 0x05;
   images.green_prom[0] = 0x0A;
   images.blue_prom[0] = 0x08;
-  write_rom_set_zip(dir / "set.zip", true, images);
+  write_rom_set_zip(dir / "set.zip", Release::Old, images);
 
   auto board = powered_board();
   board->host_mute = true;
@@ -158,7 +159,7 @@ TEST(RomSetLoad, BuildsColoursAndResetsTheBoard) {
   board->work_ram[0] = 1;
   board->main_cpu.pc = 0x4000;
   std::string error;
-  ASSERT_TRUE(load_rom_set(*board, dir / "set.zip", kOldRomMode, error)) << error;
+  ASSERT_TRUE(load_rom_set(*board, dir / "set.zip", Release::Old, error)) << error;
 
   const uint32_t intensity[16] = {0, 14, 31, 45, 67, 81, 98, 112, 143, 157, 174, 188, 210, 224, 241, 255};
   for (int v = 1; v < 256; ++v) {

@@ -57,10 +57,10 @@ std::vector<uint8_t> rom_member_bytes(const RomSetImages& images, const RomMembe
   return out;
 }
 
-std::vector<ZipMemberInput> rom_set_zip_members(bool old_set, const RomSetImages& images,
+std::vector<ZipMemberInput> rom_set_zip_members(Release release, const RomSetImages& images,
                                                const RomSetZipOptions& options) {
   std::vector<ZipMemberInput> members;
-  for (const RomMember& member : rom_set_members(old_set ? kOldRomMode : kNewRomMode)) {
+  for (const RomMember& member : rom_set_members(release)) {
     const std::string table_name = member.name;
     if (options.omit.count(table_name) != 0) continue;
     ZipMemberInput entry;
@@ -84,7 +84,7 @@ std::vector<ZipMemberInput> rom_set_zip_members(bool old_set, const RomSetImages
   return members;
 }
 
-void write_rom_set_zip(const std::filesystem::path& path, bool old_set, const RomSetImages& images,
+void write_rom_set_zip(const std::filesystem::path& path, Release release, const RomSetImages& images,
                        const RomSetZipOptions& options) {
-  write_file(path, build_zip(rom_set_zip_members(old_set, images, options)));
+  write_file(path, build_zip(rom_set_zip_members(release, images, options)));
 }

@@ -5,13 +5,15 @@
 //   RomSetImages images = generated_rom_images();   // or RomSetImages{} for all-0xFF regions
 //   images.program_rom = my_main_program;           // laid out like Board::program_rom
 //   images.sound_rom = my_sound_program;            // up to 0x8000 bytes
-//   write_rom_set_zip(dir / "vtrndk.zip", false, images);
+//   write_rom_set_zip(dir / "vtrndk.zip", Release::New, images);
 //
 // Each image is laid out exactly like the board region of the same name. An image shorter than
 // its region is padded with 0xFF, so a short program needs no padding by the caller. Every member
 // is cut from its image at the offset of the member table (for example "vk_main1.bin" is
 // program_rom 0x10000-0x17FFF and "vk_tile2.bin" is tile_rom 0x40000-0x5FFFF).
 #pragma once
+
+#include "board/release.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,9 +55,9 @@ struct RomSetZipOptions {
 // The bytes of one member cut from its image (0xFF past the end of a short image).
 std::vector<uint8_t> rom_member_bytes(const RomSetImages& images, const RomMember& member);
 // The fifteen members of a release as archive members, in load order, with the options applied.
-std::vector<ZipMemberInput> rom_set_zip_members(bool old_set, const RomSetImages& images,
+std::vector<ZipMemberInput> rom_set_zip_members(Release release, const RomSetImages& images,
                                                const RomSetZipOptions& options = {});
-// Writes the archive of a release (old_set: "vk_main0_o.bin" instead of "vk_main0_n.bin").
-void write_rom_set_zip(const std::filesystem::path& path, bool old_set,
+// Writes the archive of a release (the old one: "vk_main0_o.bin" instead of "vk_main0_n.bin").
+void write_rom_set_zip(const std::filesystem::path& path, Release release,
                        const RomSetImages& images = generated_rom_images(),
                        const RomSetZipOptions& options = {});

@@ -15,7 +15,7 @@ namespace {
 
 struct CheckCase {
   const char* what;
-  std::function<void(Settings&, bool& paused, bool& old_set)> setup;
+  std::function<void(Settings&, bool& paused, Release& loaded)> setup;
   std::set<int> checked;  // among the ids of `group`, exactly these are checked
   std::vector<int> group;
 };
@@ -26,7 +26,7 @@ std::vector<int> range(int first, int last) {
   return ids;
 }
 
-void none(Settings&, bool&, bool&) {}
+void none(Settings&, bool&, Release&) {}
 
 // Names each case by what it sets up, so test listings stay readable and stable.
 void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.what; }
@@ -37,10 +37,10 @@ TEST_P(CheckMarks, ExactlyTheExpectedItemsOfTheGroupAreChecked) {
   const CheckCase& c = GetParam();
   Settings s;
   bool paused = false;
-  bool old_set = false;
-  c.setup(s, paused, old_set);
+  Release loaded = Release::New;
+  c.setup(s, paused, loaded);
   MenuChecks checks;
-  compute_menu_checks(checks, s, paused, old_set);
+  compute_menu_checks(checks, s, paused, loaded);
   for (int id : c.group) {
     EXPECT_EQ(checks.checked(id), c.checked.count(id) == 1) << c.what << ": id " << id;
   }
@@ -53,51 +53,51 @@ INSTANTIATE_TEST_SUITE_P(
     EveryRule, CheckMarks,
     ::testing::Values(
         CheckCase{"running", none, {}, {1001}},
-        CheckCase{"paused", [](Settings&, bool& p, bool&) { p = true; }, {1001}, {1001}},
+        CheckCase{"paused", [](Settings&, bool& p, Release&) { p = true; }, {1001}, {1001}},
         CheckCase{"scale 1", none, {1101}, range(1101, 1104)},
-        CheckCase{"scale 3", [](Settings& s, bool&, bool&) { s.scale = 3; }, {1103},
+        CheckCase{"scale 3", [](Settings& s, bool&, Release&) { s.scale = 3; }, {1103},
                   range(1101, 1104)},
         CheckCase{"windowed", none, {}, {1105}},
-        CheckCase{"fullscreen", [](Settings& s, bool&, bool&) { s.fullscreen = true; }, {1105},
+        CheckCase{"fullscreen", [](Settings& s, bool&, Release&) { s.fullscreen = true; }, {1105},
                   {1105}},
         CheckCase{"OpenGL", none, {1107}, {1106, 1107}},
-        CheckCase{"software", [](Settings& s, bool&, bool&) { s.renderer = 0; }, {1106},
+        CheckCase{"software", [](Settings& s, bool&, Release&) { s.renderer = Renderer::Software; }, {1106},
                   {1106, 1107}},
         CheckCase{"nearest", none, {1110}, {1110, 1111}},
-        CheckCase{"bilinear", [](Settings& s, bool&, bool&) { s.filter = 1; }, {1111},
+        CheckCase{"bilinear", [](Settings& s, bool&, Release&) { s.filter = Filter::Bilinear; }, {1111},
                   {1110, 1111}},
         CheckCase{"no scanlines", none, {1120}, {1120, 1121, 1122}},
-        CheckCase{"25%", [](Settings& s, bool&, bool&) { s.scanline = 25; }, {1121},
+        CheckCase{"25%", [](Settings& s, bool&, Release&) { s.scanline = 25; }, {1121},
                   {1120, 1121, 1122}},
-        CheckCase{"50%", [](Settings& s, bool&, bool&) { s.scanline = 50; }, {1122},
+        CheckCase{"50%", [](Settings& s, bool&, Release&) { s.scanline = 50; }, {1122},
                   {1120, 1121, 1122}},
         // The loaded set decides, not the saved mode.
         CheckCase{"new set loaded, old saved",
-                  [](Settings& s, bool&, bool&) { s.rom_mode = 1; }, {1201}, {1201, 1202}},
-        CheckCase{"old set loaded, new saved", [](Settings&, bool&, bool& o) { o = true; },
+                  [](Settings& s, bool&, Release&) { s.rom_release = Release::Old; }, {1201}, {1201, 1202}},
+        CheckCase{"old set loaded, new saved", [](Settings&, bool&, Release& o) { o = Release::Old; },
                   {1202}, {1201, 1202}},
         CheckCase{"sound on", none, {1401}, {1401}},
-        CheckCase{"sound off", [](Settings& s, bool&, bool&) { s.sound_enabled = false; }, {},
+        CheckCase{"sound off", [](Settings& s, bool&, Release&) { s.sound_enabled = false; }, {},
                   {1401}},
         CheckCase{"default coinage", none, {1705, 1725}, range(1700, 1734)},
         CheckCase{"dip_b 0x00 has no coinage item",
-                  [](Settings& s, bool&, bool&) { s.dip_b = 0x00; }, {}, range(1700, 1734)},
-        CheckCase{"dip_b 0x8F", [](Settings& s, bool&, bool&) { s.dip_b = 0x8F; }, {1705, 1721},
+                  [](Settings& s, bool&, Release&) { s.dip_b = 0x00; }, {}, range(1700, 1734)},
+        CheckCase{"dip_b 0x8F", [](Settings& s, bool&, Release&) { s.dip_b = 0x8F; }, {1705, 1721},
                   range(1700, 1734)},
-        CheckCase{"dip_b 0xA7", [](Settings& s, bool&, bool&) { s.dip_b = 0xA7; }, {1700, 1734},
+        CheckCase{"dip_b 0xA7", [](Settings& s, bool&, Release&) { s.dip_b = 0xA7; }, {1700, 1734},
                   range(1700, 1734)},
         CheckCase{"default dip_a", none, {1740, 1751, 1761, 1770, 1780, 1790},
                   range(1740, 1791)},
         CheckCase{"dip_a 0x01 all others clear",
-                  [](Settings& s, bool&, bool&) { s.dip_a = 0x01; },
+                  [](Settings& s, bool&, Release&) { s.dip_a = 0x01; },
                   {1741, 1750, 1763, 1771, 1781, 1791}, range(1740, 1791)},
-        CheckCase{"lives 3", [](Settings& s, bool&, bool&) { s.dip_a = 0xF6; }, {1760},
+        CheckCase{"lives 3", [](Settings& s, bool&, Release&) { s.dip_a = 0xF6; }, {1760},
                   range(1760, 1763)},
-        CheckCase{"lives 5", [](Settings& s, bool&, bool&) { s.dip_a = 0xFA; }, {1762},
+        CheckCase{"lives 5", [](Settings& s, bool&, Release&) { s.dip_a = 0xFA; }, {1762},
                   range(1760, 1763)},
         CheckCase{"cheats off", none, {}, range(1501, 1510)},
         CheckCase{"cheats and every flag on",
-                  [](Settings& s, bool&, bool&) {
+                  [](Settings& s, bool&, Release&) {
                     s.cheats_enabled = s.infinite_time = s.infinite_energy = s.infinite_pills =
                         s.infinite_money = s.infinite_gauntlet = s.infinite_helmet =
                             s.infinite_boots = s.infinite_sub_power = s.always_key = true;
@@ -105,14 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {1501, 1502, 1503, 1504, 1505, 1506, 1507, 1508, 1509, 1510},
                   range(1501, 1510)},
         CheckCase{"one flag (money)",
-                  [](Settings& s, bool&, bool&) { s.infinite_money = true; }, {1505},
+                  [](Settings& s, bool&, Release&) { s.infinite_money = true; }, {1505},
                   range(1501, 1510)},
         CheckCase{"selections off", none, {1530, 1540, 1550, 1560, 1570}, range(1530, 1575)},
         CheckCase{"selections at zero",
-                  [](Settings& s, bool&, bool&) { s.shield = s.armor = s.boots_select = 0; },
+                  [](Settings& s, bool&, Release&) { s.shield = s.armor = s.boots_select = 0; },
                   {1530, 1540, 1551, 1561, 1571}, range(1530, 1575)},
         CheckCase{"selections at their last values",
-                  [](Settings& s, bool&, bool&) {
+                  [](Settings& s, bool&, Release&) {
                     s.sword = 5;
                     s.bell_crystal = 6;
                     s.shield = 10;
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {1535, 1542, 1555, 1566, 1575}, range(1530, 1575)},
         CheckCase{"selections in the middle",
-                  [](Settings& s, bool&, bool&) {
+                  [](Settings& s, bool&, Release&) {
                     s.sword = 2;
                     s.bell_crystal = 5;
                     s.shield = 8;
@@ -135,7 +135,7 @@ TEST(CheckMarksNever, CommandItemsAreNeverChecked) {
   s.cheats_enabled = true;
   s.sword = 1;
   MenuChecks checks;
-  compute_menu_checks(checks, s, true, true);
+  compute_menu_checks(checks, s, true, Release::Old);
   for (int id : {1002, 1003, 1004, 1203, 1301, 1302, 1303, 1520, 1521, 1522, 1523, 1524, 1800,
                  1901}) {
     EXPECT_FALSE(checks.checked(id)) << id;

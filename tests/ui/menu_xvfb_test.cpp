@@ -200,9 +200,9 @@ class MenuOnXvfb : public ::testing::Test {
       auto board = std::make_unique<Board>();
       board->power_on();
       std::string error;
-      if (!load_rom_set(*board, dir_ / "vtrndk.zip", 0, error)) _exit(3);
-      Session session(*board, rom_set_identity(*board, 0));
-      _exit(run_interactive(session, dir_.path, dir_.path, false, false));
+      if (!load_rom_set(*board, dir_ / "vtrndk.zip", Release::New, error)) _exit(3);
+      Session session(*board, rom_set_identity(*board, Release::New));
+      _exit(run_interactive(session, dir_.path, dir_.path, Release::New, false));
     }
   }
 

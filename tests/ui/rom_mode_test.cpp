@@ -18,10 +18,10 @@ class RomMode : public MenuFixture {
     new_images_ = generated_rom_images(1);
     old_images_ = generated_rom_images(1);
     old_images_.program_rom[0] ^= 0x5A;  // the releases differ only in their first image
-    write_rom_set_zip(dir_ / "vtrndk.zip", false, new_images_);
-    write_rom_set_zip(dir_ / "vtrnkod.zip", true, old_images_);
+    write_rom_set_zip(dir_ / "vtrndk.zip", Release::New, new_images_);
+    write_rom_set_zip(dir_ / "vtrnkod.zip", Release::Old, old_images_);
     std::string error;
-    ASSERT_TRUE(load_rom_set(*board_, dir_ / "vtrndk.zip", 0, error)) << error;
+    ASSERT_TRUE(load_rom_set(*board_, dir_ / "vtrndk.zip", Release::New, error)) << error;
   }
   uint8_t first_program_byte() const { return board_->program_rom[0]; }
 
@@ -34,8 +34,8 @@ TEST_F(RomMode, SwitchLoadsTheOtherSetAndReappliesDipsAndCheats) {
   app_.settings.cheats_enabled = true;
   app_.settings.infinite_money = true;
   dispatch_command(app_, cmd::kRomOld);
-  EXPECT_TRUE(app_.loaded_old_set);
-  EXPECT_EQ(app_.settings.rom_mode, 1);
+  EXPECT_EQ(app_.loaded_release, Release::Old);
+  EXPECT_EQ(app_.settings.rom_release, Release::Old);
   EXPECT_EQ(first_program_byte(), old_images_.program_rom[0]);
   EXPECT_EQ(board_->dip_a, 0xF2);
   EXPECT_EQ(ram(0xC21F), 0x09);
@@ -48,7 +48,7 @@ TEST_F(RomMode, SwitchLoadsTheOtherSetAndReappliesDipsAndCheats) {
 TEST_F(RomMode, ReloadKeepsTheModeAndRestartsTheBoard) {
   board_->work_ram[0x100] = 0x42;
   dispatch_command(app_, cmd::kRomReload);
-  EXPECT_FALSE(app_.loaded_old_set);
+  EXPECT_EQ(app_.loaded_release, Release::New);
   EXPECT_EQ(ram(0xC100), 0x00);
   EXPECT_EQ(file_value("ROM", "Mode", -1), 0);
 }
@@ -57,8 +57,8 @@ TEST_F(RomMode, FailedSwitchKeepsTheRunningSetAndExplains) {
   std::filesystem::remove(dir_ / "vtrnkod.zip");
   board_->work_ram[0x100] = 0x42;
   dispatch_command(app_, cmd::kRomOld);
-  EXPECT_FALSE(app_.loaded_old_set);
-  EXPECT_EQ(app_.settings.rom_mode, 0);
+  EXPECT_EQ(app_.loaded_release, Release::New);
+  EXPECT_EQ(app_.settings.rom_release, Release::New);
   EXPECT_EQ(ram(0xC100), 0x42);
   EXPECT_EQ(first_program_byte(), new_images_.program_rom[0]);
   EXPECT_FALSE(settings_file_exists());
@@ -72,29 +72,29 @@ TEST_F(RomMode, FailedSwitchKeepsTheRunningSetAndExplains) {
 
 TEST_F(RomMode, SavedModeAtStartUp) {
   // Fixed on the command line: the loaded set is recorded, nothing is loaded.
-  app_.settings.rom_mode = 1;
+  app_.settings.rom_release = Release::Old;
   apply_saved_rom_mode(app_, true);
-  EXPECT_EQ(app_.settings.rom_mode, 0);
-  EXPECT_FALSE(app_.loaded_old_set);
+  EXPECT_EQ(app_.settings.rom_release, Release::New);
+  EXPECT_EQ(app_.loaded_release, Release::New);
   EXPECT_EQ(first_program_byte(), new_images_.program_rom[0]);
   // Same mode: nothing happens.
   board_->work_ram[0x100] = 0x42;
   apply_saved_rom_mode(app_, false);
   EXPECT_EQ(ram(0xC100), 0x42);
   // Another mode saved: it is loaded.
-  app_.settings.rom_mode = 1;
+  app_.settings.rom_release = Release::Old;
   apply_saved_rom_mode(app_, false);
-  EXPECT_TRUE(app_.loaded_old_set);
+  EXPECT_EQ(app_.loaded_release, Release::Old);
   EXPECT_EQ(first_program_byte(), old_images_.program_rom[0]);
   EXPECT_TRUE(shown_dialogs().empty());
 }
 
 TEST_F(RomMode, SavedModeThatFailsKeepsTheLoadedSet) {
   std::filesystem::remove(dir_ / "vtrnkod.zip");
-  app_.settings.rom_mode = 1;
+  app_.settings.rom_release = Release::Old;
   apply_saved_rom_mode(app_, false);
-  EXPECT_FALSE(app_.loaded_old_set);
-  EXPECT_EQ(app_.settings.rom_mode, 0);
+  EXPECT_EQ(app_.loaded_release, Release::New);
+  EXPECT_EQ(app_.settings.rom_release, Release::New);
   ASSERT_EQ(shown_dialogs().size(), 1u);
   EXPECT_EQ(shown_dialogs()[0].caption, "ROM load failed");
   const std::string text = shown_dialogs()[0].text;

@@ -111,7 +111,7 @@ TEST_F(SettingsFile, MissingFileGivesDefaultsAndSaveWritesTheDefaultListing) {
   settings_.load();
   EXPECT_EQ(settings_.scale, 1);
   EXPECT_FALSE(settings_.fullscreen);
-  EXPECT_EQ(settings_.renderer, 1);
+  EXPECT_EQ(settings_.renderer, Renderer::OpenGL);
   EXPECT_EQ(settings_.input.deadzone, 16000);
   EXPECT_EQ(settings_.dip_a, 0xFE);
   EXPECT_EQ(settings_.input.keys[0], 1073741904);
@@ -127,7 +127,12 @@ struct FieldCase {
   int Settings::*field;  // null: checked through bool_field
   bool Settings::*bool_field;
   int expected;
+  int (*enum_field)(const Settings&) = nullptr;  // set: checked through it (enum fields, as stored)
 };
+
+int renderer_of(const Settings& s) { return static_cast<int>(s.renderer); }
+int filter_of(const Settings& s) { return static_cast<int>(s.filter); }
+int release_of(const Settings& s) { return release_byte(s.rom_release); }
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.section << "/" << c.key << "=" << c.value; }
 
@@ -136,7 +141,9 @@ class SettingsValidation : public SettingsFile, public ::testing::WithParamInter
 TEST_P(SettingsValidation, ReadsValueWithItsRule) {
   const FieldCase& c = GetParam();
   const Settings s = load_one(c.section, c.key, c.value);
-  if (c.field != nullptr) {
+  if (c.enum_field != nullptr) {
+    EXPECT_EQ(c.enum_field(s), c.expected) << c.section << "/" << c.key << "=" << c.value;
+  } else if (c.field != nullptr) {
     EXPECT_EQ(s.*c.field, c.expected) << c.section << "/" << c.key << "=" << c.value;
   } else {
     EXPECT_EQ(s.*c.bool_field ? 1 : 0, c.expected) << c.section << "/" << c.key << "=" << c.value;
@@ -157,17 +164,17 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"Display", "Scale", "0x", &Settings::scale, nullptr, 1},
         FieldCase{"Display", "Fullscreen", "7", nullptr, &Settings::fullscreen, 1},
         FieldCase{"Display", "Fullscreen", "0", nullptr, &Settings::fullscreen, 0},
-        FieldCase{"Display", "Renderer", "2", &Settings::renderer, nullptr, 1},
-        FieldCase{"Display", "Renderer", "0", &Settings::renderer, nullptr, 0},
-        FieldCase{"Display", "Filter", "1", &Settings::filter, nullptr, 1},
-        FieldCase{"Display", "Filter", "2", &Settings::filter, nullptr, 0},
+        FieldCase{"Display", "Renderer", "2", nullptr, nullptr, 1, renderer_of},
+        FieldCase{"Display", "Renderer", "0", nullptr, nullptr, 0, renderer_of},
+        FieldCase{"Display", "Filter", "1", nullptr, nullptr, 1, filter_of},
+        FieldCase{"Display", "Filter", "2", nullptr, nullptr, 0, filter_of},
         FieldCase{"Display", "Scanline", "25", &Settings::scanline, nullptr, 25},
         FieldCase{"Display", "Scanline", "50", &Settings::scanline, nullptr, 50},
         FieldCase{"Display", "Scanline", "30", &Settings::scanline, nullptr, 0},
         FieldCase{"Audio", "Enabled", "0", nullptr, &Settings::sound_enabled, 0},
         FieldCase{"Audio", "Enabled", "-1", nullptr, &Settings::sound_enabled, 1},
-        FieldCase{"ROM", "Mode", "5", &Settings::rom_mode, nullptr, 1},
-        FieldCase{"ROM", "Mode", "0", &Settings::rom_mode, nullptr, 0},
+        FieldCase{"ROM", "Mode", "5", nullptr, nullptr, 1, release_of},
+        FieldCase{"ROM", "Mode", "0", nullptr, nullptr, 0, release_of},
         FieldCase{"Cheat", "Enabled", "1", nullptr, &Settings::cheats_enabled, 1},
         FieldCase{"Cheat", "InfiniteTime", "1", nullptr, &Settings::infinite_time, 1},
         FieldCase{"Cheat", "InfiniteEnergy", "2", nullptr, &Settings::infinite_energy, 1},
@@ -273,7 +280,7 @@ TEST_F(SettingsFile, LineSyntax) {
              "Filter=1\nFilter=0\n[Audio]\nEnabled=0\n[Display]\nScanline=25\n[\nFullscreen=1\n");
   settings_.load();
   EXPECT_EQ(settings_.scale, 2);
-  EXPECT_EQ(settings_.filter, 0);
+  EXPECT_EQ(settings_.filter, Filter::Nearest);
   EXPECT_EQ(settings_.scanline, 25);
   EXPECT_FALSE(settings_.sound_enabled);
   EXPECT_TRUE(settings_.fullscreen);  // "[" alone is no header: the key stays in Display

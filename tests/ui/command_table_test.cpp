@@ -1,0 +1,96 @@
+// The command table against the menu tree it labels, and every row's action against its own
+// check mark.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "menu_fixture.h"
+#include "ui/command_table.h"
+#include "ui/commands.h"
+#include "ui/menu_tree.h"
+
+namespace {
+
+void collect_items(const std::vector<MenuEntry>& entries, std::map<int, std::vector<std::string>>& out) {
+  for (const MenuEntry& e : entries) {
+    if (e.kind == MenuEntryKind::Popup) collect_items(e.children, out);
+    if (e.kind == MenuEntryKind::Item) out[e.id].push_back(e.label);
+  }
+}
+
+TEST(CommandTable, EveryRowIsOneItemOfTheMenuWithItsLabelAndEveryItemIsARow) {
+  std::map<int, std::vector<std::string>> items;
+  collect_items(build_menu_tree(), items);
+  for (const Command& c : command_table()) {
+    ASSERT_EQ(items.count(c.id), 1u) << "no menu item for command " << c.id;
+    ASSERT_EQ(items[c.id].size(), 1u) << "command " << c.id << " appears more than once";
+    EXPECT_EQ(items[c.id][0], c.label) << c.id;
+    EXPECT_NE(c.action, nullptr) << c.id;
+    items.erase(c.id);
+  }
+  for (const auto& [id, labels] : items) ADD_FAILURE() << "menu item " << id << " has no command";
+}
+
+TEST(CommandTable, FindsRowsByIdAndNothingElse) {
+  for (const Command& c : command_table()) EXPECT_EQ(find_command(c.id), &c);
+  EXPECT_EQ(find_command(0), nullptr);
+  EXPECT_EQ(find_command(1000), nullptr);
+  EXPECT_EQ(find_command(1902), nullptr);
+}
+
+// Rows whose action gives their setting the row's value: after the command exactly this row of
+// the setting is checked.
+bool is_choice(Setting s) {
+  switch (s) {
+    case Setting::Scale: case Setting::Filter: case Setting::Scanline: case Setting::RunAhead:
+    case Setting::StateSlot: case Setting::Sword: case Setting::BellCrystal: case Setting::Shield:
+    case Setting::Armor: case Setting::Boots: case Setting::CoinA: case Setting::CoinB:
+    case Setting::Cabinet: case Setting::DemoSound: case Setting::Lives: case Setting::Bonus:
+    case Setting::Difficulty: case Setting::TestMode:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// On/off rows that the command flips without a window or sound device.
+bool is_plain_toggle(Setting s) {
+  return s == Setting::Rewind || s == Setting::Paused ||
+         (s >= Setting::CheatsEnabled && s <= Setting::AlwaysKey);
+}
+
+class CommandRows : public MenuFixture {};
+
+TEST_F(CommandRows, EachChoiceChecksItsOwnRowAndNoOtherOfItsSetting) {
+  int tried = 0;
+  for (const Command& c : command_table()) {
+    if (!is_choice(c.setting)) continue;
+    dispatch_command(app_, c.id);
+    ++tried;
+    for (const Command& other : command_table()) {
+      if (other.setting != c.setting) continue;
+      EXPECT_EQ(menu_.checks.checked(other.id), other.id == c.id)
+          << "after command " << c.id << ", item " << other.id;
+    }
+  }
+  EXPECT_EQ(tried, 94);
+}
+
+TEST_F(CommandRows, EachToggleFlipsItsCheckMarkAndBack) {
+  int tried = 0;
+  for (const Command& c : command_table()) {
+    if (!is_plain_toggle(c.setting)) continue;
+    refresh_menu_checks(app_);
+    const bool before = menu_.checks.checked(c.id);
+    dispatch_command(app_, c.id);
+    EXPECT_EQ(menu_.checks.checked(c.id), !before) << c.id;
+    dispatch_command(app_, c.id);
+    EXPECT_EQ(menu_.checks.checked(c.id), before) << c.id;
+    ++tried;
+  }
+  EXPECT_EQ(tried, 12);
+}
+
+}  // namespace
