@@ -20,7 +20,6 @@ import tempfile
 UI_FILES_STILL_USING_SDL = {
     "ui/key_config.cpp",
     "ui/pad_registry.cpp",
-    "ui/rom_mode.cpp",
 }
 
 # The only libraries the core library may link.
@@ -192,7 +191,7 @@ def self_test():
         problems = check_tree(src)
         if not any("ui/key_config.cpp no longer includes SDL" in p for p in problems):
             failures.append(f"a list entry without SDL is not reported: {problems}")
-        if not any("ui/rom_mode.cpp is gone" in p for p in problems):
+        if not any("ui/pad_registry.cpp is gone" in p for p in problems):
             failures.append(f"a list entry of a missing file is not reported: {problems}")
     if not check_core_links("ZLIB::ZLIB;vtrn_platform"):
         failures.append("a core library linking vtrn_platform is not reported")

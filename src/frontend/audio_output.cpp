@@ -11,6 +11,7 @@
 #include "frontend/app_state.h"
 #include "frontend/dialog.h"
 #include "frontend/pacing.h"
+#include "ui/front_end.h"
 
 std::string unexpected_audio_format_text(int frequency, int format, int channels) {
   char text[96];

@@ -11,8 +11,6 @@ void open_audio(App& app);
 // Queues the board's samples of the last frame, resampled to keep the queue near its target depth;
 // a backlog well above the target (after a stall) is dropped first and the queue primed again.
 void queue_frame_audio(App& app);
-// Drops whatever sound is queued on the open device; the next frame primes the queue again.
-void drop_queued_audio(App& app);
 // Writes the queue depth statistics of the session to standard error ("[audio] ..." line).
 void report_audio_statistics(const App& app);
 // The message for an obtained format that differs from the requested one.

@@ -18,6 +18,8 @@ std::string current_window_title(const App& app);
 void post_notice(App& app, std::string_view text);
 // Sets the window title from the loop state.
 void update_window_title(App& app);
+// Drops whatever sound is queued on the open device; the next frame primes the queue again.
+void drop_queued_audio(App& app);
 // Pauses or resumes emulation.
 void toggle_pause(App& app);
 // Turns sound on or off (dropping queued sound) and saves.

@@ -1,8 +1,6 @@
 // Changing the loaded ROM set from the menu, and applying the saved ROM mode at start-up.
 #include "ui/rom_mode.h"
 
-#include <SDL.h>
-
 #include <string>
 
 #include "board/board.h"
@@ -25,7 +23,7 @@ void switch_rom_mode(App& app, Release release) {
   }
   app.loaded_release = release;
   app.settings.rom_release = release;
-  if (app.audio_device != 0) SDL_ClearQueuedAudio(app.audio_device);
+  drop_queued_audio(app);
   // The new set's session first (a recording ends with the old set), then its DIPs and cheats.
   playback_rom_changed(app);
   apply_dips_and_cheats(app.settings, *app.session);
