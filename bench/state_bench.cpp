@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "board/programs/test_rom.h"
 #include "session/rewind_ring.h"
+#include "session/session.h"
 #include "board/save_state.h"
 
 namespace {
@@ -145,5 +146,19 @@ void BM_RewindPushOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RewindPushOnly)->Unit(benchmark::kMicrosecond);
+
+// A played frame with run-ahead: the real frame, then 1 or 2 hidden frames and the return to the
+// real one (a copy of the board's running state), as the session runs it.
+void BM_BusyFrameWithRunAhead(benchmark::State& state) {
+  auto board = busy_board(state);
+  if (!board) return;
+  Session session(*board, RomSetIdentity{});
+  session.set_run_ahead(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    session.step(FrameInput{}, FrameMode::normal);
+    benchmark::DoNotOptimize(board->frame_buffer[0]);
+  }
+}
+BENCHMARK(BM_BusyFrameWithRunAhead)->Arg(1)->Arg(2)->ArgName("frames")->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
