@@ -13,7 +13,9 @@ bash scripts/fetch-z80-tests.sh "$Z80_TESTS"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVTRN_Z80_TESTS_DIR="$Z80_TESTS"
 cmake --build build -j"$JOBS"
 # The sound end-to-end checks bring their own busy process; they run alone after the rest.
-(cd build && ctest --output-on-failure -j"$JOBS" -E '^AudioUnderLoad\.' && ctest --output-on-failure -R '^AudioUnderLoad\.')
+# Their whole output is shown: the "[audio]" lines say what the machine gave the program and which
+# timing checks were judged.
+(cd build && ctest --output-on-failure -j"$JOBS" -E '^AudioUnderLoad\.' && ctest --output-on-failure -V -R '^AudioUnderLoad\.')
 
 # -O1 without debug information keeps the second build quick; reports still name functions.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DCMAKE_C_FLAGS_RELEASE=-O1 \
