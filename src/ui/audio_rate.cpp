@@ -139,15 +139,18 @@ const std::vector<int16_t>& prepare_audio_block(AudioRateControl& control, const
   }
   // More samples per second when the queue is below the target, fewer above it: a correction
   // proportional to the depth error plus the built-up long-term one (the clocks' difference).
-  // Up to +-0.5 % of it is resampling; what lies beyond goes to the frame pacing. While the
-  // correction is at its limit (the queue following a new target) the long-term part stands
-  // still, so it does not overshoot once the queue is there.
+  // The short-term part is heard, as resampling by at most +-0.5 %; the long-term part and what
+  // the short-term part needs beyond that go to the frame pacing, so the game follows the
+  // device's clock and its pitch stays exact. While the correction is at its limit (the queue
+  // following a new target) the long-term part stands still, so it does not overshoot once the
+  // queue is there.
   const double error = (control.smoothed_depth - control.target) / 960.0;
   const double limit = kAudioMaxRateChange + kAudioMaxPacingChange;
+  const double proportional = -kAudioProportionalGain * error;
   const double integral = std::clamp(control.integral - kAudioIntegralGain * error, -limit, limit);
-  if (std::fabs(integral - kAudioProportionalGain * error) <= limit) control.integral = integral;
-  const double wanted = std::clamp(control.integral - kAudioProportionalGain * error, -limit, limit);
-  const double resampled = std::clamp(wanted, -kAudioMaxRateChange, kAudioMaxRateChange);
+  if (std::fabs(integral + proportional) <= limit) control.integral = integral;
+  const double wanted = std::clamp(control.integral + proportional, -limit, limit);
+  const double resampled = std::clamp(proportional, -kAudioMaxRateChange, kAudioMaxRateChange);
   control.pacing_scale = 1.0 - (wanted - resampled);
   const double factor = 1.0 + resampled;
   control.min_factor = std::min(control.min_factor, factor);

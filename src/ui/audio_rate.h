@@ -1,8 +1,8 @@
 // Keeps the sound queue near a target depth: primed to it whenever it starts empty, and steered
-// towards it by resampling each frame's block by a factor within +-0.5 % chosen from the depth, so
-// the host's audio clock and the emulated frame clock never drift apart. A device whose clock is
-// further off than the resampling can follow (SDL's disk writer runs about 1 % slow) has the frame
-// pacing follow it for the rest, by up to 3 %.
+// towards it so the host's audio clock and the emulated frame clock never drift apart. A passing
+// depth error is corrected by resampling each frame's block by at most +-0.5 %; the long-term
+// difference of the two clocks goes to the frame pacing (up to 3 %; SDL's disk writer runs about
+// 1 % slow), so the game follows the device's clock and keeps its exact pitch.
 //
 // The target adapts to the machine: 40 ms on a machine that keeps the program running, raised
 // after a stall the queue could not bridge (an underrun, or the queue nearly dry) to the first step

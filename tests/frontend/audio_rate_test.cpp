@@ -16,16 +16,16 @@
 
 namespace {
 
-TEST(AudioRate, DepthSteersTheFactorWithinHalfAPercentAndThePacingBeyond) {
+// A depth held off the target: heard as resampling by at most 0.5 % (more samples below the
+// target, fewer above), while the frames come sooner below it and later above it (the long-term
+// part, and whatever the resampling cannot give).
+TEST(AudioRate, DepthSteersTheFactorWithinHalfAPercentAndThePacingWithIt) {
   struct Case {
-    uint32_t depth;   // measured queue depth, held for a while
-    int direction;    // sign of the factor's change from 1
-    bool paced;       // the frame period changes too
+    uint32_t depth;  // measured queue depth, held for a while
+    int direction;   // sign of the factor's change from 1 (and of the frame rate's)
   };
-  // Two device buffers off the target need more than the resampling range.
-  const Case cases[] = {{kAudioTargetSamples, 0, false},       {kAudioTargetSamples - 200, 1, false},
-                        {kAudioTargetSamples + 200, -1, false}, {kAudioTargetSamples - 1800, 1, true},
-                        {kAudioTargetSamples + 2048, -1, true}};
+  const Case cases[] = {{kAudioTargetSamples, 0},        {kAudioTargetSamples - 200, 1}, {kAudioTargetSamples + 200, -1},
+                        {kAudioTargetSamples - 1800, 1}, {kAudioTargetSamples + 2048, -1}};
   std::vector<int16_t> frame(799, 0);
   for (const Case& c : cases) {
     AudioRateControl control;
@@ -33,20 +33,18 @@ TEST(AudioRate, DepthSteersTheFactorWithinHalfAPercentAndThePacingBeyond) {
     size_t out = 0;
     for (int i = 0; i < 20; ++i) out = prepare_audio_block(control, frame.data(), frame.size(), c.depth).size();
     const double factor = static_cast<double>(out) / 799.0;
+    const int64_t period = audio_paced_frame_period(control, 16'640'000);
     EXPECT_GE(control.min_factor, 1.0 - kAudioMaxRateChange) << c.depth;
     EXPECT_LE(control.max_factor, 1.0 + kAudioMaxRateChange) << c.depth;
     if (c.direction == 0) {
       EXPECT_NEAR(factor, 1.0, 1.5 / 799.0) << c.depth;
+      EXPECT_EQ(period, 16'640'000) << c.depth;
     } else if (c.direction > 0) {
       EXPECT_GT(factor, 1.0) << c.depth;
+      EXPECT_LT(period, 16'640'000) << c.depth;
     } else {
       EXPECT_LT(factor, 1.0) << c.depth;
-    }
-    if (c.paced) {
-      // Below the target frames come sooner, above it later.
-      EXPECT_EQ(audio_paced_frame_period(control, 16'640'000) < 16'640'000, c.direction > 0) << c.depth;
-    } else {
-      EXPECT_EQ(audio_paced_frame_period(control, 16'640'000), 16'640'000) << c.depth;
+      EXPECT_GT(period, 16'640'000) << c.depth;
     }
   }
 }
@@ -123,8 +121,8 @@ TEST(AudioRate, PrimingPadsToTheTargetWithTheFirstSample) {
 
 // A device pulling 1,024-sample buffers from the queue on its own clock, and a main loop queueing
 // each frame on the paced period with up to 8 ms of scheduling jitter: the depth stays near the
-// target. Clocks within 0.5 % are followed by resampling alone; SDL's disk writer runs about 1.2 %
-// slow, which the frame pacing follows beyond the resampling.
+// target, the frame pacing follows the device's clock (SDL's disk writer runs about 1.2 % slow)
+// and the sound keeps its pitch.
 TEST(AudioRate, SimulatedDeviceClockDriftIsAbsorbedWithoutUnderruns) {
   for (double drift : {-0.012, -0.004, -0.001, 0.0, 0.001, 0.004, 0.012}) {
     AudioRateControl control;
@@ -138,6 +136,8 @@ TEST(AudioRate, SimulatedDeviceClockDriftIsAbsorbedWithoutUnderruns) {
     int starved_pulls = 0;
     uint32_t min_depth = UINT32_MAX;
     uint32_t max_depth = 0;
+    size_t late_in = 0;  // samples in and out over the last minute
+    size_t late_out = 0;
     for (int frame = 0; frame < 60 * 180; ++frame) {
       const double now = frame_time + jitter(random);
       while (next_pull <= now) {
@@ -154,7 +154,12 @@ TEST(AudioRate, SimulatedDeviceClockDriftIsAbsorbedWithoutUnderruns) {
         min_depth = std::min(min_depth, depth);
         max_depth = std::max(max_depth, depth);
       }
-      queued += prepare_audio_block(control, block.data(), block.size(), depth).size();
+      const size_t produced = prepare_audio_block(control, block.data(), block.size(), depth).size();
+      queued += produced;
+      if (frame >= 60 * 120) {
+        late_in += block.size();
+        late_out += produced;
+      }
       frame_time += static_cast<double>(audio_paced_frame_period(control, 16'640'000)) * 1e-9;
     }
     EXPECT_EQ(starved_pulls, 0) << drift;
@@ -165,14 +170,10 @@ TEST(AudioRate, SimulatedDeviceClockDriftIsAbsorbedWithoutUnderruns) {
     EXPECT_LE(max_depth, 3840u) << drift;  // 80 ms
     EXPECT_GE(control.min_factor, 1.0 - kAudioMaxRateChange) << drift;
     EXPECT_LE(control.max_factor, 1.0 + kAudioMaxRateChange) << drift;
-    if (std::fabs(drift) <= 0.001) {
-      // A clock the resampling follows easily leaves the frame period alone once settled.
-      EXPECT_NEAR(control.pacing_scale, 1.0, 1e-9) << drift;
-    } else {
-      // The frame period stretches by what the resampling cannot give.
-      const double resampled = std::clamp(drift, -kAudioMaxRateChange, kAudioMaxRateChange);
-      EXPECT_NEAR(control.pacing_scale, (1.0 + resampled) / (1.0 + drift), 0.003) << drift;
-    }
+    // The frame period follows the device's clock, and the sound keeps its pitch: over the last
+    // minute the blocks came out as long as they went in, give or take 0.05 %.
+    EXPECT_NEAR(control.pacing_scale, 1.0 / (1.0 + drift), 0.003) << drift;
+    EXPECT_NEAR(static_cast<double>(late_out) / static_cast<double>(late_in), 1.0, 0.0005) << drift;
     std::printf("[audio-sim] drift %+.3f: depth %.1f-%.1f ms, factor %.4f-%.4f, pacing %.4f-%.4f\n", drift,
                 min_depth / 48.0, max_depth / 48.0, control.min_factor, control.max_factor, control.min_pacing,
                 control.max_pacing);

@@ -274,7 +274,8 @@ class AudioUnderLoad : public ::testing::Test {
     EXPECT_LE(r.max_factor, 1.005);
 #ifdef __SANITIZE_ADDRESS__
     // The instrumented program is slow enough to stall itself: nothing about timing is judged.
-    std::printf("[audio] instrumented build: timing checks left out\n");
+    std::printf("[audio] instrumented build: timing checks left out (%zu target change(s))\n",
+                target_changes(err).size());
     return j;
 #else
     j.quiet = held <= 2 * 16.64;
