@@ -2,28 +2,24 @@
 """Checks which layer of src/ may use which: the includes of every source file, the file I/O and
 system conditionals of the emulation core, and what the core library links.
 
-    check_layers.py SRC_DIR [--core-links "LIB;LIB"]   exit 0 when every rule holds, 1 otherwise
+    check_layers.py SRC_DIR [--core-links "LIB;LIB"] [--ui-links "LIB;LIB"]
+                                                       exit 0 when every rule holds, 1 otherwise
     check_layers.py --self-test                        proves that each rule catches a violation
 
 Layers: src/cpu and src/board (the core) use nothing but themselves and zlib; src/session uses only
 the core (no files, no system calls, no host); src/romset may use the platform layer; src/platform
-uses none of our other folders; src/ui uses no SDL or ImGui.
+uses none of our other folders; src/ui uses no SDL, ImGui, OpenGL or Windows header and none of
+the hosts (app, frontend, libretro) above it, and its library links only the layers below it.
 """
 import argparse
 import os
 import re
 import sys
-import tempfile
-
-# src/ui files that still include SDL. Each is a known debt: once a file no longer includes SDL it
-# must leave this list, and from then on the rule holds for it too.
-UI_FILES_STILL_USING_SDL = {
-    "ui/key_config.cpp",
-    "ui/pad_registry.cpp",
-}
 
 # The only libraries the core library may link.
 CORE_LINKS_ALLOWED = {"ZLIB::ZLIB"}
+# The only libraries the ui library may link: the layers below it (no SDL, no ImGui, no OpenGL).
+UI_LINKS_ALLOWED = {"ZLIB::ZLIB", "vtrn_session", "vtrn_romset", "vtrn_platform"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".inc")
@@ -91,8 +87,13 @@ def check_file(rel, text):
                     problems.append(f"{where}: the board and CPU include {header}; file I/O belongs outside the core")
             if layer == "platform" and is_our_folder(header, {"board", "cpu", "romset", "ui", "frontend", "app"}):
                 problems.append(f"{where}: the platform layer includes {header}; it uses none of our other folders")
-            if layer == "ui" and (is_sdl(header) or is_imgui(header)) and rel not in UI_FILES_STILL_USING_SDL:
-                problems.append(f"{where}: src/ui includes {header}; SDL and ImGui belong in src/frontend")
+            if layer == "ui":
+                if is_host(header):
+                    problems.append(f"{where}: src/ui includes {header}; SDL, ImGui, OpenGL and Windows belong to "
+                                    "the hosts (src/frontend)")
+                elif is_our_folder(header, {"app", "frontend", "libretro"}):
+                    problems.append(f"{where}: src/ui includes {header}; the hosts are above it (reach them "
+                                    "through ui/host.h)")
         elif layer in ("board", "cpu", "session"):
             if SYSTEM_CONDITIONAL.match(line):
                 problems.append(f"{where}: the board and CPU have no code for one operating system")
@@ -100,9 +101,6 @@ def check_file(rel, text):
                 problems.append(f"{where}: the board and CPU open, read or write files")
     return problems
 
-
-def uses_sdl(text):
-    return any((m := INCLUDE.match(line)) and (is_sdl(m.group(1)) or is_imgui(m.group(1))) for line in text.splitlines())
 
 
 def check_tree(src):
@@ -118,12 +116,6 @@ def check_tree(src):
                 text = f.read()
             seen[rel] = text
             problems += check_file(rel, text)
-    for rel in sorted(UI_FILES_STILL_USING_SDL):
-        if rel not in seen:
-            problems.append(f"src/{rel} is gone: remove it from UI_FILES_STILL_USING_SDL in {os.path.basename(__file__)}")
-        elif not uses_sdl(seen[rel]):
-            problems.append(f"src/{rel} no longer includes SDL: remove it from UI_FILES_STILL_USING_SDL in "
-                            f"{os.path.basename(__file__)} so that the rule holds for it")
     return problems
 
 
@@ -131,6 +123,12 @@ def check_core_links(links):
     items = [item for item in re.split(r"[;,]", links) if item]
     return [f"the core library links {item}; it may link only {', '.join(sorted(CORE_LINKS_ALLOWED))}"
             for item in items if item not in CORE_LINKS_ALLOWED]
+
+
+def check_ui_links(links):
+    items = [item for item in re.split(r"[;,]", links) if item]
+    return [f"the ui library links {item}; it may link only {', '.join(sorted(UI_LINKS_ALLOWED))}"
+            for item in items if item not in UI_LINKS_ALLOWED]
 
 
 # One violation per rule, each of which must be reported: (file below src/, its text, words of the message).
@@ -159,8 +157,11 @@ SELF_TEST_CASES = [
     ("platform/a.cpp", '#include "board/board.h"\n', "none of our other folders"),
     ("platform/a.cpp", '#include "ui/settings.h"\n', "none of our other folders"),
     ("platform/a.cpp", '#include "app/app.h"\n', "none of our other folders"),
-    ("ui/a.cpp", "#include <SDL.h>\n", "SDL and ImGui belong"),
-    ("ui/a.cpp", '#include "imgui.h"\n', "SDL and ImGui belong"),
+    ("ui/a.cpp", "#include <SDL.h>\n", "belong to the hosts"),
+    ("ui/a.cpp", '#include "imgui.h"\n', "belong to the hosts"),
+    ("ui/a.cpp", "#include <windows.h>\n", "belong to the hosts"),
+    ("ui/a.cpp", '#include "frontend/sdl_host.h"\n', "the hosts are above it"),
+    ("ui/a.cpp", '#include "app/app.h"\n', "the hosts are above it"),
 ]
 
 # What each rule must let through.
@@ -170,7 +171,7 @@ SELF_TEST_ALLOWED = [
     ("romset/a.cpp", '#include "platform/read_file.h"\n'),
     ("session/a.cpp", '#include "board/board.h"\n#include "session/input_log.h"\n#include <zlib.h>\n'),
     ("frontend/a.cpp", "#include <SDL.h>\n#include <imgui.h>\n"),
-    ("ui/key_config.cpp", "#include <SDL.h>\n"),
+    ("ui/key_config.cpp", '#include "ui/host.h"\n#include "session/session.h"\n#include "platform/clock.h"\n'),
 ]
 
 
@@ -184,15 +185,10 @@ def self_test():
         problems = check_file(rel, text)
         if problems:
             failures.append(f"wrongly refused: {rel}: {text.strip()!r}: {problems}")
-    with tempfile.TemporaryDirectory() as src:
-        os.makedirs(os.path.join(src, "ui"))
-        with open(os.path.join(src, "ui", "key_config.cpp"), "w") as f:
-            f.write('#include "ui/key_config.h"\n')
-        problems = check_tree(src)
-        if not any("ui/key_config.cpp no longer includes SDL" in p for p in problems):
-            failures.append(f"a list entry without SDL is not reported: {problems}")
-        if not any("ui/pad_registry.cpp is gone" in p for p in problems):
-            failures.append(f"a list entry of a missing file is not reported: {problems}")
+    if not check_ui_links("vtrn_session;SDL2::SDL2"):
+        failures.append("a ui library linking SDL is not reported")
+    if check_ui_links("vtrn_session;vtrn_romset;vtrn_platform;ZLIB::ZLIB"):
+        failures.append("a ui library linking only the lower layers is refused")
     if not check_core_links("ZLIB::ZLIB;vtrn_platform"):
         failures.append("a core library linking vtrn_platform is not reported")
     if check_core_links("ZLIB::ZLIB"):
@@ -208,6 +204,7 @@ def main():
     parser = argparse.ArgumentParser(description="Checks the layering of src/.")
     parser.add_argument("src", nargs="?", help="the src folder")
     parser.add_argument("--core-links", help="the core library's link libraries, separated by commas or semicolons")
+    parser.add_argument("--ui-links", help="the ui library's link libraries, separated by commas or semicolons")
     parser.add_argument("--self-test", action="store_true", help="check that every rule catches a violation")
     args = parser.parse_args()
     if args.self_test:
@@ -217,6 +214,8 @@ def main():
     problems = check_tree(args.src)
     if args.core_links is not None:
         problems += check_core_links(args.core_links)
+    if args.ui_links is not None:
+        problems += check_ui_links(args.ui_links)
     for problem in problems:
         print(problem)
     if problems:

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "frontend/picture.h"
+#include "ui/picture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/command_line.h"
 #include "app/headless.h"
 #include "app/rom_error.h"
-#include "app/state_files.h"
+#include "ui/state_files.h"
 #include "board/board.h"
 #include "session/session.h"
 #include "platform/utf8_path.h"

@@ -22,7 +22,7 @@ struct FrontEndHooks {
                          const std::filesystem::path& roms_dir, Release release, bool set_locked,
                          const PlaybackFiles& playback);
   // Shows a modal error box (UTF-8 caption and text) when a display is available; may do nothing.
-  void (*show_error_dialog)(const std::string& caption, const std::string& text);
+  void (*show_startup_error)(const std::string& caption, const std::string& text);
 };
 
 // Runs the program with UTF-8 arguments and returns the process exit code. hooks may be null

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   if (argc > 0 && !self.empty()) argv[0] = self.data();
 #endif
 #if VTRN_HAVE_FRONTEND
-  const FrontEndHooks hooks{run_interactive_with, show_error_dialog};
+  const FrontEndHooks hooks{run_interactive_with, show_startup_error};
   return run_program(argc, argv, &hooks);
 #else
   return run_program(argc, argv, nullptr);

@@ -73,5 +73,5 @@ void show_rom_error(const std::filesystem::path& rom_path, const std::string& de
                     const FrontEndHooks* hooks) {
   const std::string text = rom_error_text(rom_path, detail, kind);
   std::cerr << text << "\n" << std::flush;
-  if (hooks != nullptr && hooks->show_error_dialog != nullptr) hooks->show_error_dialog("Veltrona Korean", text);
+  if (hooks != nullptr && hooks->show_startup_error != nullptr) hooks->show_startup_error("Veltrona Korean", text);
 }

@@ -8,10 +8,10 @@
 #include <cstdlib>
 
 #include "board/board.h"
-#include "frontend/app_state.h"
+#include "frontend/sdl_host.h"
 #include "frontend/dialog.h"
 #include "frontend/pacing.h"
-#include "ui/front_end.h"
+#include "ui/actions.h"
 
 std::string unexpected_audio_format_text(int frequency, int format, int channels) {
   char text[96];
@@ -20,7 +20,7 @@ std::string unexpected_audio_format_text(int frequency, int format, int channels
   return text;
 }
 
-void open_audio(App& app) {
+void open_audio(SdlHost& host) {
   SDL_AudioSpec want{};
   want.freq = 48000;
   want.format = AUDIO_S16LSB;
@@ -29,24 +29,24 @@ void open_audio(App& app) {
   want.callback = nullptr;
   want.userdata = nullptr;
   SDL_AudioSpec have{};
-  app.audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (app.audio_device != 0) {
+  host.audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (host.audio.device != 0) {
     if (have.freq == want.freq && have.format == want.format && have.channels == want.channels) {
-      SDL_ClearQueuedAudio(app.audio_device);
-      set_audio_pull_size(app.audio_rate, have.samples);
-      app.audio_rate.trace = std::getenv("VTRN_TRACE_AUDIO") != nullptr;
-      request_audio_prime(app.audio_rate);
-      SDL_PauseAudioDevice(app.audio_device, 0);
+      SDL_ClearQueuedAudio(host.audio.device);
+      set_audio_pull_size(host.audio.rate, have.samples);
+      host.audio.rate.trace = std::getenv("VTRN_TRACE_AUDIO") != nullptr;
+      request_audio_prime(host.audio.rate);
+      SDL_PauseAudioDevice(host.audio.device, 0);
       return;
     }
-    SDL_CloseAudioDevice(app.audio_device);
-    app.audio_device = 0;
+    SDL_CloseAudioDevice(host.audio.device);
+    host.audio.device = 0;
     SDL_SetError("%s", unexpected_audio_format_text(have.freq, have.format, have.channels).c_str());
   }
   const std::string text = std::string("SDL2 audio device could not be opened.\n\n") + SDL_GetError() +
                            "\n\nThe game will continue without sound.";
   std::fprintf(stderr, "warning: %s\n", text.c_str());
-  show_error_dialog(app, "Audio initialization failed", text);
+  host.show_message("Audio initialization failed", text, MessageStyle::Error);
 }
 
 namespace {
@@ -66,12 +66,12 @@ void trace_target_change(const AudioRateControl& c, uint32_t old_target, int64_t
 
 }  // namespace
 
-void queue_frame_audio(App& app) {
-  if (app.audio_device == 0 || app.board == nullptr || app.board->samples.empty()) return;
-  AudioRateControl& control = app.audio_rate;
-  Uint32 queued = SDL_GetQueuedAudioSize(app.audio_device);
+void queue_frame_audio(SdlHost& host) {
+  if (host.audio.device == 0 || host.app.board == nullptr || host.app.board->samples.empty()) return;
+  AudioRateControl& control = host.audio.rate;
+  Uint32 queued = SDL_GetQueuedAudioSize(host.audio.device);
   if (queued > audio_backlog_limit(control) * sizeof(int16_t)) {
-    SDL_ClearQueuedAudio(app.audio_device);
+    SDL_ClearQueuedAudio(host.audio.device);
     request_audio_prime(control);
     queued = 0;
   }
@@ -82,22 +82,22 @@ void queue_frame_audio(App& app) {
   }
   control.last_queue_ns = now;
   const uint32_t old_target = control.target;
-  const std::vector<int16_t>& samples = app.board->samples;
+  const std::vector<int16_t>& samples = host.app.board->samples;
   const std::vector<int16_t>& block = prepare_audio_block(control, samples.data(), samples.size(),
                                                           static_cast<uint32_t>(queued / sizeof(int16_t)), elapsed);
   trace_target_change(control, old_target, now);
-  SDL_QueueAudio(app.audio_device, block.data(), static_cast<Uint32>(block.size() * sizeof(int16_t)));
+  SDL_QueueAudio(host.audio.device, block.data(), static_cast<Uint32>(block.size() * sizeof(int16_t)));
 }
 
-void drop_queued_audio(App& app) {
-  if (app.audio_device == 0) return;
-  SDL_ClearQueuedAudio(app.audio_device);
-  request_audio_prime(app.audio_rate);
+void drop_queued_audio(SdlHost& host) {
+  if (host.audio.device == 0) return;
+  SDL_ClearQueuedAudio(host.audio.device);
+  request_audio_prime(host.audio.rate);
 }
 
-void report_audio_statistics(const App& app) {
-  if (app.audio_device == 0) return;
-  const AudioRateControl& c = app.audio_rate;
+void report_audio_statistics(const SdlHost& host) {
+  if (host.audio.device == 0) return;
+  const AudioRateControl& c = host.audio.rate;
   if (c.min_depth > c.max_depth) {
     std::fprintf(stderr, "[audio] %llu frame(s) queued\n", static_cast<unsigned long long>(c.frames));
     return;

@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <string>
 
-struct App;
+class SdlHost;
 
 // Opens the device with the exact format (48 kHz, S16LSB, mono); reports a failure and runs on without sound.
-void open_audio(App& app);
+void open_audio(SdlHost& host);
 // Queues the board's samples of the last frame, resampled to keep the queue near its target depth;
 // a backlog well above the target (after a stall) is dropped first and the queue primed again.
-void queue_frame_audio(App& app);
+void queue_frame_audio(SdlHost& host);
+// Drops whatever sound is queued on the open device; the next frame primes the queue again.
+void drop_queued_audio(SdlHost& host);
 // Writes the queue depth statistics of the session to standard error ("[audio] ..." line).
-void report_audio_statistics(const App& app);
+void report_audio_statistics(const SdlHost& host);
 // The message for an obtained format that differs from the requested one.
 std::string unexpected_audio_format_text(int frequency, int format, int channels);

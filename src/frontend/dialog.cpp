@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "frontend/app_state.h"
+#include "frontend/sdl_host.h"
 #include "frontend/frontend.h"
 #include "frontend/imgui_layer.h"
 #include "ui/english_fallback.h"
@@ -27,19 +27,7 @@ void system_message_box(uint32_t flags, SDL_Window* window, const std::string& c
                            window);
 }
 
-void platform_error_box(SDL_Window* window, const std::string& caption, const std::string& text) {
-  if (window == nullptr && show_standalone_error_box(caption, text)) return;
-  system_message_box(SDL_MESSAGEBOX_ERROR, window, caption, text);
-}
-
-void show_error_dialog(App& app, const std::string& caption, const std::string& text) {
-  if (app.error_dialog != nullptr) {
-    app.error_dialog(app, caption, text);
-    return;
-  }
-  platform_error_box(app.sdl_window, caption, text);
-}
-
-void show_error_dialog(const std::string& caption, const std::string& text) {
-  platform_error_box(nullptr, caption, text);
+void show_startup_error(const std::string& caption, const std::string& text) {
+  if (show_standalone_error_box(caption, text)) return;
+  system_message_box(SDL_MESSAGEBOX_ERROR, nullptr, caption, text);
 }

@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/front_end.h"  // show_error_dialog(App&, ...)
 
-struct App;
+class SdlHost;
 struct SDL_Window;
 
 // Picks SDL's video driver where the platform has a choice: on Linux without a Wayland display,
@@ -24,6 +23,3 @@ void system_message_box(uint32_t flags, SDL_Window* window, const std::string& c
 // after the user closed it; false (nothing shown) when no visible window can be opened. This
 // build draws it with SDL and Dear ImGui; the Win32 build puts MessageBoxW behind it.
 bool show_standalone_error_box(const std::string& caption, const std::string& text);
-// The platform's modal error box owned by window (null: no owner): the standalone box without
-// an owner, SDL's message box as the last resort; returns when closed or at once on failure.
-void platform_error_box(SDL_Window* window, const std::string& caption, const std::string& text);

@@ -4,7 +4,7 @@
 #include "frontend/dialog.h"
 #include "frontend/frontend.h"
 #include "frontend/host_window_win32.h"
-#include "ui/app_state.h"
+#include "frontend/sdl_host.h"
 #include "ui/menu_state.h"
 
 namespace {
@@ -39,24 +39,11 @@ bool show_standalone_error_box(const std::string& caption, const std::string& te
   return true;
 }
 
-void platform_error_box(SDL_Window*, const std::string& caption, const std::string& text) {
-  show_standalone_error_box(caption, text);
-}
-
-void show_error_dialog(App& app, const std::string& caption, const std::string& text) {
-  if (app.error_dialog != nullptr) {
-    app.error_dialog(app, caption, text);
-    return;
-  }
-  message_box(dialog_owner(app), caption, text, MB_ICONERROR);
-  focus_game_window(app);
-}
-
-void show_error_dialog(const std::string& caption, const std::string& text) {
+void show_startup_error(const std::string& caption, const std::string& text) {
   message_box(nullptr, caption, text, MB_ICONERROR);
 }
 
-void platform_message_box(App& app, const std::string& caption, const std::string& text, MessageStyle style) {
-  message_box(dialog_owner(app), caption, text, icon_of(style));
-  focus_game_window(app);
+void SdlHost::show_message(const std::string& caption, const std::string& text, MessageStyle style) {
+  message_box(dialog_owner(*this), caption, text, icon_of(style));
+  focus_game_window(*this);
 }

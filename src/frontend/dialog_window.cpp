@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "frontend/app_state.h"
+#include "frontend/sdl_host.h"
 #include "frontend/dialog.h"
 #include "frontend/imgui_layer.h"
 #include "frontend/video.h"
@@ -37,18 +37,18 @@ bool is_device_event(const SDL_Event& e) {
 }
 
 // Centred over the game window when it is larger, else at its top-left corner.
-void place_over_owner(App& app, int width, int height, int& x, int& y) {
+void place_over_owner(SdlHost& host, int width, int height, int& x, int& y) {
   x = SDL_WINDOWPOS_CENTERED;
   y = SDL_WINDOWPOS_CENTERED;
-  if (app.sdl_window == nullptr) return;
+  if (host.video.window == nullptr) return;
   int ox = 0, oy = 0, ow = 0, oh = 0;
-  SDL_GetWindowPosition(app.sdl_window, &ox, &oy);
-  SDL_GetWindowSize(app.sdl_window, &ow, &oh);
+  SDL_GetWindowPosition(host.video.window, &ox, &oy);
+  SDL_GetWindowSize(host.video.window, &ow, &oh);
   x = ow >= width + 2 ? ox + ow / 2 - width / 2 : ox;
   y = oh >= height + 2 ? oy + oh / 2 - height / 2 : oy;
 }
 
-void draw_frame(const MenuView& view, SDL_Window* window, ModalWindowClient& client, App& app,
+void draw_frame(const MenuView& view, SDL_Window* window, ModalWindowClient& client, SdlHost& host,
                 const TrackedPointer& pointer) {
   ImGui_ImplSDL2_NewFrame();
   use_tracked_pointer(pointer);
@@ -58,7 +58,7 @@ void draw_frame(const MenuView& view, SDL_Window* window, ModalWindowClient& cli
   ImGui::Begin("##modal", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
-  client.draw(app);
+  client.draw(host);
   ImGui::End();
   ImGui::Render();
   SDL_Surface* surface = SDL_GetWindowSurface(window);
@@ -73,7 +73,7 @@ class MessageBoxClient : public ModalWindowClient {
   MessageBoxClient(std::string text, std::string button, MessageStyle style)
       : text_(std::move(text)), button_(std::move(button)), style_(style) {}
 
-  void draw(App&) override {
+  void draw(SdlHost&) override {
     const float icon = 28.0f;
     if (style_ != MessageStyle::Plain) {
       const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -93,16 +93,16 @@ class MessageBoxClient : public ModalWindowClient {
                                ImGui::GetWindowHeight() - 40.0f));
     if (ImGui::Button(button_.c_str(), ImVec2(button_width, 0))) open_ = false;
   }
-  bool key_down(App&, const SDL_KeyboardEvent& key) override {
+  bool key_down(SdlHost&, const SDL_KeyboardEvent& key) override {
     const SDL_Keycode k = key.keysym.sym;
     if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE || k == SDLK_SPACE) {
       open_ = false;
     }
     return true;
   }
-  void idle(App&) override {}
-  bool is_open(const App&) const override { return open_; }
-  void close(App&) override { open_ = false; }
+  void idle(SdlHost&) override {}
+  bool is_open(const SdlHost&) const override { return open_; }
+  void close(SdlHost&) override { open_ = false; }
 
  private:
   std::string text_;
@@ -113,13 +113,13 @@ class MessageBoxClient : public ModalWindowClient {
 
 }  // namespace
 
-bool run_modal_window(App& app, const std::string& title, int width, int height,
+bool run_modal_window(SdlHost& host, const std::string& title, int width, int height,
                       ModalWindowClient& client) {
-  if (app.menu == nullptr || app.menu->view == nullptr) return false;
-  const MenuView& view = *app.menu->view;
-  present_frame(app);  // the game window without the menu that was just closed
+  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return false;
+  const MenuView& view = *host.app.menu->view;
+  present_frame(host);  // the game window without the menu that was just closed
   int x = 0, y = 0;
-  place_over_owner(app, width, height, x, y);
+  place_over_owner(host, width, height, x, y);
   SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_SHOWN);
   if (window == nullptr) return false;
   SDL_RaiseWindow(window);
@@ -136,33 +136,33 @@ bool run_modal_window(App& app, const std::string& title, int width, int height,
   // press states settle); in between the loop sleeps until the next event, so a box waiting for
   // OK costs nothing.
   int frames_to_draw = 2;
-  while (client.is_open(app)) {
+  while (client.is_open(host)) {
     bool took_event = false;
     SDL_Event e;
-    while (client.is_open(app) && SDL_PollEvent(&e)) {
+    while (client.is_open(host) && SDL_PollEvent(&e)) {
       took_event = true;
       if (e.type == SDL_QUIT) {
-        app.running = false;
-        client.close(app);
+        host.app.running = false;
+        client.close(host);
       } else if (is_device_event(e)) {
         device_events.push_back(e);
       } else if (event_window_id(e) != window_id && event_window_id(e) != 0) {
         continue;  // the game window is disabled while this window is open
       } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
-        client.close(app);
-      } else if (e.type == SDL_KEYDOWN && client.key_down(app, e.key)) {
+        client.close(host);
+      } else if (e.type == SDL_KEYDOWN && client.key_down(host, e.key)) {
         continue;
       } else {
         ImGui_ImplSDL2_ProcessEvent(&e);
         track_pointer(pointer, e);
       }
     }
-    if (!client.is_open(app)) break;
-    client.idle(app);
-    const bool polls = client.polls(app);
+    if (!client.is_open(host)) break;
+    client.idle(host);
+    const bool polls = client.polls(host);
     if (took_event || polls) frames_to_draw = 2;
     if (frames_to_draw > 0) {
-      draw_frame(view, window, client, app, pointer);
+      draw_frame(view, window, client, host, pointer);
       --frames_to_draw;
     }
     if (!took_event) SDL_WaitEventTimeout(nullptr, polls || frames_to_draw > 0 ? 16 : 500);
@@ -174,13 +174,13 @@ bool run_modal_window(App& app, const std::string& title, int width, int height,
   SDL_DestroyWindow(window);
   // SDL may have drawn the dialog's surface through an OpenGL context of its own, which leaves
   // that context current: the game window's context is made current again before it presents.
-  if (app.gl_active && app.gl_context != nullptr && app.sdl_window != nullptr) {
-    SDL_GL_MakeCurrent(app.sdl_window, static_cast<SDL_GLContext>(app.gl_context));
+  if (host.video.gl_active && host.video.gl_context != nullptr && host.video.window != nullptr) {
+    SDL_GL_MakeCurrent(host.video.window, static_cast<SDL_GLContext>(host.video.gl_context));
   }
   for (SDL_Event& e : device_events) SDL_PushEvent(&e);
-  if (app.sdl_window != nullptr) {
-    SDL_RaiseWindow(app.sdl_window);
-    SDL_SetWindowInputFocus(app.sdl_window);
+  if (host.video.window != nullptr) {
+    SDL_RaiseWindow(host.video.window);
+    SDL_SetWindowInputFocus(host.video.window);
   }
   SDL_PumpEvents();
   return true;
@@ -190,10 +190,10 @@ namespace {
 
 // The message box as a modal window of ours (over the game window when there is one); false
 // when no window could be opened.
-bool show_message_window(App& app, const std::string& caption, const std::string& text, MessageStyle style) {
-  if (app.menu == nullptr || app.menu->view == nullptr) return false;
+bool show_message_window(SdlHost& host, const std::string& caption, const std::string& text, MessageStyle style) {
+  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return false;
   {
-    const MenuView& view = *app.menu->view;
+    const MenuView& view = *host.app.menu->view;
     const std::string shown = shown_text(view, text);
     ImFont* font = view.fonts->Fonts.empty() ? nullptr : view.fonts->Fonts[0];
     ImVec2 size(300.0f, 40.0f);
@@ -202,7 +202,7 @@ bool show_message_window(App& app, const std::string& caption, const std::string
     const int width = std::max(260, static_cast<int>(size.x) + icon + 48);
     const int height = static_cast<int>(size.y) + 84;
     MessageBoxClient client(shown, shown_text(view, "확인"), style);
-    return run_modal_window(app, shown_text(view, caption), width, height, client);
+    return run_modal_window(host, shown_text(view, caption), width, height, client);
   }
 }
 
@@ -224,33 +224,30 @@ bool show_standalone_error_box(const std::string& caption, const std::string& te
   bool shown = false;
   if (video_driver_is_visible()) {
     // A front-end state of its own: the font atlas of the menu code, no game window, no board.
-    auto app = std::make_unique<App>();
+    auto run = std::make_unique<App>();
+    auto host = std::make_unique<SdlHost>(*run);
     MenuState menu;
     menu.view = create_menu_view();
-    app->menu = &menu;
-    app->running = true;
-    shown = show_message_window(*app, caption, text, MessageStyle::Error);
-    app->menu = nullptr;
+    run->menu = &menu;
+    run->running = true;
+    shown = show_message_window(*host, caption, text, MessageStyle::Error);
+    run->menu = nullptr;
     destroy_menu_view(menu.view);
   }
   if (started_video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return shown;
 }
 
-void platform_message_box(App& app, const std::string& caption, const std::string& text,
-                          MessageStyle style) {
-  if (show_message_window(app, caption, text, style)) return;
+void SdlHost::show_message(const std::string& caption, const std::string& text, MessageStyle style) {
+  // In a window of ours while the menu bar exists; before it and after it, the standalone box.
+  if (app.menu != nullptr && show_message_window(*this, caption, text, style)) return;
+  if (app.menu == nullptr && video.window == nullptr && style == MessageStyle::Error &&
+      show_standalone_error_box(caption, text)) {
+    return;
+  }
   // No window of ours could be opened: the system's own message box, if any.
   const Uint32 flags = style == MessageStyle::Error         ? SDL_MESSAGEBOX_ERROR
                        : style == MessageStyle::Information ? SDL_MESSAGEBOX_INFORMATION
                                                             : 0;
-  system_message_box(flags, app.sdl_window, caption, text);
-}
-
-void show_error_in_window(App& app, const std::string& caption, const std::string& text) {
-  if (app.menu == nullptr) {
-    platform_error_box(app.sdl_window, caption, text);
-    return;
-  }
-  platform_message_box(app, caption, text, MessageStyle::Error);
+  system_message_box(flags, video.window, caption, text);
 }

@@ -15,5 +15,6 @@ int run_interactive(Session& session, const std::filesystem::path& exe_dir, cons
 // The same, recording the session's inputs and/or replaying a recording.
 int run_interactive_with(Session& session, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
                          Release release, bool set_locked, const PlaybackFiles& playback);
-// Shows a modal error box (UTF-8 caption and text); returns at once when no display is available.
-void show_error_dialog(const std::string& caption, const std::string& text);
+// The error box for when no game window exists (start-up errors): modal, UTF-8 caption and text;
+// returns at once when no display is available.
+void show_startup_error(const std::string& caption, const std::string& text);

@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "frontend/png_writer.h"
+#include "ui/png_writer.h"
 #include "platform/local_time.h"
-#include "ui/app_state.h"
+#include "frontend/sdl_host.h"
 
-void gl_readback_before_swap(App& app, int64_t& last_screenshot) {
-  if (!app.gl_active || app.sdl_window == nullptr || app.screenshot_message_until == last_screenshot) return;
-  last_screenshot = app.screenshot_message_until;
+void gl_readback_before_swap(SdlHost& host, int64_t& last_screenshot) {
+  if (!host.video.gl_active || host.video.window == nullptr || host.app.screenshot_message_until == last_screenshot) return;
+  last_screenshot = host.app.screenshot_message_until;
   if (last_screenshot == 0) return;
   int w = 0;
   int h = 0;
-  SDL_GL_GetDrawableSize(app.sdl_window, &w, &h);
-  const int scale = app.settings.scale;
+  SDL_GL_GetDrawableSize(host.video.window, &w, &h);
+  const int scale = host.app.settings.scale;
   if (w < kPictureWidth * scale || h < kPictureHeight * scale) return;
   std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -45,5 +45,5 @@ void gl_readback_before_swap(App& app, int64_t& last_screenshot) {
   const std::tm local = local_time_of(std::time(nullptr));
   std::filesystem::path written;
   std::string error;
-  write_screenshot(app.exe_dir / "screenshots", "readback", local, *picture, written, error);
+  write_screenshot(host.app.exe_dir / "screenshots", "readback", local, *picture, written, error);
 }

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-struct App;
+class SdlHost;
 
 // Reads the frame about to be swapped and writes it as "readback_....png" when a screenshot was
 // taken since the last call (last_screenshot holds App::screenshot_message_until as last seen).
-void gl_readback_before_swap(App& app, int64_t& last_screenshot);
+void gl_readback_before_swap(SdlHost& host, int64_t& last_screenshot);

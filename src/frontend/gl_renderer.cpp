@@ -3,9 +3,9 @@
 #include <SDL_opengl.h>
 
 #include "board/board.h"
-#include "frontend/app_state.h"
+#include "frontend/sdl_host.h"
 #include "frontend/menu_hooks.h"
-#include "frontend/picture.h"
+#include "ui/picture.h"
 #include "frontend/video.h"
 
 namespace {
@@ -14,10 +14,10 @@ GLint filter_of(const Settings& s) { return s.filter == Filter::Bilinear ? GL_LI
 
 }  // namespace
 
-bool gl_setup(App& app) {
-  app.gl_context = SDL_GL_CreateContext(app.sdl_window);
-  if (app.gl_context == nullptr) return false;
-  SDL_GL_MakeCurrent(app.sdl_window, app.gl_context);
+bool gl_setup(SdlHost& host) {
+  host.video.gl_context = SDL_GL_CreateContext(host.video.window);
+  if (host.video.gl_context == nullptr) return false;
+  SDL_GL_MakeCurrent(host.video.window, host.video.gl_context);
   SDL_GL_SetSwapInterval(1);
   if (glGetString(GL_VERSION) == nullptr) return false;
   glDisable(GL_DEPTH_TEST);
@@ -28,12 +28,12 @@ bool gl_setup(App& app) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   if (texture == 0) return false;
-  app.gl_texture = texture;
+  host.video.gl_texture = texture;
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter_of(app.settings));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter_of(app.settings));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter_of(host.app.settings));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter_of(host.app.settings));
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 256, 256, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -43,14 +43,14 @@ bool gl_setup(App& app) {
   return glGetError() == GL_NO_ERROR;
 }
 
-void gl_present(App& app) {
-  if (app.gl_context == nullptr || app.gl_texture == 0) return;
-  const Settings& s = app.settings;
+void gl_present(SdlHost& host) {
+  if (host.video.gl_context == nullptr || host.video.gl_texture == 0) return;
+  const Settings& s = host.app.settings;
   int ow = 0;
   int oh = 0;
-  SDL_GL_GetDrawableSize(app.sdl_window, &ow, &oh);
+  SDL_GL_GetDrawableSize(host.video.window, &ow, &oh);
   // The picture area is the drawable below the menu bar (windowed) or all of it (fullscreen).
-  const int area_h = s.fullscreen ? oh : oh - app.menu_bar_height;
+  const int area_h = s.fullscreen ? oh : oh - host.video.menu_bar_height;
   const PictureRect r = picture_rect(ow, area_h, s.scale, s.fullscreen);
 
   glViewport(0, 0, ow, oh);
@@ -61,17 +61,17 @@ void gl_present(App& app) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 
-  extract_picture(app.board->frame_buffer, app.picture);
-  uint8_t* out = app.upload;
-  for (uint32_t c : app.picture.pixels) {
+  extract_picture(host.app.board->frame_buffer, host.video.picture);
+  uint8_t* out = host.video.upload;
+  for (uint32_t c : host.video.picture.pixels) {
     *out++ = static_cast<uint8_t>(c >> 16);
     *out++ = static_cast<uint8_t>(c >> 8);
     *out++ = static_cast<uint8_t>(c);
   }
-  glBindTexture(GL_TEXTURE_2D, app.gl_texture);
+  glBindTexture(GL_TEXTURE_2D, host.video.gl_texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter_of(s));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter_of(s));
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPictureWidth, kPictureHeight, GL_RGB, GL_UNSIGNED_BYTE, app.upload);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPictureWidth, kPictureHeight, GL_RGB, GL_UNSIGNED_BYTE, host.video.upload);
 
   const bool bilinear = s.filter == Filter::Bilinear;
   const float s0 = bilinear ? 0.001953125f : 0.0f;
@@ -108,20 +108,20 @@ void gl_present(App& app) {
     glDisable(GL_BLEND);
   }
   glViewport(0, 0, ow, oh);
-  draw_menu(app);
-  SDL_GL_SwapWindow(app.sdl_window);
+  draw_menu(host);
+  SDL_GL_SwapWindow(host.video.window);
 }
 
-void gl_release(App& app) {
-  if (app.gl_context != nullptr) {
-    if (app.sdl_window != nullptr) SDL_GL_MakeCurrent(app.sdl_window, app.gl_context);
-    if (app.gl_texture != 0) {
-      const GLuint texture = app.gl_texture;
+void gl_release(SdlHost& host) {
+  if (host.video.gl_context != nullptr) {
+    if (host.video.window != nullptr) SDL_GL_MakeCurrent(host.video.window, host.video.gl_context);
+    if (host.video.gl_texture != 0) {
+      const GLuint texture = host.video.gl_texture;
       glDeleteTextures(1, &texture);
     }
-    SDL_GL_DeleteContext(app.gl_context);
+    SDL_GL_DeleteContext(host.video.gl_context);
   }
-  app.gl_texture = 0;
-  app.gl_context = nullptr;
-  app.window_surface = nullptr;
+  host.video.gl_texture = 0;
+  host.video.gl_context = nullptr;
+  host.video.window_surface = nullptr;
 }

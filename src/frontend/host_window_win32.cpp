@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ui/app_state.h"
+#include "frontend/sdl_host.h"
 #include "ui/menu_ids.h"
 
 namespace {
@@ -18,7 +18,7 @@ constexpr const wchar_t* kHostClass = L"VtrnHostWindow";
 constexpr DWORD kHostStyle = WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kHostExStyle = WS_EX_APPWINDOW;
 
-App* app_of(HWND hwnd) { return reinterpret_cast<App*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+SdlHost* host_of(HWND hwnd) { return reinterpret_cast<SdlHost*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
 LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
@@ -26,7 +26,8 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     return DefWindowProcW(hwnd, msg, wp, lp);
   }
-  App* app = app_of(hwnd);
+  SdlHost* owner = host_of(hwnd);
+  App* app = owner != nullptr ? &owner->app : nullptr;
   MenuView* view = app != nullptr && app->menu != nullptr ? app->menu->view : nullptr;
   switch (msg) {
     case WM_COMMAND:
@@ -38,8 +39,8 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_INITMENUPOPUP:
       if (app != nullptr && view != nullptr) {
-        sync_menu_labels(*app, *view);
-        sync_menu_checks(*app, *view);
+        sync_menu_labels(*owner, *view);
+        sync_menu_checks(*owner, *view);
       }
       return 0;
     case WM_SIZE:
@@ -78,7 +79,7 @@ bool register_host_class() {
 }
 
 // A window of client size w x h centred in the work area (at its top-left when larger).
-HWND create_host(App& app, HMENU bar, int w, int h, const std::wstring& title) {
+HWND create_host(SdlHost& host, HMENU bar, int w, int h, const std::wstring& title) {
   RECT r{0, 0, w, h};
   AdjustWindowRectEx(&r, kHostStyle, TRUE, kHostExStyle);
   const int ow = r.right - r.left;
@@ -89,21 +90,21 @@ HWND create_host(App& app, HMENU bar, int w, int h, const std::wstring& title) {
   const int fy = (wa.bottom - wa.top) - oh;
   const int x = wa.left + (fx >= 2 ? fx / 2 : 0);
   const int y = wa.top + (fy >= 2 ? fy / 2 : 0);
-  HWND host = CreateWindowExW(kHostExStyle, kHostClass, title.c_str(), kHostStyle, x, y, ow, oh, nullptr, bar,
-                              GetModuleHandleW(nullptr), &app);
-  if (host == nullptr) return nullptr;
+  HWND frame = CreateWindowExW(kHostExStyle, kHostClass, title.c_str(), kHostStyle, x, y, ow, oh, nullptr, bar,
+                               GetModuleHandleW(nullptr), &host);
+  if (frame == nullptr) return nullptr;
   // A menu bar that wraps onto two lines takes client height: correct until the client fits.
   for (int round = 0; round < 4; ++round) {
     RECT cr;
     RECT wr;
-    GetClientRect(host, &cr);
-    GetWindowRect(host, &wr);
+    GetClientRect(frame, &cr);
+    GetWindowRect(frame, &wr);
     if (cr.right - cr.left == w && cr.bottom - cr.top == h) break;
-    SetWindowPos(host, nullptr, 0, 0, w + (wr.right - wr.left) - (cr.right - cr.left),
+    SetWindowPos(frame, nullptr, 0, 0, w + (wr.right - wr.left) - (cr.right - cr.left),
                  h + (wr.bottom - wr.top) - (cr.bottom - cr.top), SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-    DrawMenuBar(host);
+    DrawMenuBar(frame);
   }
-  return host;
+  return frame;
 }
 
 // Where the host and its menu bar items lie on the screen (standard error, for tests and bug reports).
@@ -147,21 +148,21 @@ std::string utf16_to_utf8(std::wstring_view utf16) {
   return out;
 }
 
-HWND dialog_owner(const App& app) {
-  if (app.menu != nullptr && app.menu->view != nullptr && app.menu->view->host != nullptr) {
-    return app.menu->view->host;
+HWND dialog_owner(const SdlHost& host) {
+  if (host.app.menu != nullptr && host.app.menu->view != nullptr && host.app.menu->view->host != nullptr) {
+    return host.app.menu->view->host;
   }
-  if (app.sdl_window == nullptr) return nullptr;
+  if (host.video.window == nullptr) return nullptr;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(app.sdl_window, &info) == SDL_FALSE) return nullptr;
+  if (SDL_GetWindowWMInfo(host.video.window, &info) == SDL_FALSE) return nullptr;
   return info.info.win.window;
 }
 
-bool embed_in_host_window(App& app, MenuView& view) {
+bool embed_in_host_window(SdlHost& host, MenuView& view) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(app.sdl_window, &info) == SDL_FALSE || info.info.win.window == nullptr) {
+  if (SDL_GetWindowWMInfo(host.video.window, &info) == SDL_FALSE || info.info.win.window == nullptr) {
     std::fprintf(stderr, "Win32 host window: no handle for the SDL window: %s\n", SDL_GetError());
     return false;
   }
@@ -171,29 +172,29 @@ bool embed_in_host_window(App& app, MenuView& view) {
   }
   int w = 0;
   int h = 0;
-  SDL_GetWindowSize(app.sdl_window, &w, &h);
-  const char* title = SDL_GetWindowTitle(app.sdl_window);
+  SDL_GetWindowSize(host.video.window, &w, &h);
+  const char* title = SDL_GetWindowTitle(host.video.window);
   view.title = utf8_to_utf16(title != nullptr ? title : "");
-  HWND host = create_host(app, view.bar, w, h, view.title);
-  if (host == nullptr) {
+  HWND frame = create_host(host, view.bar, w, h, view.title);
+  if (frame == nullptr) {
     std::fprintf(stderr, "Win32 host window creation failed: %lu\n", GetLastError());
     return false;
   }
   HWND child = info.info.win.window;
-  view.host = host;
+  view.host = frame;
   view.child = child;
-  SetParent(child, host);
+  SetParent(child, frame);
   SetWindowLongPtrW(child, GWL_STYLE, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
   SetWindowLongPtrW(child, GWL_EXSTYLE, 0);
   SetWindowPos(child, nullptr, 0, 0, w, h, SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER);
-  SDL_ShowWindow(app.sdl_window);
-  ShowWindow(host, SW_SHOW);
-  UpdateWindow(host);
-  SetForegroundWindow(host);
+  SDL_ShowWindow(host.video.window);
+  ShowWindow(frame, SW_SHOW);
+  UpdateWindow(frame);
+  SetForegroundWindow(frame);
   SetFocus(child);
   view.checks_valid = false;
-  sync_menu_checks(app, view);
-  print_host_geometry(host, child, view.bar);
+  sync_menu_checks(host, view);
+  print_host_geometry(frame, child, view.bar);
   return true;
 }
 
@@ -211,18 +212,18 @@ void release_host_window(MenuView& view) {
   view.child = nullptr;
 }
 
-void sync_host_title(App& app, MenuView& view) {
-  if (view.host == nullptr || app.sdl_window == nullptr) return;
-  const char* title = SDL_GetWindowTitle(app.sdl_window);
+void sync_host_title(SdlHost& host, MenuView& view) {
+  if (view.host == nullptr || host.video.window == nullptr) return;
+  const char* title = SDL_GetWindowTitle(host.video.window);
   std::wstring wide = utf8_to_utf16(title != nullptr ? title : "");
   if (wide == view.title) return;
   view.title = std::move(wide);
   SetWindowTextW(view.host, view.title.c_str());
 }
 
-void sync_menu_checks(App& app, MenuView& view) {
-  if (app.menu == nullptr || view.bar == nullptr) return;
-  const MenuChecks& now = app.menu->checks;
+void sync_menu_checks(SdlHost& host, MenuView& view) {
+  if (host.app.menu == nullptr || view.bar == nullptr) return;
+  const MenuChecks& now = host.app.menu->checks;
   bool changed = false;
   for (int id = cmd::kFirstId; id <= cmd::kLastId; ++id) {
     const bool on = now.checked(id);
@@ -274,15 +275,15 @@ void sync_labels_of(const std::vector<MenuEntry>& entries, MenuView& view) {
 
 }  // namespace
 
-void sync_menu_labels(App& app, MenuView& view) {
-  if (app.menu == nullptr || view.bar == nullptr) return;
-  sync_labels_of(app.menu->tree, view);
+void sync_menu_labels(SdlHost& host, MenuView& view) {
+  if (host.app.menu == nullptr || view.bar == nullptr) return;
+  sync_labels_of(host.app.menu->tree, view);
   std::fflush(stderr);
 }
 
-void focus_game_window(const App& app) {
-  if (app.menu == nullptr || app.menu->view == nullptr) return;
-  const MenuView& view = *app.menu->view;
+void focus_game_window(const SdlHost& host) {
+  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return;
+  const MenuView& view = *host.app.menu->view;
   if (view.host != nullptr) SetForegroundWindow(view.host);
   if (view.child != nullptr && IsWindow(view.child)) SetFocus(view.child);
 }

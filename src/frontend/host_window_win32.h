@@ -18,7 +18,7 @@
 #include "frontend/notices_win32.h"
 #include "ui/menu_state.h"
 
-struct App;
+class SdlHost;
 
 // The menu bar's Win32 state (MenuState::view on Windows).
 struct MenuView {
@@ -38,17 +38,17 @@ std::wstring utf8_to_utf16(std::string_view utf8);
 // UTF-16 text as UTF-8.
 std::string utf16_to_utf8(std::wstring_view utf16);
 // The window that owns modal boxes and windows: the host window, else the SDL window, else null.
-HWND dialog_owner(const App& app);
+HWND dialog_owner(const SdlHost& host);
 // Creates the host window (menu bar attached) sized for the SDL window, shows the SDL window in
 // its client area and gives it the keyboard; false (nothing changed) when that fails.
-bool embed_in_host_window(App& app, MenuView& view);
+bool embed_in_host_window(SdlHost& host, MenuView& view);
 // Takes the SDL window out of the host window and destroys the host window (the menu bar stays).
 void release_host_window(MenuView& view);
 // Sets the host window's title from the SDL window's title when it differs.
-void sync_host_title(App& app, MenuView& view);
+void sync_host_title(SdlHost& host, MenuView& view);
 // Sets the menu's check marks that differ from the last refresh (all of them after a rebuild).
 // Gives the Win32 items whose labels the menu tree has changed since (save-state slots) their new text.
-void sync_menu_labels(App& app, MenuView& view);
-void sync_menu_checks(App& app, MenuView& view);
+void sync_menu_labels(SdlHost& host, MenuView& view);
+void sync_menu_checks(SdlHost& host, MenuView& view);
 // Gives the keyboard back to the game (the SDL child) after a modal box or window.
-void focus_game_window(const App& app);
+void focus_game_window(const SdlHost& host);

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "frontend/app_state.h"
+#include "frontend/sdl_host.h"
 #include "frontend/imgui_soft_renderer.h"
 #include "ui/english_fallback.h"
 
@@ -143,22 +143,22 @@ int menu_bar_height_of(const MenuView& view) {
   return static_cast<int>(view.font_size + 2.0f * 4.0f);
 }
 
-void attach_menu_view(App& app, MenuView& view) {
+void attach_menu_view(SdlHost& host, MenuView& view) {
   detach_menu_view(view);
-  if (app.sdl_window == nullptr) return;
+  if (host.video.window == nullptr) return;
   ImGui::SetCurrentContext(view.context);
-  if (app.gl_active && app.gl_context != nullptr) {
-    ImGui_ImplSDL2_InitForOpenGL(app.sdl_window, app.gl_context);
+  if (host.video.gl_active && host.video.gl_context != nullptr) {
+    ImGui_ImplSDL2_InitForOpenGL(host.video.window, host.video.gl_context);
     ImGui_ImplOpenGL2_Init();
     view.gl_backend = true;
   } else {
-    ImGui_ImplSDL2_InitForSDLRenderer(app.sdl_window);
+    ImGui_ImplSDL2_InitForSDLRenderer(host.video.window);
     view.gl_backend = false;
   }
-  view.attached_window = app.sdl_window;
+  view.attached_window = host.video.window;
   // Take the keyboard focus (without a window manager nobody else gives it), so that keys and
   // the pointer position reach the menu bar.
-  SDL_SetWindowInputFocus(app.sdl_window);
+  SDL_SetWindowInputFocus(host.video.window);
 }
 
 void detach_menu_view(MenuView& view) {

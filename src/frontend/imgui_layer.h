@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-struct App;
+class SdlHost;
 struct ImGuiContext;
 struct ImFontAtlas;
 struct SDL_Surface;
@@ -57,17 +57,17 @@ int menu_bar_height_of(const MenuView& view);
 // Creates an ImGui context that shares the view's fonts, with the program's style.
 ImGuiContext* create_view_context(const MenuView& view);
 // Sets the backends of the menu bar's context up for the app's current window and renderer.
-void attach_menu_view(App& app, MenuView& view);
+void attach_menu_view(SdlHost& host, MenuView& view);
 // Shuts the backends of the menu bar's context down (before the window or GL context goes).
 void detach_menu_view(MenuView& view);
 // Rasterises the current context's rendered draw data into a surface (locks it when needed).
 void render_imgui_into_surface(const MenuView& view, SDL_Surface* surface);
 // Draws the menu bar's widgets into the current ImGui frame (clicks post their command ids)
 // and records where each entry was drawn.
-void draw_menu_bar_widgets(App& app, MenuView& view);
+void draw_menu_bar_widgets(SdlHost& host, MenuView& view);
 // Draws everything over the picture into the current ImGui frame: the menu bar (in fullscreen
 // only while the pointer is at the top edge or a menu is open) and the notices.
-void draw_overlay_widgets(App& app, MenuView& view);
+void draw_overlay_widgets(SdlHost& host, MenuView& view);
 // Follows the pointer through motion, button and enter/leave events of a window.
 void track_pointer(TrackedPointer& pointer, const SDL_Event& event);
 // Gives ImGui the followed pointer position (after the platform backend's new frame), which

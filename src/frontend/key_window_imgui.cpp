@@ -3,7 +3,8 @@
 #include <SDL.h>
 #include <imgui.h>
 
-#include "frontend/app_state.h"
+#include "frontend/key_codes.h"
+#include "frontend/sdl_host.h"
 #include "frontend/dialog_window.h"
 #include "frontend/imgui_layer.h"
 #include "ui/key_config.h"
@@ -16,9 +17,9 @@ constexpr int kClientHeight = 382;
 
 class KeyWindowClient : public ModalWindowClient {
  public:
-  void draw(App& app) override {
-    KeyConfigState& kc = app.menu->key_config;
-    const MenuView& view = *app.menu->view;
+  void draw(SdlHost& host) override {
+    KeyConfigState& kc = host.app.menu->key_config;
+    const MenuView& view = *host.app.menu->view;
     for (int k = 0; k < kLogicalInputCount; ++k) {
       const int column = k < 9 ? 0 : 1;
       const int row = k < 9 ? k : k - 9;
@@ -32,7 +33,7 @@ class KeyWindowClient : public ModalWindowClient {
       const bool capturing = kc.capture_index == k;
       if (capturing) ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(255, 220, 120, 255));
       if (ImGui::Button(text.c_str(), ImVec2(205.0f, 25.0f))) {
-        key_config_command(app, kKeyButtonFirst + k);
+        key_config_command(host.app, kKeyButtonFirst + k);
       }
       if (capturing) ImGui::PopStyleColor();
     }
@@ -42,55 +43,59 @@ class KeyWindowClient : public ModalWindowClient {
     ImGui::TextUnformatted(shown_text(view, kc.status_text).c_str());
     ImGui::PopTextWrapPos();
     ImGui::EndChild();
-    button(app, view, "전체 기본값", kKeyAllDefaults, 248.0f, 100.0f);
-    button(app, view, "패드 설정 지우기", kKeyClearPads, 358.0f, 125.0f);
-    button(app, view, "패드 다시 검색", kKeyRescanPads, 493.0f, 115.0f);
-    button(app, view, "닫기", kKeyClose, 618.0f, 70.0f);
+    button(host, view, "전체 기본값", kKeyAllDefaults, 248.0f, 100.0f);
+    button(host, view, "패드 설정 지우기", kKeyClearPads, 358.0f, 125.0f);
+    button(host, view, "패드 다시 검색", kKeyRescanPads, 493.0f, 115.0f);
+    button(host, view, "닫기", kKeyClose, 618.0f, 70.0f);
   }
 
-  bool key_down(App& app, const SDL_KeyboardEvent& key) override {
-    KeyConfigState& kc = app.menu->key_config;
+  bool key_down(SdlHost& host, const SDL_KeyboardEvent& key) override {
+    KeyConfigState& kc = host.app.menu->key_config;
     if (kc.capture_index >= 0) {
-      key_config_key_down(app, virtual_key_from_sdl_keycode(key.keysym.sym));
+      {
+        const int virtual_key = virtual_key_from_sdl_keycode(key.keysym.sym);
+        key_config_key_down(host.app, virtual_key, keycode_from_virtual_key(virtual_key));
+      }
       return true;  // every key is swallowed while capturing
     }
     if (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) {
-      key_config_command(app, kKeyClose);  // the default button
+      key_config_command(host.app, kKeyClose);  // the default button
       return true;
     }
     return false;
   }
 
-  void idle(App& app) override {
-    if (app.menu->key_config.capture_index >= 0 && app.pads.subsystem_ready) {
-      poll_pad_capture(app);
+  void idle(SdlHost& host) override {
+    if (host.app.menu->key_config.capture_index >= 0 && host.pads.subsystem_ready) {
+      poll_pad_capture(host.app);
     }
   }
 
-  bool polls(const App& app) const override {
-    return app.menu->key_config.capture_index >= 0 && app.pads.subsystem_ready;
+  bool polls(const SdlHost& host) const override {
+    return host.app.menu->key_config.capture_index >= 0 && host.pads.subsystem_ready;
   }
 
-  bool is_open(const App& app) const override { return app.menu->key_config.open; }
+  bool is_open(const SdlHost& host) const override { return host.app.menu->key_config.open; }
 
-  void close(App& app) override { key_config_command(app, kKeyClose); }
+  void close(SdlHost& host) override { key_config_command(host.app, kKeyClose); }
 
  private:
-  static void button(App& app, const MenuView& view, const char* label, int id, float x,
+  static void button(SdlHost& host, const MenuView& view, const char* label, int id, float x,
                      float width) {
     ImGui::SetCursorPos(ImVec2(x, 342.0f));
     if (ImGui::Button(shown_text(view, label).c_str(), ImVec2(width, 27.0f))) {
-      key_config_command(app, id);
+      key_config_command(host.app, id);
     }
   }
 };
 
 }  // namespace
 
-void open_key_config_window(App& app) {
-  if (app.menu == nullptr || app.menu->view == nullptr || app.sdl_window == nullptr) return;
-  key_config_opened(app);
+void SdlHost::open_key_window() {
+  SdlHost& host = *this;
+  if (host.app.menu == nullptr || host.app.menu->view == nullptr || host.video.window == nullptr) return;
+  key_config_opened(host.app);
   KeyWindowClient client;
-  run_modal_window(app, shown_text(*app.menu->view, kKeyWindowTitle), kClientWidth, kClientHeight, client);
-  key_config_closed(app);
+  run_modal_window(host, shown_text(*host.app.menu->view, kKeyWindowTitle), kClientWidth, kClientHeight, client);
+  key_config_closed(host.app);
 }

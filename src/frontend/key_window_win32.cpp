@@ -9,7 +9,8 @@
 #include <string>
 
 #include "frontend/host_window_win32.h"
-#include "ui/app_state.h"
+#include "frontend/key_codes.h"
+#include "frontend/sdl_host.h"
 #include "ui/key_config.h"
 #include "ui/menu_state.h"
 
@@ -22,6 +23,7 @@ constexpr int kStatusId = 3200;
 
 struct KeyWindow {
   App* app = nullptr;
+  SdlHost* host = nullptr;
   HWND hwnd = nullptr;
   HFONT font = nullptr;
   std::array<HWND, kLogicalInputCount> buttons{};
@@ -122,7 +124,7 @@ bool capture_key(KeyWindow& w, const MSG& m) {
   if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) return false;
   if (m.hwnd != w.hwnd && IsChild(w.hwnd, m.hwnd) == FALSE) return false;
   if (w.app->menu->key_config.capture_index < 0) return false;
-  key_config_key_down(*w.app, static_cast<int>(m.wParam));
+  key_config_key_down(*w.app, static_cast<int>(m.wParam), keycode_from_virtual_key(static_cast<int>(m.wParam)));
   return true;  // every key is swallowed while capturing
 }
 
@@ -145,7 +147,7 @@ void run_modal(KeyWindow& w) {
       }
     }
     if (!kc.open) break;
-    if (kc.capture_index >= 0 && w.app->pads.subsystem_ready) poll_pad_capture(*w.app);
+    if (kc.capture_index >= 0 && w.host->pads.subsystem_ready) poll_pad_capture(*w.app);
     sync_texts(w);
     if (!took) MsgWaitForMultipleObjects(0, nullptr, FALSE, 8, QS_ALLINPUT);
   }
@@ -153,11 +155,13 @@ void run_modal(KeyWindow& w) {
 
 }  // namespace
 
-void open_key_config_window(App& app) {
-  if (app.menu == nullptr || !register_key_window_class()) return;
-  HWND owner = dialog_owner(app);
+void SdlHost::open_key_window() {
+  SdlHost& host = *this;
+  if (host.app.menu == nullptr || !register_key_window_class()) return;
+  HWND owner = dialog_owner(host);
   KeyWindow w;
-  w.app = &app;
+  w.app = &host.app;
+  w.host = &host;
   w.font = create_message_font();
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
   const DWORD ex_style = WS_EX_DLGMODALFRAME;
@@ -171,12 +175,12 @@ void open_key_config_window(App& app) {
   const int oh = o.bottom - o.top;
   const int x = ow >= ww + 2 ? o.left + ow / 2 - ww / 2 : o.left;
   const int y = oh >= wh + 2 ? o.top + oh / 2 - wh / 2 : o.top;
-  key_config_opened(app);
+  key_config_opened(host.app);
   w.hwnd = CreateWindowExW(ex_style, kKeyWindowClass, utf8_to_utf16(kKeyWindowTitle).c_str(), style, x, y, ww, wh,
                            owner, nullptr, GetModuleHandleW(nullptr), &w);
   if (w.hwnd == nullptr) {
     std::fprintf(stderr, "Win32 key configuration window creation failed: %lu\n", GetLastError());
-    key_config_closed(app);
+    key_config_closed(host.app);
     if (w.font != nullptr) DeleteObject(w.font);
     return;
   }
@@ -193,11 +197,11 @@ void open_key_config_window(App& app) {
 
   run_modal(w);
 
-  key_config_closed(app);
+  key_config_closed(host.app);
   if (owner != nullptr) EnableWindow(owner, TRUE);
   SetWindowLongPtrW(w.hwnd, GWLP_USERDATA, 0);
   DestroyWindow(w.hwnd);
   if (w.font != nullptr) DeleteObject(w.font);
-  focus_game_window(app);
+  focus_game_window(host);
   SDL_PumpEvents();
 }

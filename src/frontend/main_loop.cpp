@@ -9,14 +9,14 @@
 #include <string>
 
 #include "board/board.h"
-#include "frontend/actions.h"
-#include "frontend/app_state.h"
+#include "ui/actions.h"
+#include "frontend/sdl_host.h"
 #include "frontend/audio_output.h"
 #include "frontend/dialog.h"
 #include "frontend/frontend.h"
 #include "frontend/menu_hooks.h"
 #include "frontend/pacing.h"
-#include "frontend/playback.h"
+#include "ui/playback.h"
 #include "app/app.h"
 #include "ui/state_slots.h"
 #include "ui/rom_mode.h"
@@ -29,65 +29,65 @@ namespace {
 constexpr int64_t kOwnBreakNs = 100'000'000;  // event handling longer than this was a menu or a dialog
 
 // Remembers a hot key whose action re-creates the window, so that its re-report is ignored.
-void note_recreating_key(App& app, SDL_Keycode key) {
-  app.recreating_key = key;
-  app.recreating_key_until = monotonic_now_ns() + 300'000'000;
+void note_recreating_key(SdlHost& host, SDL_Keycode key) {
+  host.recreating_key = key;
+  host.recreating_key_until = monotonic_now_ns() + 300'000'000;
 }
 
 // True for the key press SDL reports again when a new window gets the focus while the key that
 // created it is still held down.
-bool is_recreation_echo(App& app, SDL_Keycode key) {
-  if (key != app.recreating_key || monotonic_now_ns() >= app.recreating_key_until) return false;
-  app.recreating_key = 0;  // at most one echo per re-creation
+bool is_recreation_echo(SdlHost& host, SDL_Keycode key) {
+  if (key != host.recreating_key || monotonic_now_ns() >= host.recreating_key_until) return false;
+  host.recreating_key = 0;  // at most one echo per re-creation
   return true;
 }
 
 // The hot keys (key repeats never reach here).
-void handle_key(App& app, const SDL_KeyboardEvent& key) {
-  if (is_recreation_echo(app, key.keysym.sym)) return;
+void handle_key(SdlHost& host, const SDL_KeyboardEvent& key) {
+  if (is_recreation_echo(host, key.keysym.sym)) return;
   switch (key.keysym.sym) {
     case SDLK_ESCAPE:
-      if (app.settings.fullscreen) {
-        leave_fullscreen(app);
-        note_recreating_key(app, SDLK_ESCAPE);
+      if (host.app.settings.fullscreen) {
+        leave_fullscreen(host.app);
+        note_recreating_key(host, SDLK_ESCAPE);
       } else {
-        app.running = false;
+        host.app.running = false;
       }
       break;
     case SDLK_F11:
-      toggle_fullscreen(app);
-      note_recreating_key(app, SDLK_F11);
+      toggle_fullscreen(host.app);
+      note_recreating_key(host, SDLK_F11);
       break;
     case SDLK_RETURN:
       if ((key.keysym.mod & KMOD_ALT) != 0) {
-        toggle_fullscreen(app);
-        note_recreating_key(app, SDLK_RETURN);
+        toggle_fullscreen(host.app);
+        note_recreating_key(host, SDLK_RETURN);
       }
       break;
     case SDLK_F12:
-      save_screenshot(app);
+      save_screenshot(host.app);
       break;
     case SDLK_F2:
-      front_end_reset(app);
+      front_end_reset(host.app);
       break;
     case SDLK_p:
-      toggle_pause(app);
+      toggle_pause(host.app);
       break;
     case SDLK_m:
-      toggle_sound(app);
+      toggle_sound(host.app);
       break;
     case SDLK_F5:
-      save_state_slot(app, app.settings.playback.slot);
+      save_state_slot(host.app, host.app.settings.playback.slot);
       break;
     case SDLK_F6:
-      select_state_slot(app, next_slot(app.settings.playback.slot));
+      select_state_slot(host.app, next_slot(host.app.settings.playback.slot));
       break;
     case SDLK_F7:
-      load_state_slot(app, app.settings.playback.slot);
+      load_state_slot(host.app, host.app.settings.playback.slot);
       break;
     case SDLK_F8:
-      if (!app.paused) toggle_pause(app);
-      app.playback.frame_advance = true;
+      if (!host.app.paused) toggle_pause(host.app);
+      host.app.playback.frame_advance = true;
       break;
     default:
       break;
@@ -101,19 +101,19 @@ struct DrainedEvents {
 };
 
 // Drains the event queue.
-DrainedEvents drain_events(App& app) {
+DrainedEvents drain_events(SdlHost& host) {
   DrainedEvents drained;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     drained.any = true;
-    const bool consumed = menu_process_event(app, event);
-    if (!consumed) note_input_tap(app.input_taps, app.settings.input, app.pads, event, !menu_has_keyboard(app));
+    const bool consumed = menu_process_event(host, event);
+    if (!consumed) note_input_tap(host.input_taps, host.app.settings.input, host.pads, event, !menu_has_keyboard(host));
     switch (event.type) {
       case SDL_QUIT:
-        app.running = false;
+        host.app.running = false;
         break;
       case SDL_KEYDOWN:
-        if (!consumed && event.key.repeat == 0) handle_key(app, event.key);
+        if (!consumed && event.key.repeat == 0) handle_key(host, event.key);
         break;
       case SDL_JOYDEVICEADDED:
       case SDL_JOYDEVICEREMOVED:
@@ -130,9 +130,9 @@ DrainedEvents drain_events(App& app) {
 
 // When the paused picture next changes by itself (a notice fades or goes, the title's message
 // ends); INT64_MAX when only an event can change it.
-int64_t paused_picture_next_change(const App& app, int64_t now) {
-  int64_t next = notices_next_change(app.notices, now);
-  for (int64_t until : {app.screenshot_message_until, app.playback.notice_until}) {
+int64_t paused_picture_next_change(const SdlHost& host, int64_t now) {
+  int64_t next = notices_next_change(host.app.notices, now);
+  for (int64_t until : {host.app.screenshot_message_until, host.app.playback.notice_until}) {
     if (until > now) next = std::min(next, until);
   }
   return next;
@@ -141,10 +141,10 @@ int64_t paused_picture_next_change(const App& app, int64_t now) {
 // The paused game with nothing to step: the picture is drawn again only when something changed,
 // and the loop sleeps until the next event or the next change of the picture, so a paused game
 // costs next to nothing.
-void idle_while_paused(App& app, bool redraw) {
+void idle_while_paused(SdlHost& host, bool redraw) {
   const int64_t now = monotonic_now_ns();
-  const int64_t next = paused_picture_next_change(app, now);
-  if (redraw || next <= now) present_frame(app);
+  const int64_t next = paused_picture_next_change(host, now);
+  if (redraw || next <= now) present_frame(host);
   // A fade is drawn frame by frame; otherwise sleep until the change, at most a quarter second.
   const int64_t wait_ns = std::clamp<int64_t>(next - now, kFramePeriodNs, 250'000'000);
   SDL_WaitEventTimeout(nullptr, static_cast<int>(wait_ns / 1'000'000));
@@ -164,68 +164,68 @@ void trace_inputs(const Board& board, uint32_t& last) {
   std::fflush(stderr);
 }
 
-void run_loop(App& app, const PacingClock& clock) {
+void run_loop(SdlHost& host, const PacingClock& clock) {
   int64_t deadline = clock.now_ns(clock.context);
   int skipped_presents = 0;
   const bool tracing_inputs = std::getenv("VTRN_TRACE_INPUT") != nullptr;
   uint32_t traced_inputs = UINT32_MAX;
   bool was_idle = false;
-  while (app.running) {
+  while (host.app.running) {
     // Time the program spends in its own event handling (a menu loop, a dialog) is a break it
     // makes on purpose: the sound queue starts again from a primed depth instead of counting it
     // as a stall of the machine.
     const int64_t events_start = monotonic_now_ns();
-    const DrainedEvents drained = drain_events(app);
-    if (drained.device_changed) app.pads.rescan();
-    const int32_t command = app.pending_command.exchange(0);
-    if (command != 0) dispatch_command(app, command);
-    if (!app.running) break;
-    if (monotonic_now_ns() - events_start > kOwnBreakNs) request_audio_prime(app.audio_rate);
-    const bool keyboard = !menu_has_keyboard(app);
+    const DrainedEvents drained = drain_events(host);
+    if (drained.device_changed) host.pads.rescan();
+    const int32_t command = host.app.pending_command.exchange(0);
+    if (command != 0) dispatch_command(host.app, command);
+    if (!host.app.running) break;
+    if (monotonic_now_ns() - events_start > kOwnBreakNs) request_audio_prime(host.audio.rate);
+    const bool keyboard = !menu_has_keyboard(host);
     // Replays bring their own inputs (the session ignores the player's while it replays).
-    app.inputs = poll_board_inputs(app.settings.input, app.pads, keyboard, &app.input_taps);
+    host.app.inputs = poll_board_inputs(host.app.settings.input, host.pads, keyboard, &host.input_taps);
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    app.playback.fast_forward_held = keyboard && keys[SDL_SCANCODE_TAB] != 0;
-    app.playback.rewind_held = keyboard && keys[SDL_SCANCODE_BACKSPACE] != 0;
-    const bool idle = app.paused && !app.playback.frame_advance && !app.playback.rewind_held;
-    const uint64_t blocks_before = app.audio_rate.frames;
-    run_playback_step(app);
+    host.app.playback.fast_forward_held = keyboard && keys[SDL_SCANCODE_TAB] != 0;
+    host.app.playback.rewind_held = keyboard && keys[SDL_SCANCODE_BACKSPACE] != 0;
+    const bool idle = host.app.paused && !host.app.playback.frame_advance && !host.app.playback.rewind_held;
+    const uint64_t blocks_before = host.audio.rate.frames;
+    run_playback_step(host.app);
     // A frame that queued no sound (paused, fast-forward, rewind, sound off) is a break on purpose.
-    if (app.audio_rate.frames == blocks_before) request_audio_prime(app.audio_rate);
-    if (tracing_inputs) trace_inputs(*app.board, traced_inputs);
-    if (app.screenshot_message_until != 0 && monotonic_now_ns() >= app.screenshot_message_until) {
-      update_window_title(app);
-      app.screenshot_message_until = 0;
+    if (host.audio.rate.frames == blocks_before) request_audio_prime(host.audio.rate);
+    if (tracing_inputs) trace_inputs(*host.app.board, traced_inputs);
+    if (host.app.screenshot_message_until != 0 && monotonic_now_ns() >= host.app.screenshot_message_until) {
+      update_window_title(host.app);
+      host.app.screenshot_message_until = 0;
     }
     if (idle) {
-      idle_while_paused(app, !was_idle || drained.any || command != 0);
+      idle_while_paused(host, !was_idle || drained.any || command != 0);
       was_idle = true;
       deadline = clock.now_ns(clock.context);  // frames start on a new grid when the game goes on
       continue;
     }
     was_idle = false;
-    if (app.paused || should_present(clock.now_ns(clock.context), deadline, skipped_presents)) present_frame(app);
-    const bool audio_paced = app.audio_device != 0 && app.settings.sound_enabled && !app.paused;
+    if (host.app.paused || should_present(clock.now_ns(clock.context), deadline, skipped_presents)) present_frame(host);
+    const bool audio_paced = host.audio.device != 0 && host.app.settings.sound_enabled && !host.app.paused;
     // With sound, the frames a stall held up are caught up as far as the queue lost sound to it,
     // so the queue is full again at once instead of refilling slowly through the rate control.
     deadline = pace_frame(deadline, clock,
-                          audio_paced ? audio_paced_frame_period(app.audio_rate, kFramePeriodNs) : kFramePeriodNs,
-                          audio_paced ? audio_catch_up_ns(app.audio_rate, kFramePeriodNs) : kResyncThresholdNs);
+                          audio_paced ? audio_paced_frame_period(host.audio.rate, kFramePeriodNs) : kFramePeriodNs,
+                          audio_paced ? audio_catch_up_ns(host.audio.rate, kFramePeriodNs) : kResyncThresholdNs);
   }
 }
 
-void shut_down(App& app) {
-  finish_recording(app);
-  app.settings.save();
-  report_audio_statistics(app);
-  app.audio_device = 0;  // commands no longer touch the queue; SDL_Quit closes the device
-  app.pads.close_all();
-  app.pads.subsystem_ready = false;
-  teardown_video(app);
-  destroy_menu_bar(app);
+void shut_down(SdlHost& host) {
+  finish_recording(host.app);
+  host.app.settings.save();
+  report_audio_statistics(host);
+  host.audio.device = 0;  // commands no longer touch the queue; SDL_Quit closes the device
+  host.pads.close_all();
+  host.pads.subsystem_ready = false;
+  teardown_video(host);
+  destroy_menu_bar(host);
   SDL_Quit();
-  app.board = nullptr;
-  app.session = nullptr;
+  host.app.board = nullptr;
+  host.app.session = nullptr;
 }
 
 }  // namespace
@@ -237,27 +237,28 @@ int run_interactive(Session& session, const std::filesystem::path& exe_dir, cons
 
 int run_interactive_with(Session& session, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
                          Release release, bool set_locked, const PlaybackFiles& playback_files) {
-  auto owned = std::make_unique<App>();
-  App& app = *owned;
-  app.session = &session;
-  app.board = &session.board();
-  app.exe_dir = exe_dir;
-  app.roms_dir = roms_dir;
+  auto run = std::make_unique<App>();
+  auto owned = std::make_unique<SdlHost>(*run);
+  SdlHost& host = *owned;
+  host.app.session = &session;
+  host.app.board = &session.board();
+  host.app.exe_dir = exe_dir;
+  host.app.roms_dir = roms_dir;
   const UserFileLocations files = user_file_locations(exe_dir, current_user_file_environment());
   prepare_config_folder(files);
-  app.settings.path = files.settings_file;
-  app.screenshots_folder = files.screenshots_folder;
-  app.loaded_release = release;
-  app.running = true;
-  app.paused = false;
-  app.screenshot_message_until = 0;
-  app.settings.load();
-  if (session.board().host_mute) app.settings.sound_enabled = false;  // --mute
-  apply_saved_rom_mode(app, set_locked);
-  session.set_host_mute(!app.settings.sound_enabled);
-  if (!start_playback(app, playback_files.record, playback_files.replay)) return 1;
+  host.app.settings.path = files.settings_file;
+  host.app.screenshots_folder = files.screenshots_folder;
+  host.app.loaded_release = release;
+  host.app.running = true;
+  host.app.paused = false;
+  host.app.screenshot_message_until = 0;
+  host.app.settings.load();
+  if (session.board().host_mute) host.app.settings.sound_enabled = false;  // --mute
+  apply_saved_rom_mode(host.app, set_locked);
+  session.set_host_mute(!host.app.settings.sound_enabled);
+  if (!start_playback(host.app, playback_files.record, playback_files.replay)) return 1;
   // A replay sets the DIP switches and cheat writes it recorded.
-  if (!session.replaying()) apply_dips_and_cheats(app.settings, session);
+  if (!session.replaying()) apply_dips_and_cheats(host.app.settings, session);
 
   for (const char* hint : {"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "SDL_JOYSTICK_HIDAPI", "SDL_JOYSTICK_HIDAPI_PS4",
                            "SDL_JOYSTICK_HIDAPI_PS5", "SDL_JOYSTICK_HIDAPI_XBOX"}) {
@@ -272,7 +273,7 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
     const std::string text = std::string("SDL initialization failed.\n\n") +
                              (no_display ? "No display is available." : SDL_GetError());
     std::fprintf(stderr, "%s\n", text.c_str());
-    show_error_dialog(app, "Startup error", text);
+    host.show_message("Startup error", text, MessageStyle::Error);
     return 1;
   }
   // Without a display SDL falls back to an invisible off-screen window: refuse that unless asked for.
@@ -285,21 +286,21 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
     return 1;
   }
   load_controller_mappings(files.config_folder);
-  app.pads.rescan();
-  build_menu_bar(app);
-  refresh_slot_labels(app);
-  if (!init_video(app)) {
+  host.pads.rescan();
+  build_menu_bar(host);
+  refresh_slot_labels(host.app);
+  if (!host.recreate_video()) {
     const std::string text = std::string("Could not create the game window.\n\n") + SDL_GetError();
     std::fprintf(stderr, "%s\n", text.c_str());
-    show_error_dialog(app, "Video initialization failed", text);
-    app.pads.close_all();
-    destroy_menu_bar(app);
+    host.show_message("Video initialization failed", text, MessageStyle::Error);
+    host.pads.close_all();
+    destroy_menu_bar(host);
     SDL_Quit();
     return 1;
   }
-  open_audio(app);
+  open_audio(host);
 
-  run_loop(app, system_pacing_clock());
-  shut_down(app);
+  run_loop(host, system_pacing_clock());
+  shut_down(host);
   return 0;
 }

@@ -10,10 +10,10 @@
 #include <array>
 #include <cfloat>
 
-#include "frontend/app_state.h"
+#include "frontend/sdl_host.h"
 #include "frontend/dialog_window.h"
 #include "frontend/pacing.h"
-#include "frontend/picture.h"
+#include "ui/picture.h"
 #include "frontend/imgui_layer.h"
 #include "frontend/menu_hooks.h"
 #include "ui/english_fallback.h"
@@ -28,7 +28,7 @@ void record(MenuView& view, const MenuEntry& entry) {
   view.drawn.push_back({&entry, min.x, min.y, max.x, max.y});
 }
 
-void draw_entries(App& app, MenuView& view, const std::vector<MenuEntry>& entries) {
+void draw_entries(SdlHost& host, MenuView& view, const std::vector<MenuEntry>& entries) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   for (const MenuEntry& entry : entries) {
     switch (entry.kind) {
@@ -42,7 +42,7 @@ void draw_entries(App& app, MenuView& view, const std::vector<MenuEntry>& entrie
         const bool open = ImGui::BeginMenu(entry.label.c_str());
         record(view, entry);
         if (open) {
-          draw_entries(app, view, entry.children);
+          draw_entries(host, view, entry.children);
           ImGui::EndMenu();
         }
         break;
@@ -52,9 +52,9 @@ void draw_entries(App& app, MenuView& view, const std::vector<MenuEntry>& entrie
         const std::string text = menu_label_text(entry.label);
         const std::string shortcut = menu_label_shortcut(entry.label);
         const bool chosen = ImGui::MenuItem(text.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(),
-                                            app.menu->checks.checked(entry.id));
+                                            host.app.menu->checks.checked(entry.id));
         record(view, entry);
-        if (chosen) post_command(app, entry.id);  // carried out by the main loop, between frames
+        if (chosen) post_command(host.app, entry.id);  // carried out by the main loop, between frames
         ImGui::PopID();
         break;
       }
@@ -79,14 +79,14 @@ bool fullscreen_bar_wanted(const MenuView& view, int bar_height) {
 
 // The notices, stacked upwards from the bottom-left corner of the picture, each on a dark
 // translucent plate; long texts wrap at the picture's width.
-void draw_notices(App& app, const MenuView& view) {
+void draw_notices(SdlHost& host, const MenuView& view) {
   std::array<ShownNotice, NoticeBoard::kMaxTimed + 1> shown{};
-  const int count = notices_shown(app.notices, monotonic_now_ns(), shown);
+  const int count = notices_shown(host.app.notices, monotonic_now_ns(), shown);
   if (count == 0) return;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  const int top = app.settings.fullscreen ? 0 : app.menu_bar_height;
-  PictureRect r = picture_rect(static_cast<int>(display.x), static_cast<int>(display.y) - top, app.settings.scale,
-                               app.settings.fullscreen);
+  const int top = host.app.settings.fullscreen ? 0 : host.video.menu_bar_height;
+  PictureRect r = picture_rect(static_cast<int>(display.x), static_cast<int>(display.y) - top, host.app.settings.scale,
+                               host.app.settings.fullscreen);
   r.y += top;
   const auto margin = static_cast<float>(kNoticeMargin);
   const auto pad = static_cast<float>(kNoticePadding);
@@ -110,71 +110,69 @@ void draw_notices(App& app, const MenuView& view) {
 
 }  // namespace
 
-void draw_menu_bar_widgets(App& app, MenuView& view) {
+void draw_menu_bar_widgets(SdlHost& host, MenuView& view) {
   if (view.close_menus && any_popup_open()) ImGui::ClosePopupToLevel(0, true);
   view.close_menus = false;
   view.drawn.clear();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6.0f, 4.0f));
   if (ImGui::BeginMainMenuBar()) {
-    draw_entries(app, view, app.menu->tree);
+    draw_entries(host, view, host.app.menu->tree);
     ImGui::EndMainMenuBar();
   }
   ImGui::PopStyleVar();
 }
 
-void draw_overlay_widgets(App& app, MenuView& view) {
-  if (!app.settings.fullscreen || fullscreen_bar_wanted(view, app.menu_bar_height)) {
-    draw_menu_bar_widgets(app, view);
+void draw_overlay_widgets(SdlHost& host, MenuView& view) {
+  if (!host.app.settings.fullscreen || fullscreen_bar_wanted(view, host.video.menu_bar_height)) {
+    draw_menu_bar_widgets(host, view);
   } else {
     view.drawn.clear();
   }
-  draw_notices(app, view);
+  draw_notices(host, view);
 }
 
-bool build_menu_bar(App& app) {
-  if (app.menu != nullptr) return true;
-  app.menu = new MenuState;
-  app.menu->view = create_menu_view();
-  if (!app.menu->view->korean_font) {
-    use_english_fallback_labels(app.menu->tree);
-    app.menu->english_labels = true;
+bool build_menu_bar(SdlHost& host) {
+  if (host.app.menu != nullptr) return true;
+  host.app.menu = new MenuState;
+  host.app.menu->view = create_menu_view();
+  if (!host.app.menu->view->korean_font) {
+    use_english_fallback_labels(host.app.menu->tree);
+    host.app.menu->english_labels = true;
   }
-  app.menu_bar_height = menu_bar_height_of(*app.menu->view);
-  app.error_dialog = &show_error_in_window;
-  refresh_menu_checks(app);
+  host.video.menu_bar_height = menu_bar_height_of(*host.app.menu->view);
+  refresh_menu_checks(host.app);
   return true;
 }
 
-void destroy_menu_bar(App& app) {
-  if (app.menu == nullptr) return;
-  if (app.menu->view != nullptr) {
-    detach_menu_view(*app.menu->view);
-    destroy_menu_view(app.menu->view);
+void destroy_menu_bar(SdlHost& host) {
+  if (host.app.menu == nullptr) return;
+  if (host.app.menu->view != nullptr) {
+    detach_menu_view(*host.app.menu->view);
+    destroy_menu_view(host.app.menu->view);
   }
-  delete app.menu;
-  app.menu = nullptr;
-  app.error_dialog = nullptr;
+  delete host.app.menu;
+  host.app.menu = nullptr;
 }
 
-uint32_t menu_window_flags(const App&) { return 0; }
+uint32_t menu_window_flags(const SdlHost&) { return 0; }
 
-void menu_video_created(App& app) {
-  if (app.menu == nullptr || app.menu->view == nullptr) return;
-  attach_menu_view(app, *app.menu->view);
+void menu_video_created(SdlHost& host) {
+  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return;
+  attach_menu_view(host, *host.app.menu->view);
 }
 
-void menu_video_releasing(App& app) {
-  if (app.menu == nullptr || app.menu->view == nullptr) return;
-  detach_menu_view(*app.menu->view);
+void menu_video_releasing(SdlHost& host) {
+  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return;
+  detach_menu_view(*host.app.menu->view);
 }
 
-bool menu_has_keyboard(const App& app) {
-  return app.menu != nullptr && app.menu->view != nullptr && app.menu->view->has_keyboard;
+bool menu_has_keyboard(const SdlHost& host) {
+  return host.app.menu != nullptr && host.app.menu->view != nullptr && host.app.menu->view->has_keyboard;
 }
 
-bool menu_process_event(App& app, const SDL_Event& event) {
-  if (app.menu == nullptr || app.menu->view == nullptr) return false;
-  MenuView& view = *app.menu->view;
+bool menu_process_event(SdlHost& host, const SDL_Event& event) {
+  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return false;
+  MenuView& view = *host.app.menu->view;
   if (view.attached_window == nullptr) return false;
   ImGui::SetCurrentContext(view.context);
   ImGui_ImplSDL2_ProcessEvent(&event);
@@ -185,26 +183,26 @@ bool menu_process_event(App& app, const SDL_Event& event) {
   return true;
 }
 
-void draw_menu(App& app) {
-  if (app.menu == nullptr || app.menu->view == nullptr) return;
-  MenuView& view = *app.menu->view;
-  if (view.attached_window == nullptr || view.attached_window != app.sdl_window) return;
+void draw_menu(SdlHost& host) {
+  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return;
+  MenuView& view = *host.app.menu->view;
+  if (view.attached_window == nullptr || view.attached_window != host.video.window) return;
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(view.context);
   if (view.gl_backend) ImGui_ImplOpenGL2_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   use_tracked_pointer(view.pointer);
   ImGui::NewFrame();
-  draw_overlay_widgets(app, view);
+  draw_overlay_widgets(host, view);
   const ImGuiIO& io = ImGui::GetIO();
   view.has_keyboard = io.WantCaptureKeyboard || any_popup_open();
   ImGui::Render();
   if (view.gl_backend) {
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
   } else {
-    render_imgui_into_surface(view, app.window_surface != nullptr
-                                        ? app.window_surface
-                                        : SDL_GetWindowSurface(app.sdl_window));
+    render_imgui_into_surface(view, host.video.window_surface != nullptr
+                                        ? host.video.window_surface
+                                        : SDL_GetWindowSurface(host.video.window));
   }
   if (previous != nullptr && previous != view.context) ImGui::SetCurrentContext(previous);
 }

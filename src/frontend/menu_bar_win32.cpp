@@ -10,7 +10,7 @@
 #include "frontend/gl_readback_win32.h"
 #endif
 #include "frontend/menu_hooks.h"
-#include "ui/app_state.h"
+#include "frontend/sdl_host.h"
 #include "ui/menu_state.h"
 
 namespace {
@@ -53,73 +53,73 @@ void print_menu_bar(HMENU bar) {
 
 }  // namespace
 
-bool build_menu_bar(App& app) {
-  if (app.menu != nullptr) return true;
-  app.menu = new MenuState;
+bool build_menu_bar(SdlHost& host) {
+  if (host.app.menu != nullptr) return true;
+  host.app.menu = new MenuState;
   auto* view = new MenuView;
   view->bar = CreateMenu();
   if (view->bar == nullptr) {
     std::fprintf(stderr, "Win32 menu bar creation failed: %lu\n", GetLastError());
   } else {
-    append_entries(view->bar, app.menu->tree, *view);
+    append_entries(view->bar, host.app.menu->tree, *view);
   }
-  app.menu->view = view;
+  host.app.menu->view = view;
   if (view->bar != nullptr) print_menu_bar(view->bar);
-  app.menu_bar_height = 0;  // the Win32 menu bar lies outside the client area
-  refresh_menu_checks(app);
+  host.video.menu_bar_height = 0;  // the Win32 menu bar lies outside the client area
+  refresh_menu_checks(host.app);
   return view->bar != nullptr;
 }
 
-void destroy_menu_bar(App& app) {
-  if (app.menu == nullptr) return;
-  if (MenuView* view = app.menu->view; view != nullptr) {
+void destroy_menu_bar(SdlHost& host) {
+  if (host.app.menu == nullptr) return;
+  if (MenuView* view = host.app.menu->view; view != nullptr) {
     release_host_window(*view);
     if (view->bar != nullptr) DestroyMenu(view->bar);
     delete view;
   }
-  delete app.menu;
-  app.menu = nullptr;
+  delete host.app.menu;
+  host.app.menu = nullptr;
 }
 
-uint32_t menu_window_flags(const App& app) {
-  if (app.settings.fullscreen || app.menu == nullptr || app.menu->view == nullptr ||
-      app.menu->view->bar == nullptr) {
+uint32_t menu_window_flags(const SdlHost& host) {
+  if (host.app.settings.fullscreen || host.app.menu == nullptr || host.app.menu->view == nullptr ||
+      host.app.menu->view->bar == nullptr) {
     return 0;
   }
   // Shown only once it sits inside the host window.
   return SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
 }
 
-void menu_video_created(App& app) {
-  if (app.menu == nullptr || app.menu->view == nullptr || app.sdl_window == nullptr) return;
-  if ((SDL_GetWindowFlags(app.sdl_window) & SDL_WINDOW_HIDDEN) == 0) return;  // fullscreen: no host
-  if (!embed_in_host_window(app, *app.menu->view)) {
+void menu_video_created(SdlHost& host) {
+  if (host.app.menu == nullptr || host.app.menu->view == nullptr || host.video.window == nullptr) return;
+  if ((SDL_GetWindowFlags(host.video.window) & SDL_WINDOW_HIDDEN) == 0) return;  // fullscreen: no host
+  if (!embed_in_host_window(host, *host.app.menu->view)) {
     // Without the host the game still runs, in a plain window without the menu bar.
-    SDL_SetWindowBordered(app.sdl_window, SDL_TRUE);
-    SDL_ShowWindow(app.sdl_window);
+    SDL_SetWindowBordered(host.video.window, SDL_TRUE);
+    SDL_ShowWindow(host.video.window);
   }
 }
 
-void menu_video_releasing(App& app) {
-  if (app.menu == nullptr || app.menu->view == nullptr) return;
-  forget_notice_texture(app.menu->view->notices);  // the OpenGL context goes with the window
-  release_host_window(*app.menu->view);
+void menu_video_releasing(SdlHost& host) {
+  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return;
+  forget_notice_texture(host.app.menu->view->notices);  // the OpenGL context goes with the window
+  release_host_window(*host.app.menu->view);
 }
 
-bool menu_has_keyboard(const App&) {
+bool menu_has_keyboard(const SdlHost&) {
   return false;  // a Win32 menu runs its own modal loop: no game frame runs while it is open
 }
 
-bool menu_process_event(App&, const SDL_Event&) { return false; }
+bool menu_process_event(SdlHost&, const SDL_Event&) { return false; }
 
-void draw_menu(App& app) {
-  if (app.menu == nullptr || app.menu->view == nullptr) return;
+void draw_menu(SdlHost& host) {
+  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return;
   // The title and the check marks follow the loop state (the menu itself is drawn by Windows);
   // the notices go over the picture.
-  sync_host_title(app, *app.menu->view);
-  sync_menu_checks(app, *app.menu->view);
-  draw_notices_win32(app, app.menu->view->notices);
+  sync_host_title(host, *host.app.menu->view);
+  sync_menu_checks(host, *host.app.menu->view);
+  draw_notices_win32(host, host.app.menu->view->notices);
 #ifdef VTRN_GL_READBACK
-  gl_readback_before_swap(app, app.menu->view->readback_seen);
+  gl_readback_before_swap(host, host.app.menu->view->readback_seen);
 #endif
 }

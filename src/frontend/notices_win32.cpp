@@ -15,7 +15,7 @@
 
 #include "frontend/host_window_win32.h"
 #include "frontend/pacing.h"
-#include "ui/app_state.h"
+#include "frontend/sdl_host.h"
 
 namespace {
 
@@ -200,24 +200,24 @@ void draw_plates_software(SDL_Surface* surface, const NoticePlate* plates, const
 
 }  // namespace
 
-void draw_notices_win32(App& app, NoticeCache& cache) {
+void draw_notices_win32(SdlHost& host, NoticeCache& cache) {
   std::array<ShownNotice, NoticeBoard::kMaxTimed + 1> shown{};
-  const int count = notices_shown(app.notices, monotonic_now_ns(), shown);
+  const int count = notices_shown(host.app.notices, monotonic_now_ns(), shown);
   int ow = 0;
   int oh = 0;
-  if (app.gl_active) {
-    if (app.sdl_window != nullptr) SDL_GL_GetDrawableSize(app.sdl_window, &ow, &oh);
-  } else if (app.window_surface != nullptr) {
-    ow = app.window_surface->w;
-    oh = app.window_surface->h;
+  if (host.video.gl_active) {
+    if (host.video.window != nullptr) SDL_GL_GetDrawableSize(host.video.window, &ow, &oh);
+  } else if (host.video.window_surface != nullptr) {
+    ow = host.video.window_surface->w;
+    oh = host.video.window_surface->h;
   }
   std::array<const TextMask*, NoticeBoard::kMaxTimed + 1> masks{};
   std::array<float, NoticeBoard::kMaxTimed + 1> opacity{};
   std::array<NoticePlate, NoticeBoard::kMaxTimed + 1> plates{};
   int drawn = 0;
   if (ow > 0 && oh > 0) {
-    const int top = app.settings.fullscreen ? 0 : app.menu_bar_height;
-    PictureRect r = picture_rect(ow, oh - top, app.settings.scale, app.settings.fullscreen);
+    const int top = host.app.settings.fullscreen ? 0 : host.video.menu_bar_height;
+    PictureRect r = picture_rect(ow, oh - top, host.app.settings.scale, host.app.settings.fullscreen);
     r.y += top;
     const int width_limit = notice_text_width_limit(r);
     std::array<const std::string*, NoticeBoard::kMaxTimed + 1> texts{};
@@ -246,10 +246,10 @@ void draw_notices_win32(App& app, NoticeCache& cache) {
     std::fflush(stderr);
   }
   if (drawn == 0) return;
-  if (app.gl_active) {
+  if (host.video.gl_active) {
     draw_plates_gl(cache, ow, oh, plates.data(), masks.data(), drawn);
-  } else if (app.window_surface != nullptr) {
-    draw_plates_software(app.window_surface, plates.data(), masks.data(), drawn);
+  } else if (host.video.window_surface != nullptr) {
+    draw_plates_software(host.video.window_surface, plates.data(), masks.data(), drawn);
   }
 }
 

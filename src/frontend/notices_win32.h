@@ -10,7 +10,7 @@
 #include "ui/notice_plates.h"
 #include "ui/notices.h"
 
-struct App;
+class SdlHost;
 
 // One drawn text, kept while it is shown.
 struct CachedTextMask {
@@ -33,6 +33,6 @@ struct NoticeCache {
 
 // Draws the current notices over the picture just drawn (software surface or OpenGL back buffer),
 // before it is shown; screenshots are taken from the board's picture and never contain them.
-void draw_notices_win32(App& app, NoticeCache& cache);
+void draw_notices_win32(SdlHost& host, NoticeCache& cache);
 // Forgets the OpenGL texture (its context is going away with the window).
 void forget_notice_texture(NoticeCache& cache);

@@ -1,21 +1,7 @@
 // Frame pacing.
 #include "frontend/pacing.h"
 
-#include <cerrno>
-#include <ctime>
-
-int64_t monotonic_now_ns() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-void sleep_for_ns(int64_t duration) {
-  if (duration <= 0) return;
-  timespec request{static_cast<time_t>(duration / 1'000'000'000), static_cast<long>(duration % 1'000'000'000)};
-  timespec remaining{};
-  while (nanosleep(&request, &remaining) != 0 && errno == EINTR) request = remaining;
-}
+#include "platform/clock.h"
 
 namespace {
 int64_t system_now(void*) { return monotonic_now_ns(); }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/clock.h"
+
 constexpr int64_t kFramePeriodNs = 16'640'000;      // 66,560 cycles at 4 MHz: 60.096 frames per second
 constexpr int64_t kResyncThresholdNs = 66'560'000;  // four frame periods
 
@@ -13,10 +15,6 @@ struct PacingClock {
   void* context;
 };
 
-// The process's monotonic clock in nanoseconds.
-int64_t monotonic_now_ns();
-// Sleeps for duration ns, resuming with the time left when interrupted.
-void sleep_for_ns(int64_t duration);
 // The real clock: monotonic_now_ns and sleep_for_ns.
 PacingClock system_pacing_clock();
 

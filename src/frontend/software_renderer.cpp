@@ -2,31 +2,31 @@
 #include <SDL.h>
 
 #include "board/board.h"
-#include "frontend/app_state.h"
+#include "frontend/sdl_host.h"
 #include "frontend/menu_hooks.h"
-#include "frontend/picture.h"
+#include "ui/picture.h"
 #include "frontend/video.h"
 
-void software_present(App& app) {
-  app.window_surface = SDL_GetWindowSurface(app.sdl_window);
-  SDL_Surface* surface = app.window_surface;
+void software_present(SdlHost& host) {
+  host.video.window_surface = SDL_GetWindowSurface(host.video.window);
+  SDL_Surface* surface = host.video.window_surface;
   if (surface == nullptr) return;
   const bool locked = SDL_MUSTLOCK(surface);
   if (locked && SDL_LockSurface(surface) != 0) return;
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
 
-  const Settings& s = app.settings;
+  const Settings& s = host.app.settings;
   // The picture area is the surface below the menu bar (windowed) or all of it (fullscreen).
-  const int top = s.fullscreen ? 0 : app.menu_bar_height;
+  const int top = s.fullscreen ? 0 : host.video.menu_bar_height;
   PictureRect r = picture_rect(surface->w, surface->h - top, s.scale, s.fullscreen);
   r.y += top;
   const SDL_PixelFormat* f = surface->format;
   const PixelLayout layout{f->BytesPerPixel, f->Rloss, f->Gloss, f->Bloss, f->Rshift, f->Gshift, f->Bshift};
-  extract_picture(app.board->frame_buffer, app.picture);
-  draw_scaled_picture(app.picture, app.scale_tables, s.filter, s.scanline, r, layout,
+  extract_picture(host.app.board->frame_buffer, host.video.picture);
+  draw_scaled_picture(host.video.picture, host.video.scale_tables, s.filter, s.scanline, r, layout,
                       static_cast<uint8_t*>(surface->pixels), surface->pitch);
 
   if (locked) SDL_UnlockSurface(surface);
-  draw_menu(app);
-  SDL_UpdateWindowSurface(app.sdl_window);
+  draw_menu(host);
+  SDL_UpdateWindowSurface(host.video.window);
 }

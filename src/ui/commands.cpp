@@ -4,47 +4,47 @@
 
 #include "ui/app_state.h"
 #include "ui/command_actions.h"
-#include "ui/front_end.h"
+#include "ui/actions.h"
 #include "ui/key_config.h"
 #include "ui/menu_state.h"
 #include "ui/notices.h"
-#include "ui/pad_registry.h"
+#include "session/session.h"
+#include "ui/host.h"
+#include "ui/playback.h"
 #include "ui/rom_mode.h"
 
 namespace {
 
 void set_scale(App& app, int scale) {
   app.settings.scale = scale;
-  if (!app.settings.fullscreen) init_video(app);  // a failure is not reverted
+  if (!app.settings.fullscreen) app.host->recreate_video();  // a failure is not reverted
   app.settings.save();
-  post_notice(app, kNoticeScale + std::to_string(scale));
+  show_notice(app, kNoticeScale + std::to_string(scale));
 }
 
 void set_filter(App& app, Filter filter) {
   app.settings.filter = filter;
   app.settings.save();
-  post_notice(app, filter == Filter::Bilinear ? kNoticeFilterBilinear : kNoticeFilterNearest);
+  show_notice(app, filter == Filter::Bilinear ? kNoticeFilterBilinear : kNoticeFilterNearest);
 }
 
 void set_scanline(App& app, int scanline) {
   app.settings.scanline = scanline;
   app.settings.save();
-  post_notice(app, scanline == 0 ? std::string(kNoticeScanlinesOff) : kNoticeScanlines + std::to_string(scanline) + "%");
+  show_notice(app, scanline == 0 ? std::string(kNoticeScanlinesOff) : kNoticeScanlines + std::to_string(scanline) + "%");
 }
 
 void restore_input_defaults(App& app) {
   reset_input_defaults(app.settings.input);
   app.settings.save();
-  show_message_box(app, "입력 설정", "키보드/게임패드 설정을 기본값으로 복원했습니다.",
-                   MessageStyle::Plain);
+  app.host->show_message("입력 설정", "키보드/게임패드 설정을 기본값으로 복원했습니다.", MessageStyle::Plain);
 }
 
 void rescan_pads(App& app) {
-  const int found = app.pads.rescan();
-  show_message_box(app, "게임패드",
-                   "게임패드 " + std::to_string(found) + "개를 검색했습니다.\n\n" +
-                       devices_summary(app.pads),
-                   MessageStyle::Information);
+  const int found = app.host->rescan_pads();
+  app.host->show_message("게임패드",
+                         "게임패드 " + std::to_string(found) + "개를 검색했습니다.\n\n" + app.host->pads_summary(),
+                         MessageStyle::Information);
 }
 
 }  // namespace
@@ -82,16 +82,17 @@ void act_rewind(App& app, const Command&) {
 
 void act_run_ahead(App& app, const Command& command) {
   app.settings.playback.run_ahead = command.value;
+  if (app.session != nullptr) app.session->set_run_ahead(command.value);
   app.settings.save();
 }
 
 void act_sound(App& app, const Command&) { toggle_sound(app); }
-void act_key_config(App& app, const Command&) { open_key_config_window(app); }
+void act_key_config(App& app, const Command&) { app.host->open_key_window(); }
 void act_input_defaults(App& app, const Command&) { restore_input_defaults(app); }
 void act_pad_rescan(App& app, const Command&) { rescan_pads(app); }
 
 void act_about(App& app, const Command&) {
-  show_message_box(app, "프로그램 정보", kAboutText, MessageStyle::Information);
+  app.host->show_message("프로그램 정보", kAboutText, MessageStyle::Information);
 }
 
 void dispatch_command(App& app, int32_t id) {

@@ -2,6 +2,27 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+// The three active-low input bytes the board reads: player 1, player 2, system.
+struct PlayerInputs {
+  uint8_t p1 = 0xFF;
+  uint8_t p2 = 0xFF;
+  uint8_t system = 0xFF;
+};
+
+// One game pad's buttons, axes and hats at one moment (what a pad capture compares).
+struct PadBaseline {
+  std::vector<uint8_t> buttons;
+  std::vector<int16_t> axes;
+  std::vector<uint8_t> hats;
+};
+
+// The direction bits of a pad's hat.
+inline constexpr uint8_t kHatUp = 0x01;
+inline constexpr uint8_t kHatRight = 0x02;
+inline constexpr uint8_t kHatDown = 0x04;
+inline constexpr uint8_t kHatLeft = 0x08;
 
 enum LogicalInput : int {
   kP1Left, kP1Right, kP1Up, kP1Down, kP1Button1, kP1Button2,

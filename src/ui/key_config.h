@@ -12,7 +12,6 @@
 #include "ui/input_config.h"
 
 struct App;
-struct PadBaseline;
 
 // Control ids of the window: input button k is kKeyButtonFirst + k.
 inline constexpr int kKeyButtonFirst = 3000;
@@ -33,32 +32,29 @@ struct KeyConfigState {
   int capture_index = -1;  // logical input waiting for an assignment, -1 = none
   std::array<std::string, kLogicalInputCount> button_texts;
   std::string status_text;
+  std::vector<PadBaseline> pad_baselines;            // the pads' states when the capture last looked
+  std::vector<std::optional<PadBaseline>> pad_states;  // what they are now (kept to reuse its memory)
 };
 
-// Windows virtual-key codes the capture logic understands (the Linux layer translates SDL keys).
+// Windows virtual-key codes the capture logic understands (the Linux program translates its keys).
 inline constexpr int kVkEscape = 0x1B;
 inline constexpr int kVkDelete = 0x2E;
 
-// Opens the window and runs it modally until it closes (platform layer).
-void open_key_config_window(App& app);
 // Marks the window open with no capture and fills its texts (the platform calls it on creation).
 void key_config_opened(App& app);
 // Marks the window closed and ends any capture (the platform calls it on destruction).
 void key_config_closed(App& app);
 // A click on one of the window's buttons (input buttons 3000-3016, 3100-3103).
 void key_config_command(App& app, int control_id);
-// A key press while an input is capturing (Windows virtual-key code); ignored otherwise.
-void key_config_key_down(App& app, int virtual_key);
+// A key press while an input is capturing (Windows virtual-key code, and the key code it assigns,
+// 0 for a key that assigns nothing); ignored otherwise.
+void key_config_key_down(App& app, int virtual_key, int32_t keycode);
 // One pass of pad polling while an input is capturing; assigns the first new pad event.
 void poll_pad_capture(App& app);
 // Rewrites the 17 button texts and the status text from the input configuration and the pads.
 void refresh_key_labels(App& app);
 // The text for one pad binding: "-" when unset, else "J1 B3", "J2 A1+", "J1 H0↑" and so on.
 std::string describe_binding(const PadBinding& binding);
-// The SDL keycode a captured virtual key assigns, or 0 when the key is ignored.
-int32_t keycode_from_virtual_key(int virtual_key);
-// The Windows virtual-key code of an SDL keycode (0 when it has none).
-int virtual_key_from_sdl_keycode(int32_t keycode);
 
 // What one pass over the pads found.
 enum class PadCaptureResult : uint8_t { Nothing, BaselineRenewed, Captured };

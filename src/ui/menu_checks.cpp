@@ -33,13 +33,4 @@ void refresh_menu_checks(App& app) {
   compute_menu_checks(app.menu->checks, app.settings, app.paused, app.loaded_release);
 }
 
-void show_message_box(App& app, const std::string& caption, const std::string& text,
-                      MessageStyle style) {
-  if (app.menu != nullptr && app.menu->message_box != nullptr) {
-    app.menu->message_box(app, caption, text, style);
-    return;
-  }
-  platform_message_box(app, caption, text, style);
-}
-
 void post_command(App& app, int id) { app.pending_command.store(id); }

@@ -1,5 +1,5 @@
 // The menu bar's platform-free state: the menu tree, the check marks as last refreshed, the key
-// configuration window's state and the way message boxes are shown. App::menu points to it.
+// configuration window's state. App::menu points to it.
 #pragma once
 
 #include <array>
@@ -26,18 +26,10 @@ struct MenuChecks {
   void set(int id, bool on);
 };
 
-// How a message box presents itself (the icon of the box).
-enum class MessageStyle : uint8_t { Plain, Information, Error };
-
-// Shows one modal message box with a caption, a text and one OK button; returns when it closes.
-using MessageBoxFn = void (*)(App& app, const std::string& caption, const std::string& text,
-                              MessageStyle style);
-
 struct MenuState {
   std::vector<MenuEntry> tree = build_menu_tree();
   MenuChecks checks;
   KeyConfigState key_config;
-  MessageBoxFn message_box = nullptr;  // null: the platform's modal box
   MenuView* view = nullptr;            // owned by the platform layer; null without a display
   bool english_labels = false;         // labels are shown in their English fallback (no Hangul font)
 };
@@ -47,11 +39,5 @@ bool menu_item_checked(const Settings& settings, bool paused, Release loaded_rel
 // Evaluates the rule of every item into checks.
 void compute_menu_checks(MenuChecks& checks, const Settings& settings, bool paused,
                          Release loaded_release);
-// Shows a message box through MenuState::message_box, or the platform's box when none is set.
-void show_message_box(App& app, const std::string& caption, const std::string& text,
-                      MessageStyle style);
-// The platform's modal message box (defined by the platform layer).
-void platform_message_box(App& app, const std::string& caption, const std::string& text,
-                          MessageStyle style);
 // Stores a command id in the pending-command slot, replacing one not yet taken.
 void post_command(App& app, int id);

@@ -5,7 +5,8 @@
 
 #include "board/board.h"
 #include "ui/app_state.h"
-#include "ui/front_end.h"
+#include "ui/actions.h"
+#include "ui/playback.h"
 #include "romset/rom_set.h"
 #include "platform/utf8_path.h"
 #include "ui/cheats.h"
@@ -15,15 +16,15 @@ void switch_rom_mode(App& app, Release release) {
   const std::filesystem::path archive = app.roms_dir / release_archive_name(release);
   std::string error;
   if (!load_rom_set(app.session->board_for_loading(), archive, release, error)) {
-    show_error_dialog(app, "ROM load failed",
-                      utf8_of(archive) + "\n\n" + error +
+    show_error(app, "ROM load failed",
+               utf8_of(archive) + "\n\n" + error +
                           "\n\nCRC/checksum verification is disabled; member filename and size "
                           "are checked.");
     return;
   }
   app.loaded_release = release;
   app.settings.rom_release = release;
-  drop_queued_audio(app);
+  app.host->clear_audio();
   // The new set's session first (a recording ends with the old set), then its DIPs and cheats.
   playback_rom_changed(app);
   apply_dips_and_cheats(app.settings, *app.session);
@@ -45,8 +46,8 @@ void apply_saved_rom_mode(App& app, bool set_locked) {
     app.session->rom_set_changed(rom_set_identity(app.session->board(), release));
     return;
   }
-  show_error_dialog(app, "ROM load failed",
-                    utf8_of(archive) + "\n\n" + error +
+  show_error(app, "ROM load failed",
+             utf8_of(archive) + "\n\n" + error +
                         "\n\nSaved ROM mode could not be loaded; the already loaded ROM will be used.");
   app.settings.rom_release = loaded;
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/headless.h"
-#include "app/state_files.h"
+#include "ui/state_files.h"
 #include "board/board.h"
 #include "session/input_log.h"
 #include "session/session.h"

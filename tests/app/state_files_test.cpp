@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state_files.h"
+#include "ui/state_files.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -6,20 +6,16 @@
 #include <vector>
 
 #include "board/board.h"
-#include "frontend/actions.h"
-#include "frontend/app_state.h"
+#include "ui/actions.h"
+#include "ui/app_state.h"
 #include "ui/rom_mode.h"
 #include "romset/rom_set.h"
 #include "session/session.h"
 #include "support/rom_set_writer.h"
+#include "support/fake_host.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-struct Dialog {
-  std::string caption;
-  std::string text;
-};
 
 class Moments : public ::testing::Test {
  protected:
@@ -33,21 +29,15 @@ class Moments : public ::testing::Test {
     app_->exe_dir = dir_.path;
     app_->roms_dir = dir_.path;
     app_->settings.path = dir_ / "vtrnk.ini";
-    app_->error_dialog = [](App& app, const std::string& caption, const std::string& text) {
-      dialogs().push_back({caption, text});
-      (void)app;
-    };
-    dialogs().clear();
+    app_->host = &host_;
   }
-  static std::vector<Dialog>& dialogs() {
-    static std::vector<Dialog> shown;
-    return shown;
-  }
+  const std::vector<ShownMessage>& dialogs() const { return host_.messages; }
   uint8_t ram(uint16_t address) const { return board_->work_ram[address - 0xC000]; }
 
   TempDir dir_;
   std::unique_ptr<Board> board_;
   std::unique_ptr<Session> session_;
+  FakeHost host_;
   std::unique_ptr<App> app_;
 };
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "frontend/pacing.h"
-#include "frontend/window_title.h"
+#include "ui/window_title.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "frontend/picture.h"
+#include "ui/picture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/state_files.h"
+#include "ui/state_files.h"
 #include "board/save_state.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

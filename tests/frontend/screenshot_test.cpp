@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "frontend/png_writer.h"
+#include "ui/png_writer.h"
 
 namespace {
 

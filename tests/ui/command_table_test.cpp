@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 #include "ui/command_table.h"
 #include "ui/commands.h"
 #include "ui/menu_tree.h"

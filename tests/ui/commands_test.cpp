@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/menu_hooks.h"
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 #include "ui/commands.h"
 #include "ui/input_config.h"
 #include "ui/menu_ids.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "frontend/menu_hooks.h"
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 #include "support/rom_set_writer.h"
 #include "ui/menu_ids.h"
 #include "ui/rom_mode.h"

@@ -1,5 +1,5 @@
 // Opening SDL joysticks and game controllers, and turning keyboard and pads into the board's inputs.
-#include "ui/pad_registry.h"
+#include "frontend/pad_registry.h"
 
 #include <SDL.h>
 
@@ -68,13 +68,13 @@ void PadRegistry::close_all() {
   controllers.clear();
 }
 
-void PadRegistry::take_baseline() {
+void PadRegistry::read_states(std::vector<std::optional<PadBaseline>>& states) const {
   if (subsystem_ready) SDL_JoystickUpdate();
-  baselines.assign(joysticks.size(), PadBaseline{});
+  states.assign(joysticks.size(), std::nullopt);
   for (size_t j = 0; j < joysticks.size(); ++j) {
     SDL_Joystick* joystick = joysticks[j];
     if (joystick == nullptr) continue;
-    PadBaseline& b = baselines[j];
+    PadBaseline& b = states[j].emplace();
     const int buttons = SDL_JoystickNumButtons(joystick);
     const int axes = SDL_JoystickNumAxes(joystick);
     const int hats = SDL_JoystickNumHats(joystick);

@@ -1,5 +1,5 @@
 // Picture geometry and the software scaler (integer and 16.16 fixed-point arithmetic only).
-#include "frontend/picture.h"
+#include "ui/picture.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // The window title text.
-#include "frontend/window_title.h"
+#include "ui/window_title.h"
 
 std::string window_title_text(Release release, bool paused, int64_t now_ns, int64_t screenshot_message_until) {
   std::string title = std::string("Veltrona Korean - ") + release_title_word(release);

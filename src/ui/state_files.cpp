@@ -1,5 +1,5 @@
 // State and recording files on the disk.
-#include "app/state_files.h"
+#include "ui/state_files.h"
 
 #include <string_view>
 

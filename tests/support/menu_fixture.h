@@ -1,10 +1,8 @@
-// A front-end state without any window: a powered-on board, settings in a temporary folder, the
-// menu state, and message boxes and error dialogs recorded instead of shown.
+// The record of an interactive run without any window: a powered-on board, settings in a
+// temporary folder, the menu state, and a fake host that records boxes, titles and video changes.
 #pragma once
 
-#include <SDL.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <iterator>
@@ -14,31 +12,16 @@
 
 #include "board/board.h"
 #include "session/session.h"
-#include "frontend/app_state.h"
+#include "ui/app_state.h"
+#include "support/fake_host.h"
 #include "support/temp_dir.h"
 #include "ui/ini_file.h"
 #include "ui/menu_state.h"
 #include "ui/settings.h"
 
-struct ShownDialog {
-  std::string caption;
-  std::string text;
-  bool error = false;
-};
-
-// Every box shown by the code under test, oldest first (reset by each fixture).
-inline std::vector<ShownDialog>& shown_dialogs() {
-  static std::vector<ShownDialog> shown;
-  return shown;
-}
-
 class MenuFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Commands that re-create the window find only SDL's dummy video driver.
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    shown_dialogs().clear();
     board_ = std::make_unique<Board>();
     board_->power_on();
     session_ = std::make_unique<Session>(*board_, RomSetIdentity{});
@@ -49,18 +32,11 @@ class MenuFixture : public ::testing::Test {
     app_.roms_dir = dir_.path;
     app_.settings.path = dir_ / kSettingsFileName;
     app_.menu = &menu_;
-    menu_.message_box = [](App&, const std::string& caption, const std::string& text,
-                           MessageStyle style) {
-      shown_dialogs().push_back({caption, text, style == MessageStyle::Error});
-    };
-    app_.error_dialog = [](App&, const std::string& caption, const std::string& text) {
-      shown_dialogs().push_back({caption, text, true});
-    };
+    app_.host = &host_;
   }
-  void TearDown() override {
-    app_.menu = nullptr;
-    SDL_Quit();  // whatever a command started (a window re-created by a scale change)
-  }
+
+  // Every box shown by the code under test, oldest first.
+  const std::vector<ShownMessage>& shown_dialogs() const { return host_.messages; }
 
   bool settings_file_exists() const { return std::filesystem::exists(app_.settings.path); }
   // One value of the settings file as written, or fallback when missing.
@@ -75,5 +51,6 @@ class MenuFixture : public ::testing::Test {
   std::unique_ptr<Board> board_;
   std::unique_ptr<Session> session_;
   MenuState menu_;
+  FakeHost host_;
   App app_;
 };

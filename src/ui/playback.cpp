@@ -1,20 +1,17 @@
 // The front end's side of states, rewind, fast-forward, run-ahead, recording and replay.
-#include "frontend/playback.h"
-
-#include <SDL.h>
+#include "ui/playback.h"
 
 #include <cstdio>
 #include <span>
 #include <string>
 #include <utility>
 
-#include "app/state_files.h"
+#include "ui/state_files.h"
 #include "board/board.h"
-#include "frontend/actions.h"
-#include "frontend/app_state.h"
-#include "frontend/audio_output.h"
-#include "frontend/menu_hooks.h"
-#include "frontend/pacing.h"
+#include "ui/actions.h"
+#include "ui/app_state.h"
+#include "ui/commands.h"
+#include "platform/clock.h"
 #include "platform/utf8_path.h"
 #include "romset/rom_set.h"
 #include "ui/english_fallback.h"
@@ -26,7 +23,6 @@
 
 namespace {
 
-constexpr int64_t kNoticeNs = 2'000'000'000;
 constexpr std::size_t kRewindArenaBytes = 48u << 20;  // far more than 120 s of play need in practice
 
 std::string set_name(const App& app) { return release_file_stem(app.loaded_release); }
@@ -37,14 +33,6 @@ std::filesystem::path slot_path(const App& app, int slot) {
 
 RomSetIdentity loaded_identity(const App& app) {
   return rom_set_identity(*app.board, app.loaded_release);
-}
-
-// Updates the title only when its text changed.
-void refresh_title(App& app) {
-  const std::string title = current_window_title(app);
-  if (title == app.playback.last_title) return;
-  app.playback.last_title = title;
-  update_window_title(app);
 }
 
 void set_labels(std::vector<MenuEntry>& entries, App& app) {
@@ -63,20 +51,10 @@ void set_labels(std::vector<MenuEntry>& entries, App& app) {
 // A rewind or a loaded state cannot be part of a recording or a replay.
 bool timeline_locked(App& app) {
   if (app.session->recording() || app.session->replaying()) {
-    show_notice(app, app.session->recording() ? "Not while recording" : "Not while replaying", true);
+    show_notice(app, app.session->recording() ? "Not while recording" : "Not while replaying", NoticeKind::failure);
     return true;
   }
   return false;
-}
-
-// What the end of a replay says: how far it got and how many checks matched.
-void report_replay_end(App& app, const FrameOutput& step) {
-  const ReplayCursor& cursor = app.session->replay_cursor();
-  if (step.result == StepResult::replay_ended) {
-    show_notice(app, "Replay finished (" + std::to_string(cursor.frames_done) + " frames)");
-  } else {
-    show_notice(app, "Replay stopped: " + step.error, true);
-  }
 }
 
 }  // namespace
@@ -128,14 +106,6 @@ void playback_rom_changed(App& app) {
   refresh_slot_labels(app);
 }
 
-void show_notice(App& app, const std::string& text, bool failure) {
-  app.playback.notice = text;
-  app.playback.notice_until = monotonic_now_ns() + kNoticeNs;
-  if (failure) std::fprintf(stderr, "%s\n", text.c_str());
-  post_notice(app, text);  // over the picture too, where the title is not seen (fullscreen)
-  refresh_title(app);
-}
-
 std::string playback_title_suffix(const App& app, int64_t now_ns) {
   const PlaybackState& p = app.playback;
   std::string s;
@@ -152,10 +122,10 @@ void save_state_slot(App& app, int slot) {
   app.session->save_state(true, p.state_buffer);
   std::string error;
   if (!write_state_file(slot_path(app, slot), p.state_buffer, error)) {
-    show_notice(app, "State " + std::to_string(slot) + " not saved: " + error, true);
+    show_notice(app, "State " + std::to_string(slot) + " not saved: " + error, NoticeKind::failure);
     return;
   }
-  show_notice(app, "State " + std::to_string(slot) + " saved");
+  show_notice(app, "State " + std::to_string(slot) + " saved", NoticeKind::status);
   refresh_slot_labels(app);
 }
 
@@ -165,23 +135,23 @@ void load_state_slot(App& app, int slot) {
   const std::filesystem::path path = slot_path(app, slot);
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
-    show_notice(app, "State " + std::to_string(slot) + " is empty");
+    show_notice(app, "State " + std::to_string(slot) + " is empty", NoticeKind::status);
     return;
   }
   std::string error;
   if (!read_state_file(path, p.state_buffer, error) || !app.session->load_state(p.state_buffer, error)) {
-    show_notice(app, "State " + std::to_string(slot) + " not loaded: " + error, true);
+    show_notice(app, "State " + std::to_string(slot) + " not loaded: " + error, NoticeKind::failure);
     return;
   }
-  drop_queued_audio(app);
-  show_notice(app, "State " + std::to_string(slot) + " loaded");
+  app.host->clear_audio();
+  show_notice(app, "State " + std::to_string(slot) + " loaded", NoticeKind::status);
 }
 
 void select_state_slot(App& app, int slot) {
   app.settings.playback.slot = slot;
   app.settings.save();
   const SlotInfo info = read_slot_info(slot_path(app, slot));
-  show_notice(app, "Slot " + std::to_string(slot) + (info.filled ? "" : " (empty)"));
+  show_notice(app, "Slot " + std::to_string(slot) + (info.filled ? "" : " (empty)"), NoticeKind::status);
   refresh_menu_checks(app);
 }
 
@@ -199,9 +169,9 @@ void run_playback_step(App& app) {
     const FrameOutput step = session.step(FrameInput{}, FrameMode::rewind);
     if (step.result == StepResult::rewound) {
       p.rewinding = true;
-      if (!was_rewinding) drop_queued_audio(app);
+      if (!was_rewinding) app.host->clear_audio();
     } else if (!step.error.empty()) {
-      show_notice(app, "Rewind stopped: " + step.error, true);
+      show_notice(app, "Rewind stopped: " + step.error, NoticeKind::failure);
     }
   } else if (app.paused) {
     if (p.frame_advance) emulate_frame(app, FrameMode::silent);
@@ -219,21 +189,5 @@ void run_playback_step(App& app) {
     emulate_frame(app, FrameMode::normal);
   }
   p.frame_advance = false;
-  refresh_title(app);
-}
-
-void emulate_frame(App& app, FrameMode mode) {
-  Session& session = *app.session;
-  session.set_run_ahead(app.settings.playback.run_ahead);
-  CheatWrites cheats;
-  const std::size_t cheat_count = app.settings.cheats_enabled ? cheat_writes(app.settings, cheats) : 0;
-  const FrameInput input{app.inputs.p1, app.inputs.p2, app.inputs.system,
-                         std::span<const WorkRamWrite>(cheats.data(), cheat_count)};
-  const bool replaying = session.replaying();
-  const FrameOutput step = session.step(input, mode);
-  if (replaying && step.result != StepResult::ran) {
-    report_replay_end(app, step);
-    return;
-  }
-  if (mode == FrameMode::normal && app.settings.sound_enabled) queue_frame_audio(app);
+  refresh_window_title(app);
 }

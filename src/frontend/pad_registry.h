@@ -3,41 +3,29 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ui/input_config.h"
 
-// The three active-low input bytes the board reads: player 1, player 2, system.
-struct PlayerInputs {
-  uint8_t p1 = 0xFF;
-  uint8_t p2 = 0xFF;
-  uint8_t system = 0xFF;
-};
 struct _SDL_Joystick;
 struct _SDL_GameController;
 union SDL_Event;
 
-// The last seen state of one joystick, taken when a pad capture starts.
-struct PadBaseline {
-  std::vector<uint8_t> buttons;
-  std::vector<int16_t> axes;
-  std::vector<uint8_t> hats;
-};
-
+// The opened pads.
 struct PadRegistry {
   std::vector<_SDL_Joystick*> joysticks;      // one entry per SDL device index; null where opening failed
   std::vector<bool> joystick_owned;           // true when opened here as a raw joystick
   std::vector<_SDL_GameController*> controllers;  // opened game controllers, in device order
   bool subsystem_ready = false;
-  std::vector<PadBaseline> baselines;
 
   // Closes every pad and opens every attached device again; returns the number of SDL devices found.
   int rescan();
   // Closes what the registry owns and empties its lists.
   void close_all();
-  // Records the current button, axis and hat states of every joystick into baselines.
-  void take_baseline();
+  // The current button, axis and hat states of every joystick (empty where none is open).
+  void read_states(std::vector<std::optional<PadBaseline>>& states) const;
 };
 
 // The keyboard state array SDL keeps (or a test's own), indexed by scancode.

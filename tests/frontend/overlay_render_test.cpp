@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "frontend/app_state.h"
+#include "frontend/sdl_host.h"
 #include "frontend/imgui_layer.h"
 #include "frontend/imgui_soft_renderer.h"
 #include "frontend/pacing.h"
@@ -20,10 +20,11 @@ class Overlay : public ::testing::Test {
 
   void SetUp() override {
     app_ = std::make_unique<App>();
+    host_ = std::make_unique<SdlHost>(*app_);
     app_->menu = &menu_;
     view_ = create_menu_view();
     menu_.view = view_;
-    app_->menu_bar_height = menu_bar_height_of(*view_);
+    host_->video.menu_bar_height = menu_bar_height_of(*view_);
     app_->settings.fullscreen = true;
     ImGui::SetCurrentContext(view_->context);
     ImGui::GetIO().DisplaySize = ImVec2(kWidth, kHeight);
@@ -39,7 +40,7 @@ class Overlay : public ::testing::Test {
     io.DeltaTime = 1.0f / 60.0f;
     io.MousePos = ImVec2(x, y);
     ImGui::NewFrame();
-    draw_overlay_widgets(*app_, *view_);
+    draw_overlay_widgets(*host_, *view_);
     ImGui::Render();
     pixels_.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0x55);
     SoftCanvas canvas;
@@ -64,13 +65,14 @@ class Overlay : public ::testing::Test {
   }
 
   std::unique_ptr<App> app_;
+  std::unique_ptr<SdlHost> host_;
   MenuState menu_;
   MenuView* view_ = nullptr;
   std::vector<uint8_t> pixels_;
 };
 
 TEST_F(Overlay, FullscreenMenuBarFollowsThePointerAtTheTopEdge) {
-  const int bar = app_->menu_bar_height;
+  const int bar = host_->video.menu_bar_height;
   frame(640, 500);
   EXPECT_TRUE(view_->drawn.empty());
   EXPECT_EQ(painted(0, 0, kWidth, kHeight), 0);
@@ -98,14 +100,14 @@ TEST_F(Overlay, NoticesSitAtTheBottomLeftOfThePicture) {
   // Windowed at scale 2: the picture lies below the menu bar, 512 x 448.
   app_->settings.fullscreen = false;
   app_->settings.scale = 2;
-  ImGui::GetIO().DisplaySize = ImVec2(512, static_cast<float>(448 + app_->menu_bar_height));
+  ImGui::GetIO().DisplaySize = ImVec2(512, static_cast<float>(448 + host_->video.menu_bar_height));
   frame(600, 600);
-  const int bottom = app_->menu_bar_height + 448;
+  const int bottom = host_->video.menu_bar_height + 448;
   EXPECT_GT(painted(0, bottom - 80, 300, bottom), 500);
   EXPECT_EQ(painted(0, bottom, kWidth, kHeight), 0);
   app_->notices.clear();
   frame(600, 600);
-  EXPECT_EQ(painted(0, app_->menu_bar_height, kWidth, kHeight), 0);
+  EXPECT_EQ(painted(0, host_->video.menu_bar_height, kWidth, kHeight), 0);
 }
 
 }  // namespace

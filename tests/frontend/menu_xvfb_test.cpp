@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "frontend/app_state.h"
+#include "frontend/sdl_host.h"
 #include "frontend/frontend.h"
 #include "frontend/imgui_layer.h"
 #include "menu_frame.h"
@@ -117,7 +117,7 @@ class MenuProbe {
   }
 
  private:
-  void frame(ImVec2 mouse, bool down) { step_menu_frame(app_, *view_, mouse, down); }
+  void frame(ImVec2 mouse, bool down) { step_menu_frame(host_, *view_, mouse, down); }
   ImVec2 centre_of_popup(const std::string& label) const {
     for (const MenuItemRect& r : view_->drawn) {
       if (r.entry->kind == MenuEntryKind::Popup && r.entry->label == label) return centre(r);
@@ -137,6 +137,7 @@ class MenuProbe {
   }
 
   App app_;
+  SdlHost host_{app_};
   MenuState menu_;
   MenuView* view_ = nullptr;
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/front_end.h"
+#include "ui/actions.h"
 #include "ui/playback_state.h"
 
 struct App;
@@ -22,9 +22,14 @@ void finish_recording(App& app);
 // Rewrites the slot items' labels from the slot files (time of the filled ones).
 void refresh_slot_labels(App& app);
 
-// Shows a short notice in the title and over the picture (and on standard error when it reports a
-// failure).
-void show_notice(App& app, const std::string& text, bool failure = false);
+// The rewind ring size for the settings (called again when they change).
+void configure_rewind(App& app);
+// After the ROM set changed or was reloaded: new identity, empty rewind ring, recording ended and written.
+void playback_rom_changed(App& app);
+// The save state slot commands: save to, load from, or choose slot `slot`.
+void save_state_slot(App& app, int slot);
+void load_state_slot(App& app, int slot);
+void select_state_slot(App& app, int slot);
 // The title's status words: fast-forward, rewind, recording, replay and the notice.
 std::string playback_title_suffix(const App& app, int64_t now_ns);
 

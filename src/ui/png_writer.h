@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/picture.h"
+#include "ui/picture.h"
 
 // Encodes the picture as a 256 x 224 RGB PNG; false with "PNG compression failed" when zlib fails.
 bool encode_png(const Picture& picture, std::vector<uint8_t>& png, std::string& error);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "ui/pad_registry.h"
+#include "frontend/pad_registry.h"
 
 namespace {
 

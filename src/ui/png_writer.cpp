@@ -1,5 +1,5 @@
 // PNG encoding with zlib and exclusive creation of the screenshot file.
-#include "frontend/png_writer.h"
+#include "ui/png_writer.h"
 
 #include <zlib.h>
 

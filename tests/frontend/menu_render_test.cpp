@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/app_state.h"
+#include "frontend/sdl_host.h"
 #include "frontend/imgui_layer.h"
 #include "frontend/imgui_soft_renderer.h"
 #include "menu_frame.h"
@@ -42,7 +42,7 @@ class MenuRender : public ::testing::Test {
     destroy_menu_view(view_);
   }
   void frame(ImVec2 mouse, bool down) {
-    step_menu_frame(app_, *view_, mouse, down);
+    step_menu_frame(host_, *view_, mouse, down);
     SoftCanvas canvas;
     canvas.pixels = pixels_.data() + kWidth * 4;  // one guard row above
     canvas.pitch = kWidth * 4;
@@ -110,6 +110,7 @@ class MenuRender : public ::testing::Test {
   }
 
   App app_;
+  SdlHost host_{app_};
   MenuState menu_;
   MenuView* view_ = nullptr;
   std::vector<uint8_t> pixels_;

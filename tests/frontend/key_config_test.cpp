@@ -6,9 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 #include "ui/key_config.h"
-#include "ui/pad_registry.h"
+#include "frontend/key_codes.h"
+#include "frontend/sdl_host.h"
 
 namespace {
 
@@ -20,10 +21,11 @@ class KeyConfig : public MenuFixture {
     SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0)
         << SDL_GetError();
+    app_.host = &sdl_host_;  // SDL's key names and virtual pads
     key_config_opened(app_);
   }
   void TearDown() override {
-    app_.pads.close_all();
+    sdl_host_.pads.close_all();
     for (int index : virtual_) SDL_JoystickDetachVirtual(index);
     SDL_Quit();
     MenuFixture::TearDown();
@@ -31,14 +33,17 @@ class KeyConfig : public MenuFixture {
   // Attaches a raw virtual joystick (2 axes, 8 buttons, 1 hat) and rescans the pads.
   SDL_Joystick* attach_pad() {
     virtual_.push_back(SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 8, 1));
-    app_.pads.rescan();
-    return app_.pads.joysticks.back();
+    sdl_host_.pads.rescan();
+    return sdl_host_.pads.joysticks.back();
   }
+  // A key press in the window as the Linux program hands it over.
+  void press(int virtual_key) { key_config_key_down(app_, virtual_key, keycode_from_virtual_key(virtual_key)); }
   const std::string& text(int input) const {
     return menu_.key_config.button_texts[static_cast<size_t>(input)];
   }
 
   std::vector<int> virtual_;
+  SdlHost sdl_host_{app_};
 };
 
 TEST_F(KeyConfig, OpeningShowsKeyNamesAndTheStatusText) {
@@ -53,7 +58,7 @@ TEST_F(KeyConfig, OpeningShowsKeyNamesAndTheStatusText) {
 TEST_F(KeyConfig, PressingQAssignsLowerCaseKeycodeAndSaves) {
   key_config_command(app_, kKeyButtonFirst + kP1Button1);
   EXPECT_EQ(text(kP1Button1), "키/패드 입력...");
-  key_config_key_down(app_, 'Q');
+  press('Q');
   EXPECT_EQ(app_.settings.input.keys[kP1Button1], 113);
   EXPECT_EQ(menu_.key_config.capture_index, -1);
   EXPECT_EQ(text(kP1Button1), "Q");
@@ -81,20 +86,20 @@ TEST_F(KeyConfig, EveryMappedVirtualKey) {
 TEST_F(KeyConfig, UnmappedKeysKeepTheCaptureGoing) {
   key_config_command(app_, kKeyButtonFirst + kP2Up);
   for (SDL_Keycode key : {SDLK_F13, SDLK_KP_1, SDLK_KP_0, SDLK_KP_PLUS, SDLK_CAPSLOCK}) {
-    key_config_key_down(app_, virtual_key_from_sdl_keycode(key));
+    press(virtual_key_from_sdl_keycode(key));
     EXPECT_EQ(menu_.key_config.capture_index, kP2Up);
     EXPECT_EQ(text(kP2Up), "키/패드 입력...");
   }
   EXPECT_FALSE(settings_file_exists());
   // The Linux keys reach the same codes as their Windows virtual keys.
-  key_config_key_down(app_, virtual_key_from_sdl_keycode(SDLK_RSHIFT));
+  press(virtual_key_from_sdl_keycode(SDLK_RSHIFT));
   EXPECT_EQ(app_.settings.input.keys[kP2Up], SDLK_LSHIFT);
   EXPECT_EQ(text(kP2Up), "Left Shift");
 }
 
 TEST_F(KeyConfig, EscapeEndsTheCaptureWithoutChange) {
   key_config_command(app_, kKeyButtonFirst + kCoin1);
-  key_config_key_down(app_, virtual_key_from_sdl_keycode(SDLK_ESCAPE));
+  press(virtual_key_from_sdl_keycode(SDLK_ESCAPE));
   EXPECT_EQ(menu_.key_config.capture_index, -1);
   EXPECT_EQ(app_.settings.input.keys[kCoin1], '5');
   EXPECT_EQ(text(kCoin1), "5");
@@ -106,7 +111,7 @@ TEST_F(KeyConfig, DeleteClearsThePadBindingsAndKeepsTheKey) {
   refresh_key_labels(app_);
   EXPECT_EQ(text(kP1Button1), "Z | J1 B3");
   key_config_command(app_, kKeyButtonFirst + kP1Button1);
-  key_config_key_down(app_, virtual_key_from_sdl_keycode(SDLK_DELETE));
+  press(virtual_key_from_sdl_keycode(SDLK_DELETE));
   EXPECT_FALSE(binding_configured(app_.settings.input.pad_bindings[kP1Button1][0]));
   EXPECT_EQ(app_.settings.input.keys[kP1Button1], 'z');
   EXPECT_EQ(text(kP1Button1), "Z");
@@ -119,7 +124,7 @@ TEST_F(KeyConfig, SecondButtonRestoresTheFirstAndCaptures) {
   EXPECT_EQ(text(kP1Up), "Up");
   EXPECT_EQ(text(kP1Down), "키/패드 입력...");
   EXPECT_EQ(menu_.key_config.capture_index, kP1Down);
-  key_config_key_down(app_, 'S');
+  press('S');
   EXPECT_EQ(app_.settings.input.keys[kP1Down], 's');
   EXPECT_EQ(app_.settings.input.keys[kP1Up], SDLK_UP);
 }
