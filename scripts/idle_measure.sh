@@ -7,24 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD="${1:-build}"
 SECONDS_TO_MEASURE="${2:-10}"
-[ -x "$BUILD/vtrn" ] || { echo "no program at $BUILD/vtrn" >&2; exit 1; }
-[ -f "$BUILD/roms/vtrndk.zip" ] || { echo "no demo ROM set at $BUILD/roms/vtrndk.zip" >&2; exit 1; }
-
-WORK="$(mktemp -d)"
-exec 3> "$WORK/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-XVFB_PID=$!
-cleanup() {
-  [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null || true
-  kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-for _ in $(seq 1 150); do [ -s "$WORK/displayfd" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$WORK/displayfd")"
-TICKS="$(getconf CLK_TCK)"
-
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# shellcheck source=lib/measure_x.sh
+source scripts/lib/measure_x.sh
 
 # Prints the CPU use of GAME_PID over the measuring time, labelled $1.
 measure() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frontend/sdl_host.h"
+#include "ui/command_table.h"
 #include "ui/menu_ids.h"
 
 namespace {
@@ -225,10 +226,11 @@ void sync_menu_checks(SdlHost& host, MenuView& view) {
   if (host.app.menu == nullptr || view.bar == nullptr) return;
   const MenuChecks& now = host.app.menu->checks;
   bool changed = false;
-  for (int id = cmd::kFirstId; id <= cmd::kLastId; ++id) {
+  for (const Command& command : command_table()) {
+    if (command.setting == Setting::None) continue;  // never checked
+    const int id = command.id;
     const bool on = now.checked(id);
     if (view.checks_valid && view.applied.checked(id) == on) continue;
-    // Ids that are not items of the menu are ignored by CheckMenuItem (it returns -1).
     CheckMenuItem(view.bar, static_cast<UINT>(id), MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
     view.applied.set(id, on);
     changed = true;
@@ -239,10 +241,10 @@ void sync_menu_checks(SdlHost& host, MenuView& view) {
   // The marks as the Win32 menu holds them now (standard error, for tests and bug reports).
   std::string line = "[menu] checked=";
   bool first = true;
-  for (int id = cmd::kFirstId; id <= cmd::kLastId; ++id) {
-    const UINT state = GetMenuState(view.bar, static_cast<UINT>(id), MF_BYCOMMAND);
+  for (const Command& command : command_table()) {
+    const UINT state = GetMenuState(view.bar, static_cast<UINT>(command.id), MF_BYCOMMAND);
     if (state == static_cast<UINT>(-1) || (state & MF_CHECKED) == 0) continue;
-    line += (first ? "" : ",") + std::to_string(id);
+    line += (first ? "" : ",") + std::to_string(command.id);
     first = false;
   }
   std::fprintf(stderr, "%s\n", line.c_str());

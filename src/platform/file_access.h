@@ -1,5 +1,6 @@
 // The file-system calls the program makes, each behind one small function so that every platform
-// has its own implementation beside the others (file_access_posix.cpp, file_access_win32.cpp).
+// has its own implementation beside the others (file_access_posix.cpp, file_access_win32.cpp) over
+// a shared part (file_access.cpp).
 // Nothing here ever waits on a FIFO, a device or a socket: only regular files are read or written.
 #pragma once
 
@@ -58,6 +59,9 @@ FileFacts file_facts(const std::filesystem::path& path);
 // The file a write to path lands on: path itself, or the end of its chain of symbolic links (a
 // relative link is taken from the link's folder). A link chain that does not end gives path.
 std::filesystem::path final_link_target(const std::filesystem::path& path);
+
+// Six letters and digits drawn at random, for the name of a new file (a clash is retried).
+std::string fresh_name_suffix();
 
 // Creates a new, empty file in folder named after base with a fresh suffix, exclusively: nothing
 // that already exists (a file, a link, a FIFO left behind) is ever opened. permissions apply to the

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <system_error>
 #include <vector>
@@ -19,31 +18,7 @@ std::string errno_text() { return error_text(errno); }
 
 bool is_denied(int error_number) { return error_number == EACCES || error_number == EPERM || error_number == EROFS; }
 
-// Six letters that differ from call to call and from process to process.
-std::string fresh_suffix() {
-  static uint64_t state = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                          (static_cast<uint64_t>(::getpid()) << 32);
-  state = state * 6364136223846793005u + 1442695040888963407u;
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string out;
-  uint64_t bits = state >> 16;
-  for (int i = 0; i < 6; ++i) {
-    out += kLetters[bits % 36];
-    bits /= 36;
-  }
-  return out;
-}
-
 }  // namespace
-
-NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = other.handle_;
-    other.handle_ = kNone;
-  }
-  return *this;
-}
 
 bool NativeFile::close() {
   if (handle_ == kNone) return true;
@@ -136,7 +111,7 @@ bool create_fresh_file(const std::filesystem::path& folder, const std::string& b
   file.close();
   denied = false;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path candidate = folder / (base + "." + fresh_suffix() + ".tmp");
+    const std::filesystem::path candidate = folder / (base + "." + fresh_name_suffix() + ".tmp");
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                             permissions == kDefaultPermissions ? 0666 : 0600);
     if (fd < 0) {

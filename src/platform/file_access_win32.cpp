@@ -4,7 +4,6 @@
 #endif
 #include <windows.h>
 
-#include <chrono>
 #include <system_error>
 #include <vector>
 
@@ -18,32 +17,12 @@ std::string last_error_text() { return error_text(static_cast<int>(GetLastError(
 
 bool is_missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
+// The same text as UTF-16 (for ASCII text only).
+std::wstring wide_of_ascii(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
 bool is_denied(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT; }
 
-std::wstring fresh_suffix() {
-  static uint64_t state = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                          (static_cast<uint64_t>(GetCurrentProcessId()) << 32);
-  state = state * 6364136223846793005u + 1442695040888963407u;
-  static const wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-  std::wstring out;
-  uint64_t bits = state >> 16;
-  for (int i = 0; i < 6; ++i) {
-    out += kLetters[bits % 36];
-    bits /= 36;
-  }
-  return out;
-}
-
 }  // namespace
-
-NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = other.handle_;
-    other.handle_ = kNone;
-  }
-  return *this;
-}
 
 bool NativeFile::close() {
   if (handle_ == kNone) return true;
@@ -127,7 +106,7 @@ bool create_fresh_file(const std::filesystem::path& folder, const std::string& b
   denied = false;
   const std::wstring wide_base = std::filesystem::path(base).wstring();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path candidate = folder / (wide_base + L"." + fresh_suffix() + L".tmp");
+    const std::filesystem::path candidate = folder / (wide_base + L"." + wide_of_ascii(fresh_name_suffix()) + L".tmp");
     const HANDLE h =
         CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -232,7 +211,7 @@ void sync_folder(const std::filesystem::path&) {
 
 bool folder_is_writable(const std::filesystem::path& folder) {
   // Access rights decide on Windows: try it with a file that disappears when closed.
-  const std::filesystem::path probe = folder / (L".vtrn-write-check-" + fresh_suffix() + L".tmp");
+  const std::filesystem::path probe = folder / (L".vtrn-write-check-" + wide_of_ascii(fresh_name_suffix()) + L".tmp");
   const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
