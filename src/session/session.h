@@ -84,6 +84,7 @@ class Session {
 
   // Frames (0-2) run ahead of each played frame to show their picture.
   void set_run_ahead(int frames);
+  int run_ahead() const { return run_ahead_frames_; }
   // The rewind ring's memory and length (0 bytes: off); empties it.
   void configure_rewind(std::size_t arena_bytes, uint32_t max_frames);
   const RewindRing& rewind() const { return rewind_; }

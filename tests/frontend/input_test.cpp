@@ -15,6 +15,7 @@
 
 #include "board/board.h"
 #include "frontend/pad_registry.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ namespace {
 class Input : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    env_.set("SDL_VIDEODRIVER", "dummy");
+    env_.set("SDL_AUDIODRIVER", "dummy");
     SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     keys_.assign(SDL_NUM_SCANCODES, 0);
@@ -66,6 +67,7 @@ class Input : public ::testing::Test {
 
   std::vector<uint8_t> keys_;
   std::vector<int> virtual_;
+  ScopedEnv env_;
   InputConfig config_;
   PadRegistry pads_;
 };
@@ -286,7 +288,8 @@ namespace {
 
 // "gamecontrollerdb.txt" beside the program: loaded and reported when present, silent when absent.
 TEST(ControllerMappings, FileBesideTheProgramIsHandedToSdl) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ScopedEnv env;
+  env.set("SDL_VIDEODRIVER", "dummy");
   ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vtrn_mappings_" + std::to_string(::getpid()));

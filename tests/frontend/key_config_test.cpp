@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/menu_fixture.h"
+#include "support/scoped_env.h"
 #include "ui/key_config.h"
 #include "frontend/key_codes.h"
 #include "frontend/sdl_host.h"
@@ -17,7 +18,7 @@ class KeyConfig : public MenuFixture {
  protected:
   void SetUp() override {
     MenuFixture::SetUp();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    env_.set("SDL_VIDEODRIVER", "dummy");
     SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0)
         << SDL_GetError();
@@ -43,6 +44,7 @@ class KeyConfig : public MenuFixture {
   }
 
   std::vector<int> virtual_;
+  ScopedEnv env_;
   SdlHost sdl_host_{app_};
 };
 

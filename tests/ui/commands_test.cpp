@@ -1,7 +1,6 @@
 // Menu commands: their effect on the settings, the settings file, the board latches and RAM.
 #include <gtest/gtest.h>
 
-#include "frontend/menu_hooks.h"
 #include "support/menu_fixture.h"
 #include "ui/commands.h"
 #include "ui/input_config.h"

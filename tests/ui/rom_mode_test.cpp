@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "frontend/menu_hooks.h"
 #include "support/menu_fixture.h"
+#include "ui/commands.h"
 #include "support/rom_set_writer.h"
 #include "ui/menu_ids.h"
 #include "ui/rom_mode.h"
