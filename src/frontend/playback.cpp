@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "app/recording_file.h"
 #include "app/state_files.h"
 #include "board/board.h"
 #include "frontend/actions.h"
@@ -99,26 +100,51 @@ bool start_playback(App& app, const std::filesystem::path& record_path, const st
     Recording replay;
     if (!read_recording(replay_path, replay, error) || !app.session->start_replay(std::move(replay), error)) {
       std::fprintf(stderr, "Replay refused: %s\n", error.c_str());
+      show_error_dialog(app, "Veltrona Korean", "리플레이를 재생할 수 없습니다.\n\n" + error);
       return false;
     }
   }
   if (!record_path.empty()) {
+    auto file = std::make_shared<RecordingFile>();
+    std::string error;
+    if (!file->open(record_path, error)) {
+      std::fprintf(stderr, "Recording refused: %s\n", error.c_str());
+      show_error_dialog(app, "Veltrona Korean", "녹화를 시작할 수 없습니다.\n\n" + error);
+      return false;
+    }
     p.record_path = record_path;
+    p.record_file = std::move(file);
     app.session->start_recording();
   }
   return true;
+}
+
+// Writes the recording every few seconds of play; a write that fails (a full disk) is reported
+// once as a notice, and again when writing works once more.
+void save_recording_if_due(App& app) {
+  PlaybackState& p = app.playback;
+  if (!app.session->recording() || p.record_file == nullptr) return;
+  std::string message;
+  const RecordingSaveResult result = p.record_file->save_if_due(app.session->recorded(), message);
+  if (result == RecordingSaveResult::failed) {
+    show_notice(app, "녹화 저장 실패: " + message, true);
+  } else if (result == RecordingSaveResult::saved_again) {
+    show_notice(app, "녹화 다시 저장됨: " + message, true);
+  }
 }
 
 void finish_recording(App& app) {
   PlaybackState& p = app.playback;
   if (!app.session->recording()) return;
   app.session->stop_recording();
-  const Recording& recorded = app.session->recorded();
-  std::string error;
-  if (!write_recording(p.record_path, recorded, error)) {
-    std::fprintf(stderr, "Recording not saved: %s\n", error.c_str());
+  if (p.record_file == nullptr) return;
+  std::string message;
+  const RecordingSaveResult result = p.record_file->save_now(app.session->recorded(), message);
+  if (result == RecordingSaveResult::failed || result == RecordingSaveResult::still_failing) {
+    std::fprintf(stderr, "Recording not saved: %s\n", message.c_str());
   } else {
-    std::fprintf(stderr, "Recording saved: %s (%u frames)\n", utf8_of(p.record_path).c_str(), recorded.log.frames);
+    std::fprintf(stderr, "Recording saved: %s (%u frames)\n", utf8_of(p.record_path).c_str(),
+                 p.record_file->frames_saved());
   }
 }
 
@@ -219,6 +245,7 @@ void run_playback_step(App& app) {
     emulate_frame(app, FrameMode::normal);
   }
   p.frame_advance = false;
+  save_recording_if_due(app);
   refresh_title(app);
 }
 
