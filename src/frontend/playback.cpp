@@ -207,7 +207,7 @@ void select_state_slot(App& app, int slot) {
   app.settings.playback.slot = slot;
   app.settings.save();
   const SlotInfo info = read_slot_info(slot_path(app, slot));
-  show_notice(app, "Slot " + std::to_string(slot) + (info.filled ? "" : " (empty)"));
+  show_notice(app, "Slot " + std::to_string(slot) + (info.damaged ? " (damaged)" : info.filled ? "" : " (empty)"));
   refresh_menu_checks(app);
 }
 

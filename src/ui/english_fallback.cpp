@@ -31,6 +31,7 @@ constexpr Phrase kPhrases[] = {
     {"슬롯 선택", "Select Slot"},
     {"슬롯", "Slot"},
     {"비어 있음", "empty"},
+    {"손상됨", "damaged"},
     {"빨리 감기", "Fast Forward"},
     {"프레임 진행", "Frame Advance"},
     {"되감기 사용", "Enable Rewind"},
