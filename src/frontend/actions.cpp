@@ -18,7 +18,9 @@
 #include "frontend/window_title.h"
 #include "platform/local_time.h"
 #include "session/session.h"
+#include "ui/board_truth.h"
 #include "ui/cheats.h"
+#include "ui/menu_ids.h"
 
 std::string current_window_title(const App& app) {
   const int64_t now = monotonic_now_ns();
@@ -70,7 +72,7 @@ void toggle_fullscreen(App& app) { set_fullscreen(app, !app.settings.fullscreen)
 void leave_fullscreen(App& app) { set_fullscreen(app, false); }
 
 void front_end_reset(App& app) {
-  if (app.session == nullptr) return;
+  if (app.session == nullptr || refused_while_replaying(app, cmd::kReset)) return;
   app.session->reset();
   drop_queued_audio(app);
   apply_dips_and_cheats(app.settings, *app.session);

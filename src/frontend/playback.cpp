@@ -18,6 +18,7 @@
 #include "frontend/pacing.h"
 #include "platform/utf8_path.h"
 #include "romset/rom_set.h"
+#include "ui/board_truth.h"
 #include "ui/english_fallback.h"
 #include "ui/menu_ids.h"
 #include "ui/menu_state.h"
@@ -64,20 +65,29 @@ void set_labels(std::vector<MenuEntry>& entries, App& app) {
 // A rewind or a loaded state cannot be part of a recording or a replay.
 bool timeline_locked(App& app) {
   if (app.session->recording() || app.session->replaying()) {
-    show_notice(app, app.session->recording() ? "Not while recording" : "Not while replaying", true);
+    show_notice(app, app.session->recording() ? kNoticeNotWhileRecording : kNoticeNotWhileReplaying, true);
     return true;
   }
   return false;
 }
 
-// What the end of a replay says: how far it got and how many checks matched.
+// What the end of a replay says, over the picture and on standard error: how far it got and how
+// many checks matched, or where it stopped differing.
 void report_replay_end(App& app, const FrameOutput& step) {
   const ReplayCursor& cursor = app.session->replay_cursor();
+  const std::string frames = std::to_string(cursor.frames_done);
+  const std::string total = std::to_string(app.session->replay().log.frames);
+  const std::string checks = std::to_string(cursor.checks_passed);
   if (step.result == StepResult::replay_ended) {
-    show_notice(app, "Replay finished (" + std::to_string(cursor.frames_done) + " frames)");
+    std::fprintf(stderr, "Replay finished: %s of %s frames, %s checks matched\n", frames.c_str(), total.c_str(),
+                 checks.c_str());
+    show_notice(app, "리플레이 끝: " + frames + "/" + total + " 프레임, 검사 " + checks + "개 일치");
   } else {
-    show_notice(app, "Replay stopped: " + step.error, true);
+    std::fprintf(stderr, "Replay stopped: %s (%s of %s frames, %s checks matched)\n", step.error.c_str(),
+                 frames.c_str(), total.c_str(), checks.c_str());
+    show_notice(app, "리플레이 중단: " + step.error);
   }
+  follow_board_dips(app);
 }
 
 }  // namespace
@@ -178,10 +188,10 @@ void save_state_slot(App& app, int slot) {
   app.session->save_state(true, p.state_buffer);
   std::string error;
   if (!write_state_file(slot_path(app, slot), p.state_buffer, error)) {
-    show_notice(app, "State " + std::to_string(slot) + " not saved: " + error, true);
+    show_notice(app, "상태 " + std::to_string(slot) + " 저장 실패: " + error, true);
     return;
   }
-  show_notice(app, "State " + std::to_string(slot) + " saved");
+  show_notice(app, "상태 " + std::to_string(slot) + " 저장됨");
   refresh_slot_labels(app);
 }
 
@@ -191,23 +201,24 @@ void load_state_slot(App& app, int slot) {
   const std::filesystem::path path = slot_path(app, slot);
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
-    show_notice(app, "State " + std::to_string(slot) + " is empty");
+    show_notice(app, "상태 " + std::to_string(slot) + ": 비어 있음");
     return;
   }
   std::string error;
   if (!read_state_file(path, p.state_buffer, error) || !app.session->load_state(p.state_buffer, error)) {
-    show_notice(app, "State " + std::to_string(slot) + " not loaded: " + error, true);
+    show_notice(app, "상태 " + std::to_string(slot) + " 불러오기 실패: " + error, true);
     return;
   }
   drop_queued_audio(app);
-  show_notice(app, "State " + std::to_string(slot) + " loaded");
+  follow_board_dips(app);  // the state's DIP switches are the game's now: the menu and the file follow
+  show_notice(app, "상태 " + std::to_string(slot) + " 불러옴");
 }
 
 void select_state_slot(App& app, int slot) {
   app.settings.playback.slot = slot;
   app.settings.save();
   const SlotInfo info = read_slot_info(slot_path(app, slot));
-  show_notice(app, "Slot " + std::to_string(slot) + (info.damaged ? " (damaged)" : info.filled ? "" : " (empty)"));
+  show_notice(app, "슬롯 " + std::to_string(slot) + (info.damaged ? " (손상됨)" : info.filled ? "" : " (비어 있음)"));
   refresh_menu_checks(app);
 }
 
@@ -220,14 +231,29 @@ void run_playback_step(App& app) {
   PlaybackState& p = app.playback;
   Session& session = *app.session;
   const bool was_rewinding = p.rewinding;
+  const bool press = p.rewind_held && !p.rewind_press_seen;  // Backspace went down
+  p.rewind_press_seen = p.rewind_held;
   p.rewinding = false;
-  if (p.rewind_held && app.settings.playback.rewind && !session.recording() && !session.replaying()) {
+  if (p.rewind_held && (!app.settings.playback.rewind || session.recording() || session.replaying())) {
+    // Said once a press; the game goes on.
+    if (press) {
+      show_notice(app, !app.settings.playback.rewind ? "되감기 꺼짐 (설정 메뉴)"
+                       : session.recording()          ? kNoticeNotWhileRecording
+                                                      : kNoticeNotWhileReplaying);
+    }
+    p.rewind_held = false;
+  }
+  if (p.rewind_held) {
     const FrameOutput step = session.step(FrameInput{}, FrameMode::rewind);
     if (step.result == StepResult::rewound) {
       p.rewinding = true;
       if (!was_rewinding) drop_queued_audio(app);
+      follow_board_dips(app);
     } else if (!step.error.empty()) {
-      show_notice(app, "Rewind stopped: " + step.error, true);
+      show_notice(app, "되감기 중단: " + step.error, true);
+    } else if (was_rewinding || press) {
+      // The oldest kept frame: its picture stays while Backspace is held.
+      show_notice(app, "되감기: 가장 오래된 프레임");
     }
   } else if (app.paused) {
     if (p.frame_advance) emulate_frame(app, FrameMode::silent);
@@ -262,5 +288,6 @@ void emulate_frame(App& app, FrameMode mode) {
     report_replay_end(app, step);
     return;
   }
+  if (replaying) follow_board_dips(app);  // the recorded DIP changes show in the menu
   if (mode == FrameMode::normal && app.settings.sound_enabled) queue_frame_audio(app);
 }

@@ -46,7 +46,7 @@ struct MenuState {
 bool menu_item_checked(const Settings& settings, bool paused, Release loaded_release, int id);
 // Evaluates the rule of every item into checks.
 void compute_menu_checks(MenuChecks& checks, const Settings& settings, bool paused,
-                         Release loaded_release);
+                         Release loaded_release, bool fast_forward = false);
 // Shows a message box through MenuState::message_box, or the platform's box when none is set.
 void show_message_box(App& app, const std::string& caption, const std::string& text,
                       MessageStyle style);

@@ -16,6 +16,7 @@ struct PlaybackState {
   bool fast_forward_on = false;    // the menu toggle
   bool rewind_held = false;        // Backspace down
   bool rewinding = false;          // the last loop step went back a frame
+  bool rewind_press_seen = false;  // Backspace was down at the last loop step
   bool frame_advance = false;      // one frame asked for while paused
   std::filesystem::path record_path;  // where the session's recording is written at the end
   std::shared_ptr<RecordingFile> record_file;  // that file, written every few seconds of play
