@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "ui/app_state.h"
+#include "ui/key_conflicts.h"
 #include "ui/menu_state.h"
 #include "ui/pad_registry.h"
 #include "ui/settings.h"
@@ -14,7 +15,10 @@ KeyConfigState* window_state(App& app) {
 }
 
 void end_capture(App& app) {
-  if (KeyConfigState* kc = window_state(app)) kc->capture_index = -1;
+  if (KeyConfigState* kc = window_state(app)) {
+    kc->capture_index = -1;
+    kc->pending_key = 0;
+  }
   refresh_key_labels(app);
 }
 
@@ -59,6 +63,7 @@ void key_config_opened(App& app) {
   if (kc == nullptr) return;
   kc->open = true;
   kc->capture_index = -1;
+  kc->pending_key = 0;
   refresh_key_labels(app);
 }
 
@@ -76,6 +81,7 @@ void key_config_command(App& app, int control_id) {
     if (kc->capture_index != -1) refresh_key_labels(app);  // restores the other button's text
     const int k = control_id - kKeyButtonFirst;
     kc->capture_index = k;
+    kc->pending_key = 0;
     kc->button_texts[static_cast<size_t>(k)] = kKeyCaptureText;
     app.pads.take_baseline();
     return;
@@ -173,6 +179,7 @@ void key_config_key_down(App& app, int vk) {
   KeyConfigState* kc = window_state(app);
   if (kc == nullptr || kc->capture_index < 0) return;
   const int k = kc->capture_index;
+  if (answer_taken_key(app, *kc, vk)) return;
   if (vk == kVkEscape) {
     end_capture(app);
     return;
@@ -185,10 +192,7 @@ void key_config_key_down(App& app, int vk) {
   }
   const int32_t keycode = keycode_from_virtual_key(vk);
   if (keycode == 0) return;  // unmapped: the capture goes on
-  app.settings.input.keys[k] = keycode;
-  kc->capture_index = -1;
-  app.settings.save();
-  refresh_key_labels(app);
+  offer_captured_key(app, *kc, k, keycode);
 }
 
 PadCaptureResult detect_pad_capture(std::vector<PadBaseline>& baselines,

@@ -119,8 +119,8 @@ TEST_F(KeyConfig, SecondButtonRestoresTheFirstAndCaptures) {
   EXPECT_EQ(text(kP1Up), "Up");
   EXPECT_EQ(text(kP1Down), "키/패드 입력...");
   EXPECT_EQ(menu_.key_config.capture_index, kP1Down);
-  key_config_key_down(app_, 'S');
-  EXPECT_EQ(app_.settings.input.keys[kP1Down], 's');
+  key_config_key_down(app_, 'K');
+  EXPECT_EQ(app_.settings.input.keys[kP1Down], 'k');
   EXPECT_EQ(app_.settings.input.keys[kP1Up], SDLK_UP);
 }
 
