@@ -124,7 +124,10 @@ TEST_F(PlaybackUnderX, RecordedWindowSessionReplaysHeadlessAndTheKeysWork) {
   EXPECT_TRUE(title_has("[상태 0 저장됨]")) << title();
   EXPECT_TRUE(fs::exists(dir_ / "vtrndk-0.sta"));
   key("F7");
-  EXPECT_TRUE(title_has("[녹화 중에는 할 수 없음]")) << title();
+  // The refusal is on standard error too (the title's notice lasts two seconds, which a loaded
+  // machine may take to look at it).
+  EXPECT_TRUE(wait_until(5000, [&] { return read_text(dir_ / "err.txt").find("녹화 중에는 할 수 없음") != std::string::npos; }))
+      << title();
   key("Left", 500);
   pause_for(1200);
   quit();
