@@ -37,9 +37,11 @@ The roms folder holds our own programs for this board, not the original game:
   vtrntest.zip              a board test (drag it onto vtrn.exe, or: vtrn.exe roms\vtrntest.zip)
 To play your own set, put your vtrndk.zip or vtrnkod.zip into the roms folder.
 
-Keys: 5 coin, 1/2 start, arrows move, Z fire, X bomb; P pause, F2 reset, F12 screenshot,
-M sound, F11 or Alt+Enter fullscreen, Esc leaves fullscreen or quits. The menu bar holds the
-same commands, the DIP switches, cheats and the key configuration window.
+Keys: 5 coin, 1/2 start, arrows move, Z fire, X bomb (player 2: W A S D, F, G; 9 service);
+P pause, F2 reset, F12 screenshot, M sound, F11 or Alt+Enter fullscreen, Esc leaves fullscreen
+or quits; F5 save state, F6 next slot, F7 load state, F8 frame advance, Tab (held) fast-forward,
+Backspace (held) rewind. The menu bar holds the same commands, the DIP switches, cheats and the
+key configuration window; Help > Keys (키 안내) lists every key.
 
 Settings are kept in vtrnk.ini and screenshots in the screenshots folder beside vtrn.exe.
 Command line (for a console window: add --console):

@@ -102,12 +102,13 @@ void print_usage(std::ostream& out, const char* program) {
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--mute] [--console]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--record FILE] [--replay FILE]\n"
-      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --replay FILE --headless FRAMES\n\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--replay FILE] [--record FILE] --headless FRAMES\n\n"
       << "Examples:\n"
       << "  " << p << "\n"
       << "  " << p << " roms --old\n"
       << "  " << p << " roms/vtrndk.zip --new --headless 300\n"
-      << "  " << p << " roms --record session.vrp      (then: --replay session.vrp --headless 3000)\n\n"
+      << "  " << p << " roms --record session.vrp      (then: --replay session.vrp --headless 3000)\n"
+      << "  " << p << " --replay session.vrp --record first.vrp --headless 600   (the first 10 s of it)\n\n"
       << "Keys:\n"
       << "  Arrow keys  P1 move        Z/X  P1 buttons\n"
       << "  5           Coin 1        1     Start 1\n"
@@ -152,6 +153,13 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
     } else if (arg == "--record" || arg == "--replay") {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
         err << arg << " requires a file name\n";
+        exit_code = 2;
+        return false;
+      }
+      // An option in the file name's place is a forgotten name, not a file to create.
+      if (argv[i + 1][0] == '-') {
+        err << arg << " requires a file name, not \"" << argv[i + 1] << "\" (write ./" << argv[i + 1]
+            << " for a file of that name)\n";
         exit_code = 2;
         return false;
       }

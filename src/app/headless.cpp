@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "ui/recording_file.h"
 #include "board/board.h"
+#include "platform/utf8_path.h"
 #include "session/session.h"
 
 void write_report_line(std::ostream& out, int32_t frame, const Board& board) {
@@ -16,35 +18,72 @@ void write_report_line(std::ostream& out, int32_t frame, const Board& board) {
       << static_cast<unsigned>(board.vram_select) << std::dec << " audio=" << board.samples.size() << "\n";
 }
 
-int run_headless(Session& session, int32_t frames, std::ostream& out) {
+namespace {
+
+// Writes the recording when a write is due (or at the end); false once a write failed.
+bool save_recording(Session& session, RecordingFile* record, bool at_end, std::ostream& err) {
+  if (record == nullptr || !record->is_open()) return true;
+  std::string message;
+  const RecordingSaveResult result =
+      at_end ? record->save_now(session.recorded(), message) : record->save_if_due(session.recorded(), message);
+  const bool failed = result == RecordingSaveResult::failed || result == RecordingSaveResult::still_failing;
+  if (result == RecordingSaveResult::failed || (at_end && failed)) err << "Recording not saved: " << message << "\n";
+  if (result == RecordingSaveResult::saved_again) err << "Recording saved again: " << message << "\n";
+  if (at_end && !failed) {
+    err << "Recording saved: " << utf8_of(record->path()) << " (" << record->frames_saved() << " frames)\n";
+  }
+  err.flush();
+  return !failed;
+}
+
+}  // namespace
+
+int run_headless(Session& session, int32_t frames, std::ostream& out, RecordingFile* record, std::ostream* err) {
+  std::ostream& errors = err != nullptr ? *err : out;
+  if (record != nullptr) session.start_recording();
+  bool saved = true;
   for (int32_t i = 1; i <= frames; ++i) {
     session.step(FrameInput{}, FrameMode::normal);
     if (i == 1 || i == frames || i % 60 == 0) write_report_line(out, i, session.board());
+    save_recording(session, record, false, errors);
   }
   out.flush();
-  return 0;
+  if (record != nullptr) {
+    session.stop_recording();
+    saved = save_recording(session, record, true, errors);
+  }
+  return saved ? 0 : 1;
 }
 
 int run_headless_replay(Session& session, Recording recording, int32_t frames, std::ostream& out,
-                        std::ostream& err) {
+                        std::ostream& err, RecordingFile* record) {
   std::string error;
   const uint32_t recorded_frames = recording.log.frames;
   if (!session.start_replay(std::move(recording), error)) {
     err << "Replay refused: " << error << "\n";
     return 1;
   }
+  // Recorded from where the replay starts (its start state, or power-on).
+  if (record != nullptr) session.start_recording();
   const int32_t last = static_cast<int32_t>(std::min<int64_t>(frames, recorded_frames));
   for (int32_t i = 1; i <= last; ++i) {
     const FrameOutput step = session.step(FrameInput{}, FrameMode::normal);
     if (step.result != StepResult::ran) {
       out.flush();
       err << "Replay stopped: " << (step.error.empty() ? "the recording ended early" : step.error) << "\n";
+      if (record != nullptr) {
+        session.stop_recording();
+        save_recording(session, record, true, err);
+      }
       return 1;
     }
     if (i == 1 || i == last || i % 60 == 0) write_report_line(out, i, session.board());
+    save_recording(session, record, false, err);
   }
   out << "  replay: " << last << " of " << recorded_frames << " recorded frames, "
       << session.replay_cursor().checks_passed << " checks matched\n";
   out.flush();
-  return 0;
+  if (record == nullptr) return 0;
+  session.stop_recording();
+  return save_recording(session, record, true, err) ? 0 : 1;
 }

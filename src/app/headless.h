@@ -6,6 +6,7 @@
 
 struct Board;
 struct Recording;
+class RecordingFile;
 class Session;
 
 // Writes the report line of one frame: frame number, CPU program counters, bank, video and
@@ -13,10 +14,14 @@ class Session;
 void write_report_line(std::ostream& out, int32_t frame, const Board& board);
 
 // Runs frames frames, reporting after frame 1, every 60th frame and the last; returns exit code 0.
-int run_headless(Session& session, int32_t frames, std::ostream& out);
+// With record, the frames are recorded into its file (written every few seconds and at the end;
+// a failed write is reported on err and makes the exit code 1).
+int run_headless(Session& session, int32_t frames, std::ostream& out, RecordingFile* record = nullptr,
+                 std::ostream* err = nullptr);
 
 // Replays a recording for up to frames frames (its own length when shorter), with the same report
 // lines, then one line saying how many frames ran and how many recorded checks matched. Returns 0,
 // or 1 with a message on err when the recording does not fit this ROM set or differs from it.
+// With record, the frames replayed are recorded again into its file (a recording cut to frames).
 int run_headless_replay(Session& session, Recording recording, int32_t frames, std::ostream& out,
-                        std::ostream& err);
+                        std::ostream& err, RecordingFile* record = nullptr);

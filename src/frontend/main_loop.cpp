@@ -19,6 +19,7 @@
 #include "ui/playback.h"
 #include "app/app.h"
 #include "ui/state_slots.h"
+#include "ui/key_conflicts.h"
 #include "ui/rom_mode.h"
 #include "frontend/video.h"
 #include "ui/cheats.h"
@@ -45,6 +46,8 @@ bool is_recreation_echo(SdlHost& host, SDL_Keycode key) {
 // The hot keys (key repeats never reach here).
 void handle_key(SdlHost& host, const SDL_KeyboardEvent& key) {
   if (is_recreation_echo(host, key.keysym.sym)) return;
+  // A key the player gave to a game input is that input only (Esc always leaves).
+  if (key.keysym.sym != SDLK_ESCAPE && key_is_game_input(host.app.settings.input, key.keysym.sym)) return;
   switch (key.keysym.sym) {
     case SDLK_ESCAPE:
       if (host.app.settings.fullscreen) {
@@ -185,8 +188,10 @@ void run_loop(SdlHost& host, const PacingClock& clock) {
     // Replays bring their own inputs (the session ignores the player's while it replays).
     host.app.inputs = poll_board_inputs(host.app.settings.input, host.pads, keyboard, &host.input_taps);
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    host.app.playback.fast_forward_held = keyboard && keys[SDL_SCANCODE_TAB] != 0;
-    host.app.playback.rewind_held = keyboard && keys[SDL_SCANCODE_BACKSPACE] != 0;
+    host.app.playback.fast_forward_held =
+        keyboard && keys[SDL_SCANCODE_TAB] != 0 && !key_is_game_input(host.app.settings.input, SDLK_TAB);
+    host.app.playback.rewind_held =
+        keyboard && keys[SDL_SCANCODE_BACKSPACE] != 0 && !key_is_game_input(host.app.settings.input, SDLK_BACKSPACE);
     const bool idle = host.app.paused && !host.app.playback.frame_advance && !host.app.playback.rewind_held;
     const uint64_t blocks_before = host.audio.rate.frames;
     run_playback_step(host.app);

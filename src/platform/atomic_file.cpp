@@ -49,7 +49,8 @@ bool save_file_safely(const std::filesystem::path& path, std::string_view data, 
   const std::filesystem::path target = final_link_target(path);
   const FileFacts facts = file_facts(target);
   if (facts.exists && !facts.regular) {
-    reason = "not a regular file";
+    std::error_code ec;
+    reason = std::filesystem::is_directory(target, ec) ? "a folder" : "not a regular file";
     return false;
   }
   if (facts.exists && !facts.writable) {

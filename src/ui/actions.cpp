@@ -11,7 +11,9 @@
 #include "platform/local_time.h"
 #include "session/session.h"
 #include "ui/app_state.h"
+#include "ui/board_truth.h"
 #include "ui/cheats.h"
+#include "ui/menu_ids.h"
 #include "ui/commands.h"
 #include "ui/picture.h"
 #include "ui/playback.h"
@@ -31,16 +33,6 @@ void set_fullscreen(App& app, bool fullscreen) {
   }
   app.settings.save();
   refresh_menu_checks(app);
-}
-
-// What the end of a replay says: how far it got and how many checks matched.
-void report_replay_end(App& app, const FrameOutput& step) {
-  const ReplayCursor& cursor = app.session->replay_cursor();
-  if (step.result == StepResult::replay_ended) {
-    show_notice(app, "Replay finished (" + std::to_string(cursor.frames_done) + " frames)", NoticeKind::status);
-  } else {
-    show_notice(app, "Replay stopped: " + step.error, NoticeKind::failure);
-  }
 }
 
 }  // namespace
@@ -111,7 +103,7 @@ void switch_renderer(App& app, Renderer renderer) {
 }
 
 void front_end_reset(App& app) {
-  if (app.session == nullptr) return;
+  if (app.session == nullptr || refused_while_replaying(app, cmd::kReset)) return;
   app.session->reset();
   app.host->clear_audio();
   apply_dips_and_cheats(app.settings, *app.session);
@@ -130,6 +122,7 @@ void emulate_frame(App& app, FrameMode mode) {
     report_replay_end(app, step);
     return;
   }
+  if (replaying) follow_board_dips(app);  // the recorded DIP changes show in the menu
   if (mode == FrameMode::normal && app.settings.sound_enabled) app.host->queue_audio();
 }
 

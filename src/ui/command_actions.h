@@ -29,6 +29,8 @@ void act_input_defaults(App& app, const Command& command);
 void act_pad_rescan(App& app, const Command& command);
 // "도움말" menu: the about box.
 void act_about(App& app, const Command& command);
+// "도움말" menu: every key in a window.
+void act_keys_help(App& app, const Command& command);
 // "치트" menu: an on/off cheat flips, a selection takes the row's value, one-shot pokes.
 void act_toggle_cheat(App& app, const Command& command);
 void act_choose_cheat(App& app, const Command& command);

@@ -94,7 +94,7 @@ constexpr Rows make_rows() {
     r.add(cmd::kStateSelectFirst + slot, kSlotLabels[static_cast<size_t>(slot)], Setting::StateSlot,
           slot, act_select_slot);
   }
-  r.add(cmd::kFastForward, "빨리 감기\tTab", Setting::None, 0, act_fast_forward);
+  r.add(cmd::kFastForward, "빨리 감기\tTab", Setting::FastForward, 1, act_fast_forward);
   r.add(cmd::kFrameAdvance, "프레임 진행\tF8", Setting::None, 0, act_frame_advance);
   r.add(cmd::kRewindEnabled, "되감기 사용 (Backspace)", Setting::Rewind, 1, act_rewind);
   constexpr std::array<const char*, 3> kRunAhead = {"끄기", "1 프레임", "2 프레임"};
@@ -125,6 +125,7 @@ constexpr Rows make_rows() {
   r.add(cmd::kTestModeOn, "켜기", Setting::TestMode, 0x00, act_set_dip);
   r.add(cmd::kDipDefaults, "DIP 기본값 복원", Setting::None, 0, act_dip_defaults);
   r.add(cmd::kAbout, "프로그램 정보", Setting::None, 0, act_about);
+  r.add(cmd::kKeysHelp, "키 안내", Setting::None, 0, act_keys_help);
   return r;
 }
 
@@ -203,6 +204,7 @@ int setting_value(const CheckSource& source, Setting setting) {
   }
   switch (setting) {
     case Setting::Paused: return source.paused ? 1 : 0;
+    case Setting::FastForward: return source.fast_forward ? 1 : 0;
     case Setting::Scale: return s.scale;
     case Setting::Fullscreen: return s.fullscreen ? 1 : 0;
     case Setting::Renderer: return static_cast<int>(s.renderer);

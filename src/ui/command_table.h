@@ -48,6 +48,7 @@ enum class Setting : uint8_t {
   Bonus,
   Difficulty,
   TestMode,
+  FastForward,  // the menu's fast-forward toggle
 };
 
 struct Command;
@@ -69,6 +70,7 @@ struct CheckSource {
   const Settings& settings;
   bool paused;
   Release loaded_release;
+  bool fast_forward = false;  // the fast-forward toggle is on
 };
 
 // Every command of the menu bar, in id order.

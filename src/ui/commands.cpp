@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/app_state.h"
+#include "ui/board_truth.h"
 #include "ui/command_actions.h"
 #include "ui/actions.h"
 #include "ui/key_config.h"
@@ -95,9 +96,14 @@ void act_about(App& app, const Command&) {
   app.host->show_message("프로그램 정보", kAboutText, MessageStyle::Information);
 }
 
+void act_keys_help(App& app, const Command&) {
+  app.host->show_message("키 안내", kKeysHelpText, MessageStyle::Information);
+}
+
 void dispatch_command(App& app, int32_t id) {
   const Command* command = find_command(id);
   if (command == nullptr) return;  // not a menu command
+  if (refused_while_replaying(app, id)) return;
   command->action(app, *command);
   refresh_menu_checks(app);
 }

@@ -1,6 +1,7 @@
 #include "ui/key_config.h"
 
 #include "ui/app_state.h"
+#include "ui/key_conflicts.h"
 #include "ui/menu_state.h"
 #include "ui/host.h"
 #include "ui/settings.h"
@@ -12,7 +13,10 @@ KeyConfigState* window_state(App& app) {
 }
 
 void end_capture(App& app) {
-  if (KeyConfigState* kc = window_state(app)) kc->capture_index = -1;
+  if (KeyConfigState* kc = window_state(app)) {
+    kc->capture_index = -1;
+    kc->pending_key = 0;
+  }
   refresh_key_labels(app);
 }
 
@@ -46,6 +50,7 @@ void key_config_opened(App& app) {
   if (kc == nullptr) return;
   kc->open = true;
   kc->capture_index = -1;
+  kc->pending_key = 0;
   refresh_key_labels(app);
 }
 
@@ -63,6 +68,7 @@ void key_config_command(App& app, int control_id) {
     if (kc->capture_index != -1) refresh_key_labels(app);  // restores the other button's text
     const int k = control_id - kKeyButtonFirst;
     kc->capture_index = k;
+    kc->pending_key = 0;
     kc->button_texts[static_cast<size_t>(k)] = kKeyCaptureText;
     app.host->read_pads(kc->pad_states);
     renew(kc->pad_baselines, kc->pad_states);
@@ -95,6 +101,7 @@ void key_config_key_down(App& app, int vk, int32_t keycode) {
   KeyConfigState* kc = window_state(app);
   if (kc == nullptr || kc->capture_index < 0) return;
   const int k = kc->capture_index;
+  if (answer_taken_key(app, *kc, vk, keycode)) return;
   if (vk == kVkEscape) {
     end_capture(app);
     return;
@@ -106,10 +113,7 @@ void key_config_key_down(App& app, int vk, int32_t keycode) {
     return;
   }
   if (keycode == 0) return;  // unmapped: the capture goes on
-  app.settings.input.keys[k] = keycode;
-  kc->capture_index = -1;
-  app.settings.save();
-  refresh_key_labels(app);
+  offer_captured_key(app, *kc, k, keycode);
 }
 
 PadCaptureResult detect_pad_capture(std::vector<PadBaseline>& baselines,

@@ -30,6 +30,7 @@ inline constexpr const char* kKeyStatusIntro =
 struct KeyConfigState {
   bool open = false;       // the window exists
   int capture_index = -1;  // logical input waiting for an assignment, -1 = none
+  int32_t pending_key = 0;  // a key another input has, waiting for Enter (swap) or Esc (cancel)
   std::array<std::string, kLogicalInputCount> button_texts;
   std::string status_text;
   std::vector<PadBaseline> pad_baselines;            // the pads' states when the capture last looked

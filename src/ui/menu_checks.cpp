@@ -22,15 +22,16 @@ bool menu_item_checked(const Settings& s, bool paused, Release loaded_release, i
 }
 
 void compute_menu_checks(MenuChecks& checks, const Settings& settings, bool paused,
-                         Release loaded_release) {
+                         Release loaded_release, bool fast_forward) {
   checks.marks = {};
-  const CheckSource source{settings, paused, loaded_release};
+  const CheckSource source{settings, paused, loaded_release, fast_forward};
   for (const Command& command : command_table()) checks.set(command.id, command_checked(command, source));
 }
 
 void refresh_menu_checks(App& app) {
   if (app.menu == nullptr) return;
-  compute_menu_checks(app.menu->checks, app.settings, app.paused, app.loaded_release);
+  compute_menu_checks(app.menu->checks, app.settings, app.paused, app.loaded_release,
+                      app.playback.fast_forward_on);
 }
 
 void post_command(App& app, int id) { app.pending_command.store(id); }

@@ -71,7 +71,8 @@ inline constexpr int kTestModeOff = 1790;
 inline constexpr int kTestModeOn = 1791;
 inline constexpr int kDipDefaults = 1800;
 inline constexpr int kAbout = 1901;
+inline constexpr int kKeysHelp = 1902;  // every key of the program in a window
 
 inline constexpr int kFirstId = 1001;  // lowest and highest command id of the menu bar
-inline constexpr int kLastId = 1901;
+inline constexpr int kLastId = 1902;
 }  // namespace cmd

@@ -38,6 +38,6 @@ struct MenuState {
 bool menu_item_checked(const Settings& settings, bool paused, Release loaded_release, int id);
 // Evaluates the rule of every item into checks.
 void compute_menu_checks(MenuChecks& checks, const Settings& settings, bool paused,
-                         Release loaded_release);
+                         Release loaded_release, bool fast_forward = false);
 // Stores a command id in the pending-command slot, replacing one not yet taken.
 void post_command(App& app, int id);

@@ -94,7 +94,7 @@ MenuEntry cheat_menu() {
 
 std::vector<MenuEntry> build_menu_tree() {
   return {file_menu(), settings_menu(), game_settings_menu(), cheat_menu(),
-          popup("도움말", {item(cmd::kAbout)})};
+          popup("도움말", {item(cmd::kKeysHelp), item(cmd::kAbout)})};
 }
 
 std::string menu_label_text(const std::string& label) {

@@ -1,6 +1,7 @@
 // Changing the loaded ROM set from the menu, and applying the saved ROM mode at start-up.
 #include "ui/rom_mode.h"
 
+#include <iostream>
 #include <string>
 
 #include "board/board.h"
@@ -10,6 +11,18 @@
 #include "romset/rom_set.h"
 #include "platform/utf8_path.h"
 #include "ui/cheats.h"
+
+namespace {
+
+// Standard output names the running set: the start-up banner's lines again whenever another set
+// takes its place, so the output never names a set that is not the one running.
+void announce_set(Release release, const std::filesystem::path& archive, const char* why) {
+  std::cout << "  set: " << release_set_name(release) << " (" << why << ")\n"
+            << "  rom: " << utf8_of(archive) << "\n";
+  std::cout.flush();
+}
+
+}  // namespace
 
 void switch_rom_mode(App& app, Release release) {
   if (app.session == nullptr) return;
@@ -24,6 +37,7 @@ void switch_rom_mode(App& app, Release release) {
   }
   app.loaded_release = release;
   app.settings.rom_release = release;
+  announce_set(release, archive, "ROM mode menu");
   app.host->clear_audio();
   // The new set's session first (a recording ends with the old set), then its DIPs and cheats.
   playback_rom_changed(app);
@@ -44,6 +58,7 @@ void apply_saved_rom_mode(App& app, bool set_locked) {
   if (load_rom_set(app.session->board_for_loading(), archive, release, error)) {
     app.loaded_release = release;
     app.session->rom_set_changed(rom_set_identity(app.session->board(), release));
+    announce_set(release, archive, "saved ROM mode");
     return;
   }
   show_error(app, "ROM load failed",

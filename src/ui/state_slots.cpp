@@ -5,8 +5,11 @@
 #include <chrono>
 #include <cstdio>
 #include <system_error>
+#include <vector>
 
+#include "board/save_state.h"
 #include "platform/local_time.h"
+#include "platform/read_file.h"
 #include "ui/ini_file.h"
 
 void read_playback_settings(const IniFile& ini, PlaybackSettings& p) {
@@ -34,10 +37,34 @@ std::filesystem::path state_slot_path(const std::filesystem::path& settings_dir,
   return settings_dir / (set_name + "-" + std::to_string(std::clamp(slot, 0, kStateSlotCount - 1)) + ".sta");
 }
 
+namespace {
+
+// A state file is far smaller than this; anything bigger is not one.
+constexpr uint64_t kMaxSlotFileSize = 8u << 20;
+
+// Why the slot's file cannot give a state (empty when it can).
+std::string slot_problem(const std::filesystem::path& path) {
+  FileBytes bytes;
+  std::string reason;
+  const ReadResult read = read_whole_file(path, kMaxSlotFileSize, bytes, reason);
+  if (read != ReadResult::ok) return reason;
+  std::vector<uint8_t> state;
+  StateHeader header;
+  if (!decompress_state(bytes, state, reason) || !read_state_header(state, header, reason)) return reason;
+  return {};
+}
+
+}  // namespace
+
 SlotInfo read_slot_info(const std::filesystem::path& path) {
   SlotInfo info;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return info;
+  if (!std::filesystem::exists(path, ec)) return info;
+  info.problem = slot_problem(path);
+  if (!info.problem.empty()) {
+    info.damaged = true;
+    return info;
+  }
   const auto written = std::filesystem::last_write_time(path, ec);
   if (ec) return info;
   info.filled = true;
@@ -51,6 +78,7 @@ SlotInfo read_slot_info(const std::filesystem::path& path) {
 
 std::string slot_menu_label(int slot, const SlotInfo& info) {
   std::string label = "슬롯 " + std::to_string(slot) + "  (";
+  if (info.damaged) return label + "손상됨)";
   if (!info.filled) return label + "비어 있음)";
   char when[32];
   std::snprintf(when, sizeof when, "%02d-%02d %02d:%02d", info.saved.tm_mon + 1, info.saved.tm_mday,

@@ -33,12 +33,16 @@ std::filesystem::path state_slot_path(const std::filesystem::path& settings_dir,
 
 // A slot as the menu shows it.
 struct SlotInfo {
-  bool filled = false;
-  std::tm saved{};  // local time of the file's last write
+  bool filled = false;   // holds a state file of this program that unpacks
+  bool damaged = false;  // something is there, but not a usable state file (problem says what)
+  std::string problem;   // "a folder", "empty", the system's reason, or what the unpacking found
+  std::tm saved{};       // local time of the file's last write
 };
-// Looks at a slot's file (existence and time only; loading checks the content).
+// Looks at a slot's file: its time, and whether it unpacks to a state of this program (loading
+// still checks the ROM set and every value).
 SlotInfo read_slot_info(const std::filesystem::path& path);
-// The menu label of a slot: "슬롯 3  (12-15 09:46)" when filled, "슬롯 3  (비어 있음)" when not.
+// The menu label of a slot: "슬롯 3  (12-15 09:46)" when filled, "슬롯 3  (비어 있음)" when
+// nothing is there, "슬롯 3  (손상됨)" when damaged.
 std::string slot_menu_label(int slot, const SlotInfo& info);
 // The next slot after the current one, wrapping 9 to 0.
 int next_slot(int slot);

@@ -1,6 +1,7 @@
 // The entry routine in-process: what it hands the front end, the error report and the headless run.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -9,6 +10,8 @@
 #include "app/app.h"
 #include "app/headless.h"
 #include "app/rom_error.h"
+#include "ui/state_files.h"
+#include "romset/rom_set.h"
 #include "board/board.h"
 #include "session/session.h"
 #include "support/rom_set_writer.h"
@@ -108,6 +111,50 @@ TEST(EntryRoutine, RomFailureGoesToStandardErrorAndTheDialog) {
   const FrontEndHooks no_dialog{fake_run_interactive, nullptr};
   EXPECT_EQ(run(dir.path, {roms}, &no_dialog, &out, &err), 1);
   EXPECT_EQ(err, text + "\n");
+}
+
+// A recording that cannot be replayed is shown in the error window when the program was to open
+// its window, as a ROM error is; a headless replay reports it on standard error only. A replay
+// fixes the set: the saved ROM mode does not replace it.
+TEST(EntryRoutine, RefusedReplayShowsTheErrorWindow) {
+  TempDir dir;
+  write_rom_set_zip(dir / "vtrndk.zip", Release::New, RomSetImages{});
+  std::ofstream(dir / "bad.vrp") << "not a recording at all, just some text of a fair length";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::size_t dialogs;
+  };
+  const std::vector<Case> cases = {
+      {"in the window", {dir.path.string(), "--replay", (dir / "bad.vrp").string()}, 1},
+      {"headless", {dir.path.string(), "--replay", (dir / "bad.vrp").string(), "--headless", "5"}, 0},
+      {"missing file in the window", {dir.path.string(), "--replay", (dir / "none.vrp").string()}, 1},
+  };
+  // A good recording reaches the front end with its set fixed.
+  auto board = std::make_unique<Board>();
+  board->power_on();
+  std::string error;
+  ASSERT_TRUE(load_rom_set(*board, dir / "vtrndk.zip", Release::New, error)) << error;
+  Session session(*board, rom_set_identity(*board, Release::New));
+  session.start_recording();
+  session.step(FrameInput{}, FrameMode::normal);
+  session.stop_recording();
+  ASSERT_TRUE(write_recording(dir / "good.vrp", session.recorded(), error)) << error;
+  EXPECT_EQ(run(dir.path, {dir.path.string(), "--replay", (dir / "good.vrp").string()}, &kHooks), 7);
+  EXPECT_TRUE(seen.set_locked);
+  EXPECT_TRUE(seen.dialogs.empty());
+
+  for (const Case& c : cases) {
+    std::string out;
+    std::string err;
+    EXPECT_EQ(run(dir.path, c.args, &kHooks, &out, &err), 1) << c.name;
+    EXPECT_EQ(seen.runs, 0) << c.name;
+    EXPECT_EQ(err.rfind("Replay refused: ", 0), 0u) << c.name << ": " << err;
+    ASSERT_EQ(seen.dialogs.size(), c.dialogs) << c.name;
+    if (c.dialogs == 1) {
+      EXPECT_EQ(seen.dialogs[0].rfind("Veltrona Korean|리플레이를 재생할 수 없습니다.\n\n", 0), 0u) << seen.dialogs[0];
+    }
+  }
 }
 
 TEST(EntryRoutine, WithoutAFrontEndOnlyHeadlessRuns) {

@@ -126,8 +126,8 @@ TEST_F(KeyConfig, SecondButtonRestoresTheFirstAndCaptures) {
   EXPECT_EQ(text(kP1Up), "Up");
   EXPECT_EQ(text(kP1Down), "키/패드 입력...");
   EXPECT_EQ(menu_.key_config.capture_index, kP1Down);
-  press('S');
-  EXPECT_EQ(app_.settings.input.keys[kP1Down], 's');
+  press('K');
+  EXPECT_EQ(app_.settings.input.keys[kP1Down], 'k');
   EXPECT_EQ(app_.settings.input.keys[kP1Up], SDLK_UP);
 }
 

@@ -121,10 +121,13 @@ TEST_F(PlaybackUnderX, RecordedWindowSessionReplaysHeadlessAndTheKeysWork) {
   key("Up", 400);
   // F5 saves into slot 0 while recording; loading is refused while recording.
   key("F5");
-  EXPECT_TRUE(title_has("[State 0 saved]")) << title();
+  EXPECT_TRUE(title_has("[상태 0 저장됨]")) << title();
   EXPECT_TRUE(fs::exists(dir_ / "vtrndk-0.sta"));
   key("F7");
-  EXPECT_TRUE(title_has("[Not while recording]")) << title();
+  // The refusal is on standard error too (the title's notice lasts two seconds, which a loaded
+  // machine may take to look at it).
+  EXPECT_TRUE(wait_until(5000, [&] { return read_text(dir_ / "err.txt").find("녹화 중에는 할 수 없음") != std::string::npos; }))
+      << title();
   key("Left", 500);
   pause_for(1200);
   quit();
@@ -150,13 +153,13 @@ TEST_F(PlaybackUnderX, RecordedWindowSessionReplaysHeadlessAndTheKeysWork) {
   if (HasFatalFailure()) return;
   EXPECT_EQ(title(), "Veltrona Korean - New");
   key("F6");
-  EXPECT_TRUE(title_has("[Slot 1 (empty)]")) << title();
+  EXPECT_TRUE(title_has("[슬롯 1 (비어 있음)]")) << title();
   key("F7");
-  EXPECT_TRUE(title_has("[State 1 is empty]")) << title();
+  EXPECT_TRUE(title_has("[상태 1: 비어 있음]")) << title();
   for (int i = 0; i < 9; ++i) key("F6", 40);
-  EXPECT_TRUE(title_has("[Slot 0]")) << title();
+  EXPECT_TRUE(title_has("[슬롯 0]")) << title();
   key("F7");
-  EXPECT_TRUE(title_has("[State 0 loaded]")) << title();
+  EXPECT_TRUE(title_has("[상태 0 불러옴]")) << title();
   // Holding Tab fast-forwards, holding Backspace rewinds.
   x("xdotool windowfocus --sync " + window());
   x("xdotool keydown Tab");
@@ -190,8 +193,15 @@ TEST_F(PlaybackUnderX, RecordedWindowSessionReplaysHeadlessAndTheKeysWork) {
   start({"--replay", recording.string()});
   if (HasFatalFailure()) return;
   EXPECT_TRUE(title_has("[REPLAY]")) << title();
-  EXPECT_TRUE(title_has("[Replay finished (" + std::to_string(total) + " frames)]", 60000)) << title();
+  // F2 is refused while the replay plays: the replay goes on to its verdict.
+  key("F2");
+  const std::string all = std::to_string(total);
+  EXPECT_TRUE(title_has("[리플레이 끝: " + all + "/" + all + " 프레임, 검사 ", 60000)) << title();
   quit();
+  const std::string err = read_text(dir_ / "err.txt");
+  EXPECT_NE(err.find("Replay finished: " + all + " of " + all + " frames, " + std::to_string(checks) + " checks matched"),
+            std::string::npos)
+      << err;
 }
 
 }  // namespace

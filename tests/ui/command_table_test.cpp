@@ -37,7 +37,7 @@ TEST(CommandTable, FindsRowsByIdAndNothingElse) {
   for (const Command& c : command_table()) EXPECT_EQ(find_command(c.id), &c);
   EXPECT_EQ(find_command(0), nullptr);
   EXPECT_EQ(find_command(1000), nullptr);
-  EXPECT_EQ(find_command(1902), nullptr);
+  EXPECT_EQ(find_command(1903), nullptr);
 }
 
 // Rows whose action gives their setting the row's value: after the command exactly this row of

@@ -184,7 +184,7 @@ TEST_F(Commands, AboutBoxText) {
 }
 
 TEST_F(Commands, UnknownIdsDoNothing) {
-  for (int id : {0, 999, 1005, 1100, 1108, 1204, 1511, 1525, 1536, 1715, 1735, 1801, 1902}) {
+  for (int id : {0, 999, 1005, 1100, 1108, 1204, 1511, 1525, 1536, 1715, 1735, 1801, 1903}) {
     dispatch_command(app_, id);
   }
   EXPECT_TRUE(app_.running);

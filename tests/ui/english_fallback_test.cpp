@@ -10,6 +10,9 @@
 #include "ui/notices.h"
 #include "ui/commands.h"
 #include "ui/english_fallback.h"
+#include "ui/key_conflicts.h"
+#include "ui/board_truth.h"
+#include "ui/state_slots.h"
 #include "ui/input_config.h"
 #include "ui/key_config.h"
 #include "ui/menu_tree.h"
@@ -89,8 +92,18 @@ TEST(EnglishFallback, EveryShownTextHasAnEnglishVersion) {
                                  kNoticeSoundOn, kNoticeSoundOff, kNoticeReset, std::string(kNoticeScale) + "2",
                                  kNoticeFilterNearest, kNoticeFilterBilinear, kNoticeScanlinesOff,
                                  std::string(kNoticeScanlines) + "25%", kNoticeRendererOpenGL,
-                                 kNoticeRendererSoftware};
+                                 kNoticeRendererSoftware, kKeysHelpText, kNoticeNotWhileReplaying,
+                                 kNoticeNotWhileRecording,
+                                 slot_menu_label(3, SlotInfo{false, true, "empty", {}})};
   for (const LogicalInputInfo& input : kLogicalInputs) texts.push_back(input.label);
+  for (int k = 0; k < kLogicalInputCount; ++k) texts.push_back(key_taken_text("Z", k));
+  const std::vector<int32_t> hot_keys = {'p',        'm',        '\t',       '\b',       27,         0x4000003B,
+                                         0x4000003E, 0x4000003F, 0x40000040, 0x40000041, 0x40000044, 0x40000045};
+  for (const int32_t keycode : hot_keys) {
+    const HotKey* hot = find_hot_key(keycode);
+    ASSERT_NE(hot, nullptr) << keycode;
+    texts.push_back(hot_key_text(*hot));
+  }
   for (const char* label : kCoinageLabels) texts.push_back(label);
   std::vector<const std::vector<MenuEntry>*> pending;
   const std::vector<MenuEntry> tree = build_menu_tree();

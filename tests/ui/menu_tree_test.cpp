@@ -58,7 +58,7 @@ TEST(MenuTree, FileAndHelpMenus) {
                                       "[상태 불러오기 (F7)]", "  1611 슬롯 0", "  1612 슬롯 1", "  1613 슬롯 2", "  1614 슬롯 3", "  1615 슬롯 4", "  1616 슬롯 5", "  1617 슬롯 6", "  1618 슬롯 7", "  1619 슬롯 8", "  1620 슬롯 9",
                                       "[슬롯 선택 (F6)]", "  1621 슬롯 0", "  1622 슬롯 1", "  1623 슬롯 2", "  1624 슬롯 3", "  1625 슬롯 4", "  1626 슬롯 5", "  1627 슬롯 6", "  1628 슬롯 7", "  1629 슬롯 8", "  1630 슬롯 9",
                                       "1631 빨리 감기\tTab", "1632 프레임 진행\tF8", "-", "1003 종료\tEsc"}));
-  EXPECT_EQ(lines_of(top("도움말")), (std::vector<std::string>{"1901 프로그램 정보"}));
+  EXPECT_EQ(lines_of(top("도움말")), (std::vector<std::string>{"1902 키 안내", "1901 프로그램 정보"}));
 }
 
 TEST(MenuTree, SettingsMenu) {
@@ -134,7 +134,7 @@ TEST(MenuTree, EveryIdIsUniqueAndInsideTheCommandRange) {
     }
   };
   walk(build_menu_tree());
-  EXPECT_EQ(items, 148);
+  EXPECT_EQ(items, 149);
 }
 
 TEST(MenuTree, AcceleratorTextIsSplitAtTheTab) {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
+#include <sstream>
+#include <string>
 
 #include "support/menu_fixture.h"
 #include "ui/commands.h"
@@ -101,6 +104,47 @@ TEST_F(RomMode, SavedModeThatFailsKeepsTheLoadedSet) {
   EXPECT_NE(text.find("\n\nSaved ROM mode could not be loaded; the already loaded ROM will be used."),
             std::string::npos);
   EXPECT_EQ(text.rfind((dir_ / "vtrnkod.zip").string(), 0), 0u);
+}
+
+// Standard output names the set that runs: a switch at start-up or from the menu adds the lines
+// of the set that took over; a set kept (fixed, same mode, failed load) adds nothing.
+TEST_F(RomMode, StandardOutputNamesTheSetThatRuns) {
+  struct Case {
+    const char* name;
+    bool set_locked;
+    Release saved;
+    bool old_archive_present;
+    int command;  // a menu command after start-up, 0 for none
+    std::string expected;
+  };
+  const std::string old_path = (dir_ / "vtrnkod.zip").string();
+  const std::vector<Case> cases = {
+      {"saved old mode switches", false, Release::Old, true, 0,
+       "  set: Korean Japan Old Ver. (saved ROM mode)\n  rom: " + old_path + "\n"},
+      {"fixed on the command line", true, Release::Old, true, 0, ""},
+      {"same mode", false, Release::New, true, 0, ""},
+      {"saved mode fails to load", false, Release::Old, false, 0, ""},
+      {"menu switch", true, Release::New, true, cmd::kRomOld,
+       "  set: Korean Japan Old Ver. (ROM mode menu)\n  rom: " + old_path + "\n"},
+      {"failed menu switch", true, Release::New, false, cmd::kRomOld, ""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    ASSERT_TRUE(load_rom_set(*board_, dir_ / "vtrndk.zip", Release::New, error)) << error;
+    app_.loaded_release = Release::New;
+    app_.settings.rom_release = c.saved;
+    if (c.old_archive_present) {
+      write_rom_set_zip(dir_ / "vtrnkod.zip", Release::Old, old_images_);
+    } else {
+      std::filesystem::remove(dir_ / "vtrnkod.zip");
+    }
+    std::ostringstream out;
+    std::streambuf* const kept = std::cout.rdbuf(out.rdbuf());
+    apply_saved_rom_mode(app_, c.set_locked);
+    if (c.command != 0) dispatch_command(app_, c.command);
+    std::cout.rdbuf(kept);
+    EXPECT_EQ(out.str(), c.expected) << c.name;
+  }
 }
 
 }  // namespace

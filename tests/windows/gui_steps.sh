@@ -403,9 +403,18 @@ run_gui_tests() {
     bad "the key configuration window opened"
   fi
 
-  # 도움말 > 프로그램 정보: a Win32 message box.
+  # 도움말 > 키 안내: every key in a Win32 message box.
   click_menu 4
   keys Down Return
+  sleep 1
+  check "도움말 > 키 안내 shows the key list" box_says "Backspace"
+  xdotool mousemove 512 384
+  keys Return
+  sleep 0.5
+
+  # 도움말 > 프로그램 정보: a Win32 message box.
+  click_menu 4
+  keys Down Down Return
   sleep 1
   check "도움말 > 프로그램 정보 shows a Win32 message box" box_says "프로그램 정보"
   grab 10-about-box
