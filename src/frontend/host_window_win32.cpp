@@ -3,6 +3,9 @@
 // hands menu commands and the close box to the main loop through the pending-command slot.
 #include "frontend/host_window_win32.h"
 
+#include "frontend/diagnostics_win32.h"
+#include "frontend/dpi_win32.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -55,6 +58,18 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_ERASEBKGND:
       return 1;  // the child covers the client area
+    case WM_DPICHANGED: {
+      // On a monitor of another DPI the picture keeps its size in physical pixels (whole pixels
+      // per game pixel); only the frame and the menu bar follow the new DPI.
+      const RECT* suggested = reinterpret_cast<const RECT*>(lp);
+      RECT cr;
+      GetClientRect(hwnd, &cr);
+      RECT r{0, 0, cr.right, cr.bottom};
+      adjust_window_rect_for_dpi(r, kHostStyle, true, kHostExStyle, HIWORD(wp));
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     default:
       return DefWindowProcW(hwnd, msg, wp, lp);
   }
@@ -80,7 +95,7 @@ bool register_host_class() {
 // A window of client size w x h centred in the work area (at its top-left when larger).
 HWND create_host(App& app, HMENU bar, int w, int h, const std::wstring& title) {
   RECT r{0, 0, w, h};
-  AdjustWindowRectEx(&r, kHostStyle, TRUE, kHostExStyle);
+  adjust_window_rect_for_dpi(r, kHostStyle, true, kHostExStyle, window_dpi(nullptr));
   const int ow = r.right - r.left;
   const int oh = r.bottom - r.top;
   RECT wa{};
@@ -108,6 +123,7 @@ HWND create_host(App& app, HMENU bar, int w, int h, const std::wstring& title) {
 
 // Where the host and its menu bar items lie on the screen (standard error, for tests and bug reports).
 void print_host_geometry(HWND host, HWND child, HMENU bar) {
+  if (!diagnostics_enabled()) return;
   POINT origin{0, 0};
   ClientToScreen(host, &origin);
   RECT cr;
@@ -117,12 +133,31 @@ void print_host_geometry(HWND host, HWND child, HMENU bar) {
   std::fprintf(stderr, "[video] host-client=%ldx%ld at %ld,%ld child-client=%ldx%ld\n", cr.right, cr.bottom,
                origin.x, origin.y, kr.right, kr.bottom);
   const int count = GetMenuItemCount(bar);
+  // Each top-level item's text measured in the menu font of the window's DPI against its item.
+  const unsigned dpi = window_dpi(host);
+  LOGFONTW menu_font{};
+  HFONT font = system_font_for_dpi(dpi, true, menu_font) ? CreateFontIndirectW(&menu_font) : nullptr;
+  HDC dc = GetDC(host);
+  HGDIOBJ old = dc != nullptr && font != nullptr ? SelectObject(dc, font) : nullptr;
+  int fitting = 0;
   for (int i = 0; i < count; ++i) {
     RECT ir;
     if (GetMenuItemRect(host, bar, static_cast<UINT>(i), &ir)) {
       std::fprintf(stderr, "[menu] item %d rect=%ld,%ld,%ld,%ld\n", i, ir.left, ir.top, ir.right, ir.bottom);
+      wchar_t text[128];
+      const int n = GetMenuStringW(bar, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+      SIZE extent{0, 0};
+      if (dc != nullptr && n > 0 && GetTextExtentPoint32W(dc, text, n, &extent) != FALSE &&
+          extent.cx <= ir.right - ir.left && extent.cy <= ir.bottom - ir.top) {
+        ++fitting;
+      }
     }
   }
+  if (old != nullptr) SelectObject(dc, old);
+  if (dc != nullptr) ReleaseDC(host, dc);
+  if (font != nullptr) DeleteObject(font);
+  std::fprintf(stderr, "[dpi] awareness=%s window-dpi=%u menu-texts-fitting=%d/%d\n", dpi_awareness_name().c_str(),
+               dpi, fitting, count);
   std::fflush(stderr);
 }
 
@@ -235,6 +270,7 @@ void sync_menu_checks(App& app, MenuView& view) {
   view.checks_valid = true;
   if (!changed) return;
   if (view.host != nullptr) DrawMenuBar(view.host);
+  if (!diagnostics_enabled()) return;
   // The marks as the Win32 menu holds them now (standard error, for tests and bug reports).
   std::string line = "[menu] checked=";
   bool first = true;
@@ -264,6 +300,7 @@ void sync_labels_of(const std::vector<MenuEntry>& entries, MenuView& view) {
     info.dwTypeData = text.data();
     if (!SetMenuItemInfoW(view.bar, static_cast<UINT>(entry.id), FALSE, &info)) continue;
     applied->second = entry.label;
+    if (!diagnostics_enabled()) continue;
     // The new text as the Win32 menu holds it (standard error, for tests and bug reports).
     wchar_t held[256];
     const int n = GetMenuStringW(view.bar, static_cast<UINT>(entry.id), held, 256, MF_BYCOMMAND);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "board/board.h"
 #include "frontend/actions.h"
@@ -23,6 +24,8 @@
 #include "frontend/video.h"
 #include "ui/cheats.h"
 #include "ui/user_files.h"
+#include "platform/utf8_path.h"
+#include "ui/menu_state.h"
 
 namespace {
 
@@ -214,6 +217,21 @@ void run_loop(App& app, const PacingClock& clock) {
   }
 }
 
+#ifdef _WIN32
+// Says once, when the per-user folders are first used, where the files go instead of beside the
+// program (a folder such as Program Files that takes no new files).
+void announce_user_folders(App& app, const UserFileLocations& files) {
+  const std::string config = utf8_of(files.config_folder);
+  const std::string shots = utf8_of(files.screenshots_folder);
+  std::fprintf(stderr, "The program's folder takes no new files: settings, state slots and the controller file "
+                       "are kept in %s, screenshots in %s\n", config.c_str(), shots.c_str());
+  show_message_box(app, "파일 저장 위치",
+                   "프로그램 폴더에는 파일을 저장할 수 없어서 설정, 상태 저장 슬롯과 게임패드 설정은\n" + config +
+                       "\n에, 스크린샷은\n" + shots + "\n에 저장합니다.\n\nROM 세트는 계속 프로그램 옆의 roms 폴더에서 읽습니다.",
+                   MessageStyle::Information);
+}
+#endif
+
 void shut_down(App& app) {
   finish_recording(app);
   app.settings.save();
@@ -244,6 +262,10 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
   app.exe_dir = exe_dir;
   app.roms_dir = roms_dir;
   const UserFileLocations files = user_file_locations(exe_dir, current_user_file_environment());
+#ifdef _WIN32
+  std::error_code no_file;
+  const bool first_per_user_start = !files.portable && !std::filesystem::exists(files.settings_file, no_file);
+#endif
   prepare_config_folder(files);
   app.settings.path = files.settings_file;
   app.screenshots_folder = files.screenshots_folder;
@@ -298,6 +320,9 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
     return 1;
   }
   open_audio(app);
+#ifdef _WIN32
+  if (first_per_user_start) announce_user_folders(app, files);
+#endif
 
   run_loop(app, system_pacing_clock());
   shut_down(app);

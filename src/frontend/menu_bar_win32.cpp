@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "frontend/diagnostics_win32.h"
 #include "frontend/host_window_win32.h"
 #ifdef VTRN_GL_READBACK
 #include "frontend/gl_readback_win32.h"
@@ -40,6 +41,7 @@ void append_entries(HMENU menu, const std::vector<MenuEntry>& entries, MenuView&
 
 // The top-level texts as the Win32 menu holds them (standard error, for tests and bug reports).
 void print_menu_bar(HMENU bar) {
+  if (!diagnostics_enabled()) return;
   std::string line = "[menu] bar=";
   const int count = GetMenuItemCount(bar);
   for (int i = 0; i < count; ++i) {

@@ -3,7 +3,7 @@
 // UTF-8. (Menus cannot be read from another process under Wine: the program itself lists its
 // menu bar and check marks on standard error.)
 //   win_probe title            the host window's title
-//   win_probe client           the client area's screen position and size: X Y W H
+//   win_probe client           the client area's screen position and size: X Y W H (physical pixels)
 //   win_probe box              the text of an open message box (or nothing)
 // Exit code 1 when the window (or the box) is not there.
 #ifndef WIN32_LEAN_AND_MEAN
@@ -45,6 +45,8 @@ BOOL CALLBACK find_static(HWND child, LPARAM out) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  // Physical pixels: a DPI-unaware process would be given coordinates scaled to 96 DPI.
+  SetProcessDPIAware();
   const std::string what = argv[1];
   if (what == "box") {
     HWND box = FindWindowW(L"#32770", nullptr);
