@@ -5,10 +5,15 @@
 
 #include "frontend/diagnostics_win32.h"
 #include "frontend/dpi_win32.h"
+#include "frontend/open_set_win32.h"
+#ifdef VTRN_GL_READBACK
+#include "frontend/test_drop_win32.h"
+#endif
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -23,6 +28,51 @@ constexpr DWORD kHostExStyle = WS_EX_APPWINDOW;
 
 App* app_of(HWND hwnd) { return reinterpret_cast<App*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
+// The monitor a window at the kept position would show its title bar on; null when none does.
+HMONITOR monitor_of_kept_position(const Settings& settings, int window_width) {
+  if (!settings.window_placed) return nullptr;
+  const POINT title{settings.window_x + window_width / 2, settings.window_y + 8};
+  return MonitorFromPoint(title, MONITOR_DEFAULTTONULL);
+}
+
+// The work area of a monitor, or of the primary monitor when there is none.
+RECT work_area_of_monitor(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor != nullptr && GetMonitorInfoW(monitor, &info) != FALSE) return info.rcWork;
+  return work_area_of(nullptr);
+}
+
+// The outer size of a host window whose client area is w x h at the system DPI.
+SIZE host_outer_size(int w, int h) {
+  RECT r{0, 0, w, h};
+  adjust_window_rect_for_dpi(r, kHostStyle, true, kHostExStyle, window_dpi(nullptr));
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+// Whether the window of a scale fits the work area.
+bool scale_fits(int scale, const RECT& area) {
+  const SIZE outer = host_outer_size(kPictureWidth * scale, kPictureHeight * scale);
+  return outer.cx <= area.right - area.left && outer.cy <= area.bottom - area.top;
+}
+
+// Greys the window scales whose window does not fit the work area of the host's monitor.
+void sync_scale_items(HWND host, HMENU bar) {
+  if (host == nullptr || bar == nullptr) return;
+  const RECT area = work_area_of(host);
+  std::string greyed;
+  for (int scale = 1; scale <= 4; ++scale) {
+    const int id = cmd::kScale1 + scale - 1;
+    const bool fits = scale == 1 || scale_fits(scale, area);
+    EnableMenuItem(bar, static_cast<UINT>(id), MF_BYCOMMAND | (fits ? MF_ENABLED : MF_GRAYED));
+    if (!fits) greyed += (greyed.empty() ? "" : ",") + std::to_string(id);
+  }
+  if (diagnostics_enabled()) {
+    std::fprintf(stderr, "[menu] greyed=%s\n", greyed.c_str());
+    std::fflush(stderr);
+  }
+}
+
 LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lp);
@@ -34,7 +84,21 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_COMMAND:
       // Menu items (no control, no accelerator): carried out by the main loop between frames.
-      if (app != nullptr && lp == 0 && HIWORD(wp) == 0) post_command(*app, LOWORD(wp));
+      if (app != nullptr && lp == 0 && HIWORD(wp) == 0) {
+        if (is_open_request(LOWORD(wp))) {
+          if (view != nullptr) post_open_request(*view, LOWORD(wp));
+        } else {
+          post_command(*app, LOWORD(wp));
+        }
+      }
+      return 0;
+    case WM_DROPFILES:
+      // A file dropped onto the frame or the menu bar (the SDL child takes drops on the picture).
+      if (view != nullptr) {
+        take_dropped_file(*view, reinterpret_cast<HDROP>(wp));
+      } else {
+        DragFinish(reinterpret_cast<HDROP>(wp));
+      }
       return 0;
     case WM_CLOSE:
       if (app != nullptr) post_command(*app, cmd::kQuit);
@@ -43,6 +107,18 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (app != nullptr && view != nullptr) {
         sync_menu_labels(*app, *view);
         sync_menu_checks(*app, *view);
+        sync_scale_items(hwnd, view->bar);
+        sync_recent_items(*app, *view);
+      }
+      return 0;
+    case WM_MOVE:
+      // Kept for the next start (saved with the other settings).
+      if (app != nullptr && IsIconic(hwnd) == FALSE && IsZoomed(hwnd) == FALSE) {
+        RECT wr;
+        GetWindowRect(hwnd, &wr);
+        app->settings.window_placed = true;
+        app->settings.window_x = wr.left;
+        app->settings.window_y = wr.top;
       }
       return 0;
     case WM_SIZE:
@@ -71,6 +147,9 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     default:
+#ifdef VTRN_GL_READBACK
+      if (msg == kTestDropMessage) return send_test_drop(hwnd, static_cast<int>(wp)) ? 1 : 0;
+#endif
       return DefWindowProcW(hwnd, msg, wp, lp);
   }
 }
@@ -92,21 +171,26 @@ bool register_host_class() {
   return true;
 }
 
-// A window of client size w x h centred in the work area (at its top-left when larger).
+// A window of client size w x h at the kept position when that is on a monitor (moved inside its
+// work area), else centred in the work area (at its top-left when larger).
 HWND create_host(App& app, HMENU bar, int w, int h, const std::wstring& title) {
-  RECT r{0, 0, w, h};
-  adjust_window_rect_for_dpi(r, kHostStyle, true, kHostExStyle, window_dpi(nullptr));
-  const int ow = r.right - r.left;
-  const int oh = r.bottom - r.top;
-  RECT wa{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
+  const SIZE outer = host_outer_size(w, h);
+  const int ow = outer.cx;
+  const int oh = outer.cy;
+  const HMONITOR kept = monitor_of_kept_position(app.settings, ow);
+  const RECT wa = work_area_of_monitor(kept);
   const int fx = (wa.right - wa.left) - ow;
   const int fy = (wa.bottom - wa.top) - oh;
-  const int x = wa.left + (fx >= 2 ? fx / 2 : 0);
-  const int y = wa.top + (fy >= 2 ? fy / 2 : 0);
+  int x = wa.left + (fx >= 2 ? fx / 2 : 0);
+  int y = wa.top + (fy >= 2 ? fy / 2 : 0);
+  if (kept != nullptr) {
+    x = std::max(static_cast<int>(wa.left), std::min(app.settings.window_x, static_cast<int>(wa.right) - ow));
+    y = std::max(static_cast<int>(wa.top), std::min(app.settings.window_y, static_cast<int>(wa.bottom) - oh));
+  }
   HWND host = CreateWindowExW(kHostExStyle, kHostClass, title.c_str(), kHostStyle, x, y, ow, oh, nullptr, bar,
                               GetModuleHandleW(nullptr), &app);
   if (host == nullptr) return nullptr;
+  DragAcceptFiles(host, TRUE);
   // A menu bar that wraps onto two lines takes client height: correct until the client fits.
   for (int round = 0; round < 4; ++round) {
     RECT cr;
@@ -228,8 +312,17 @@ bool embed_in_host_window(App& app, MenuView& view) {
   SetFocus(child);
   view.checks_valid = false;
   sync_menu_checks(app, view);
+  sync_scale_items(host, view.bar);
   print_host_geometry(host, child, view.bar);
   return true;
+}
+
+int largest_fitting_scale(const Settings& settings, int wanted) {
+  const SIZE outer = host_outer_size(kPictureWidth * wanted, kPictureHeight * wanted);
+  const RECT area = work_area_of_monitor(monitor_of_kept_position(settings, outer.cx));
+  int scale = wanted;
+  while (scale > 1 && !scale_fits(scale, area)) --scale;
+  return scale;
 }
 
 void release_host_window(MenuView& view) {

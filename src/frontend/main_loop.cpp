@@ -18,6 +18,7 @@
 #include "frontend/menu_hooks.h"
 #include "frontend/pacing.h"
 #include "frontend/playback.h"
+#include "frontend/pointer_idle.h"
 #include "app/app.h"
 #include "ui/state_slots.h"
 #include "ui/rom_mode.h"
@@ -26,6 +27,10 @@
 #include "ui/user_files.h"
 #include "platform/utf8_path.h"
 #include "ui/menu_state.h"
+#include "ui/open_set.h"
+#ifdef _WIN32
+#include "frontend/host_window_win32.h"
+#endif
 
 namespace {
 
@@ -118,6 +123,13 @@ DrainedEvents drain_events(App& app) {
       case SDL_KEYDOWN:
         if (!consumed && event.key.repeat == 0) handle_key(app, event.key);
         break;
+      case SDL_DROPFILE:
+        // A ROM set archive dropped onto the window.
+        if (event.drop.file != nullptr) {
+          open_rom_archive(app, path_from_utf8(event.drop.file));
+          SDL_free(event.drop.file);
+        }
+        break;
       case SDL_JOYDEVICEADDED:
       case SDL_JOYDEVICEREMOVED:
       case SDL_CONTROLLERDEVICEADDED:
@@ -173,12 +185,14 @@ void run_loop(App& app, const PacingClock& clock) {
   const bool tracing_inputs = std::getenv("VTRN_TRACE_INPUT") != nullptr;
   uint32_t traced_inputs = UINT32_MAX;
   bool was_idle = false;
+  PointerIdle pointer;
   while (app.running) {
     // Time the program spends in its own event handling (a menu loop, a dialog) is a break it
     // makes on purpose: the sound queue starts again from a primed depth instead of counting it
     // as a stall of the machine.
     const int64_t events_start = monotonic_now_ns();
     const DrainedEvents drained = drain_events(app);
+    update_pointer(pointer, app.settings.fullscreen, monotonic_now_ns());
     if (drained.device_changed) app.pads.rescan();
     const int32_t command = app.pending_command.exchange(0);
     if (command != 0) dispatch_command(app, command);
@@ -274,6 +288,10 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
   app.paused = false;
   app.screenshot_message_until = 0;
   app.settings.load();
+#ifdef _WIN32
+  // A kept scale whose window no longer fits this screen starts at the largest that does.
+  app.settings.scale = largest_fitting_scale(app.settings, app.settings.scale);
+#endif
   if (session.board().host_mute) app.settings.sound_enabled = false;  // --mute
   apply_saved_rom_mode(app, set_locked);
   session.set_host_mute(!app.settings.sound_enabled);

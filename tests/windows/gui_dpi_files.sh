@@ -82,6 +82,11 @@ no_folder_notice() { ! probe box | grep -q '파일 저장 위치'; }
 # The per-user folder for settings in the Wine prefix (%APPDATA%\VTRN).
 appdata_vtrn() { echo "$(readlink -f "$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming")/VTRN"; }
 
+# The per-user folders of the kept prefix as new (an earlier run may have left files there).
+forget_user_folders() {
+  rm -rf "$(appdata_vtrn)" "$(readlink -f "$WINEPREFIX/drive_c/users/$(whoami)/Pictures")/VTRN"
+}
+
 # The unpacked folder mounted read-only: settings, a slot and a screenshot go to the prefix's
 # %APPDATA%\VTRN and Pictures\VTRN, a notice says so once, and they are there after a restart.
 run_read_only_folder_test() {
@@ -97,7 +102,7 @@ run_read_only_folder_test() {
   local appdata pictures
   appdata=$(appdata_vtrn)
   pictures=$(readlink -f "$WINEPREFIX/drive_c/users/$user/Pictures")/VTRN
-  rm -rf "$appdata" "$pictures"
+  forget_user_folders
   LOGS=$L start_program "$RO"
   local i box=""
   for ((i = 0; i < 60; i++)); do
@@ -145,4 +150,99 @@ run_read_only_folder_test() {
   check "read-only folder: nothing was written beside vtrn.exe" \
     bash -c "[ \"\$(ls -A '$S' | sort | tr '\n' ' ')\" = 'roms vtrn.exe ' ]"
   umount "$RO"
+  forget_user_folders
+}
+
+# The host window's outer rectangle's top-left corner: "X Y".
+window_corner() { probe window | awk '{ print $1, $2 }'; }
+quit_by_menu() { desktop_offset; click_menu 0; keys Up Return; wait_program_end; }
+
+# On the 1024 x 768 desktop: x4 is greyed, a kept x4 starts at x3, the kept window position comes
+# back, and a position on no monitor is not used.
+run_window_fit_test() {
+  local W=$OUT/window-fit
+  make_run_dir "$W" vtrndk
+  printf '[Display]\nScale=4\n\n[States]\nWindowX=120\nWindowY=10\n' >"$W/vtrnk.ini"
+  start_program "$W"
+  if ! wait_for "$ERR" '^\[menu\] item 4 rect=' 60; then
+    bad "window fit: the program starts"; return
+  fi
+  sleep 1
+  check "1024 x 768 desktop: x4 (1104) greyed in the menu, the others not" \
+    [ "$(grep -a '^\[menu\] greyed=' "$ERR" | tail -1 | tr -d '\r')" = "[menu] greyed=1104" ]
+  check "a kept x4 that does not fit starts at x3 (client 768 x 672)" client_size_is "768 672"
+  check "the kept window position comes back (120 10, got $(window_corner))" [ "$(window_corner)" = "120 10" ]
+  probe move 150 60
+  sleep 1
+  quit_by_menu
+  check "a moved window's position is kept at quit (WindowX 150, WindowY 60)" \
+    bash -c "[ \"\$(ini_get '$W/vtrnk.ini' States WindowX),\$(ini_get '$W/vtrnk.ini' States WindowY)\" = 150,60 ]"
+  # A kept position on no monitor (a screen unplugged since): the window opens centred instead.
+  sed -i 's/^WindowX=.*/WindowX=5000/' "$W/vtrnk.ini"
+  start_program "$W"
+  if wait_for "$ERR" '^\[menu\] item 4 rect=' 60; then
+    sleep 1
+    local x y
+    read -r x y <<<"$(window_corner)"
+    check "a kept position on no monitor is not used (window at $x $y)" bash -c "[ '$x' -ge 0 ] && [ '$x' -lt 1024 ]"
+    quit_by_menu
+  else
+    bad "window fit: the program starts again"
+  fi
+}
+
+# A Linux path as Wine's Z: drive path.
+wine_path() { local p=${1//\//\\}; echo "Z:$p"; }
+
+# Opening sets while the game runs: a dropped archive (WM_DROPFILES, made by the test build),
+# a dropped damaged archive (error box, the game goes on), 파일 > 열기... with Wine's file dialog,
+# and a recent set from the file menu.
+run_open_set_test() {
+  local O=$OUT/open-set
+  make_run_dir "$O" vtrndk
+  mkdir -p "$O/다른 폴더"
+  cp "$ROMS/vtrnkod.zip" "$O/다른 폴더/"
+  head -c 20000 "$ROMS/vtrndk.zip" >"$O/다른 폴더/broken.zip"
+  local kod broken dk
+  kod=$(wine_path "$O/다른 폴더/vtrnkod.zip")
+  broken=$(wine_path "$O/다른 폴더/broken.zip")
+  dk=$(wine_path "$O/roms/vtrndk.zip")
+  VTRN_TEST_DROP="$kod|$broken" start_program "$O"
+  if ! wait_for "$ERR" '^\[menu\] item 4 rect=' 60; then
+    bad "open sets: the program starts"; return
+  fi
+  sleep 1
+  desktop_offset
+  probe drop 0
+  check "a dropped vtrnkod.zip (from a Korean folder) is loaded: title Old" wait_probe "Veltrona Korean - Old" title
+  probe drop 1 &
+  local i box=""
+  for ((i = 0; i < 40; i++)); do
+    box=$(probe box)
+    grep -q "broken.zip" <<<"$box" && break
+    sleep 0.5
+  done
+  check "a dropped damaged archive: an error box names it" grep -q "broken.zip" <<<"$box"
+  grab 40-open-set-error-box
+  xdotool mousemove 512 384
+  keys Return
+  wait
+  check "after the failed set the game runs on with the set it had (title Old)" wait_probe "Veltrona Korean - Old" title
+  # 파일 > 열기...: Wine's file dialog, the file name typed into it.
+  click_menu 0
+  grab 41-file-menu-with-open
+  keys Down Return
+  sleep 2
+  grab 42-open-dialog
+  xdotool type --delay 20 "$dk"
+  keys Return
+  check "파일 > 열기... with the file dialog loads the chosen vtrndk.zip: title New" wait_probe "Veltrona Korean - New" title
+  # The second recent set (vtrnkod.zip) from the file menu.
+  click_menu 0
+  keys Down Down Down Return
+  check "파일 > the second recent set loads vtrnkod.zip again: title Old" wait_probe "Veltrona Korean - Old" title
+  quit_by_menu
+  check "open sets: exit code 0 (got $RC)" [ "$RC" = 0 ]
+  check "the recent sets are kept in the settings, newest first" \
+    bash -c "[ \"\$(ini_get '$O/vtrnk.ini' States Recent1)\" = '$kod' ] && [ \"\$(ini_get '$O/vtrnk.ini' States Recent2)\" = '$dk' ]"
 }

@@ -282,7 +282,7 @@ run_gui_tests() {
   click_menu 0
   grab 02-file-menu
   check "the Win32 slot items show the saved state's time" slot_items_show_a_time
-  keys Down Return
+  keys Down Down Return  # past 열기...
   check "파일 > 일시정지: paused title" wait_probe "Veltrona Korean - New [PAUSE]" title
   check "일시정지 is checked" wait_checked "1" 1001
 
@@ -374,7 +374,7 @@ run_gui_tests() {
   check "OpenGL checked again" wait_checked "1 0" 1107 1106
   sleep 1
   click_menu 0
-  keys Down Return
+  keys Down Down Return
   check "resumed: title without [PAUSE]" wait_probe "Veltrona Korean - New" title
 
   # Before the change, key 5 is coin 1 (this also shows the input trace the checks below read).
@@ -410,6 +410,14 @@ run_gui_tests() {
   else
     bad "the key configuration window opened"
   fi
+
+  # The keyboard reaches the menu bar from the game: Alt alone, then Down (파일 opens at 열기...),
+  # Down and Return (일시정지); F10 the same way back.
+  game_keys
+  keys alt Down Down Return
+  check "Alt, Down, Return from the game: 파일 > 일시정지 (paused title)" wait_probe "Veltrona Korean - New [PAUSE]" title
+  keys F10 Down Down Return
+  check "F10, Down, Return from the game: resumed" wait_probe "Veltrona Korean - New" title
 
   # 도움말 > 프로그램 정보: a Win32 message box.
   click_menu 4

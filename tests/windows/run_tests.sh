@@ -36,7 +36,7 @@ done
 
 # ---------------------------------------------------------------- the .exe file
 OBJDUMP=x86_64-w64-mingw32-objdump
-allowed=" advapi32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll opengl32.dll setupapi.dll shell32.dll user32.dll version.dll winmm.dll "
+allowed=" advapi32.dll comdlg32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll opengl32.dll setupapi.dll shell32.dll user32.dll version.dll winmm.dll "
 imports=$($OBJDUMP -p "$EXE" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
 echo "     imports: $imports"
 only_system=1
@@ -121,9 +121,12 @@ echo "     headless part: $((SECONDS - T0)) s"
 # ---------------------------------------------------------------- interactive runs
 source "$ROOT/tests/windows/gui_steps.sh"
 source "$ROOT/tests/windows/gui_dpi_files.sh"
+forget_user_folders
 run_gui_tests
 run_player_start_test
 run_read_only_folder_test
+run_window_fit_test
+run_open_set_test
 run_dpi_test
 
 echo "Windows tests: $((SECONDS - T0)) s, failures: $fails"
