@@ -5,8 +5,8 @@
 #include <string>
 
 // Puts stdout and stderr in binary mode (the same bytes as on other systems) and, with
-// "--console" or "--headless" among the arguments, shows the output in the console of the
-// program that started it (or, with "--console", a new one). A stream already redirected to a
+// "--console", "--headless", "--help" or "-h" among the arguments, shows the output in the
+// console of the program that started it (or, with "--console", a new one). A stream already redirected to a
 // file or a pipe stays where it is.
 void prepare_console(int argc, char** argv);
 // The program's own path (UTF-8), which the folder of settings, screenshots and ROM sets is

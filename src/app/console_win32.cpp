@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -46,16 +47,25 @@ void prepare_console(int argc, char** argv) {
   if (_fileno(stdout) >= 0) _setmode(_fileno(stdout), _O_BINARY);
   if (_fileno(stderr) >= 0) _setmode(_fileno(stderr), _O_BINARY);
   const bool console = has_argument(argc, argv, "--console");
-  if (!console && !has_argument(argc, argv, "--headless")) return;
+  const bool help = has_argument(argc, argv, "--help") || has_argument(argc, argv, "-h");
+  if (!console && !help && !has_argument(argc, argv, "--headless")) return;
   const bool out_kept = redirected(STD_OUTPUT_HANDLE);
   const bool err_kept = redirected(STD_ERROR_HANDLE);
   if (out_kept && err_kept) return;
-  if (AttachConsole(ATTACH_PARENT_PROCESS) == FALSE) {
+  // A process that already has a console (the system gave it the parent's) cannot attach again.
+  const bool attached =
+      AttachConsole(ATTACH_PARENT_PROCESS) != FALSE || GetLastError() == ERROR_ACCESS_DENIED;
+  if (!attached) {
     if (!console || AllocConsole() == FALSE) return;
   }
   SetConsoleOutputCP(CP_UTF8);
   to_console(stdout, STD_OUTPUT_HANDLE, out_kept);
   to_console(stderr, STD_ERROR_HANDLE, err_kept);
+  // Which console the output went to (a diagnostic line for the automated tests).
+  const char* diagnostics = std::getenv("VTRN_DIAGNOSTICS");
+  if (diagnostics != nullptr && diagnostics[0] != '\0' && std::strcmp(diagnostics, "0") != 0) {
+    std::fprintf(stderr, "[console] %s\n", attached ? "parent" : "new");
+  }
 }
 
 std::string program_path_utf8() {

@@ -3,9 +3,17 @@
 // hands menu commands and the close box to the main loop through the pending-command slot.
 #include "frontend/host_window_win32.h"
 
+#include "frontend/diagnostics_win32.h"
+#include "frontend/dpi_win32.h"
+#include "frontend/open_set_win32.h"
+#ifdef VTRN_GL_READBACK
+#include "frontend/test_drop_win32.h"
+#endif
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -21,6 +29,51 @@ constexpr DWORD kHostExStyle = WS_EX_APPWINDOW;
 
 SdlHost* host_of(HWND hwnd) { return reinterpret_cast<SdlHost*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
+// The monitor a window at the kept position would show its title bar on; null when none does.
+HMONITOR monitor_of_kept_position(const Settings& settings, int window_width) {
+  if (!settings.window_placed) return nullptr;
+  const POINT title{settings.window_x + window_width / 2, settings.window_y + 8};
+  return MonitorFromPoint(title, MONITOR_DEFAULTTONULL);
+}
+
+// The work area of a monitor, or of the primary monitor when there is none.
+RECT work_area_of_monitor(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor != nullptr && GetMonitorInfoW(monitor, &info) != FALSE) return info.rcWork;
+  return work_area_of(nullptr);
+}
+
+// The outer size of a host window whose client area is w x h at the system DPI.
+SIZE host_outer_size(int w, int h) {
+  RECT r{0, 0, w, h};
+  adjust_window_rect_for_dpi(r, kHostStyle, true, kHostExStyle, window_dpi(nullptr));
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+// Whether the window of a scale fits the work area.
+bool scale_fits(int scale, const RECT& area) {
+  const SIZE outer = host_outer_size(kPictureWidth * scale, kPictureHeight * scale);
+  return outer.cx <= area.right - area.left && outer.cy <= area.bottom - area.top;
+}
+
+// Greys the window scales whose window does not fit the work area of the host's monitor.
+void sync_scale_items(HWND host, HMENU bar) {
+  if (host == nullptr || bar == nullptr) return;
+  const RECT area = work_area_of(host);
+  std::string greyed;
+  for (int scale = 1; scale <= 4; ++scale) {
+    const int id = cmd::kScale1 + scale - 1;
+    const bool fits = scale == 1 || scale_fits(scale, area);
+    EnableMenuItem(bar, static_cast<UINT>(id), MF_BYCOMMAND | (fits ? MF_ENABLED : MF_GRAYED));
+    if (!fits) greyed += (greyed.empty() ? "" : ",") + std::to_string(id);
+  }
+  if (diagnostics_enabled()) {
+    std::fprintf(stderr, "[menu] greyed=%s\n", greyed.c_str());
+    std::fflush(stderr);
+  }
+}
+
 LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lp);
@@ -33,7 +86,21 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_COMMAND:
       // Menu items (no control, no accelerator): carried out by the main loop between frames.
-      if (app != nullptr && lp == 0 && HIWORD(wp) == 0) post_command(*app, LOWORD(wp));
+      if (app != nullptr && lp == 0 && HIWORD(wp) == 0) {
+        if (is_open_request(LOWORD(wp))) {
+          if (view != nullptr) post_open_request(*view, LOWORD(wp));
+        } else {
+          post_command(*app, LOWORD(wp));
+        }
+      }
+      return 0;
+    case WM_DROPFILES:
+      // A file dropped onto the frame or the menu bar (the SDL child takes drops on the picture).
+      if (view != nullptr) {
+        take_dropped_file(*view, reinterpret_cast<HDROP>(wp));
+      } else {
+        DragFinish(reinterpret_cast<HDROP>(wp));
+      }
       return 0;
     case WM_CLOSE:
       if (app != nullptr) post_command(*app, cmd::kQuit);
@@ -42,6 +109,18 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (app != nullptr && view != nullptr) {
         sync_menu_labels(*owner, *view);
         sync_menu_checks(*owner, *view);
+        sync_scale_items(hwnd, view->bar);
+        sync_recent_items(*owner, *view);
+      }
+      return 0;
+    case WM_MOVE:
+      // Kept for the next start (saved with the other settings).
+      if (app != nullptr && IsIconic(hwnd) == FALSE && IsZoomed(hwnd) == FALSE) {
+        RECT wr;
+        GetWindowRect(hwnd, &wr);
+        app->settings.window_placed = true;
+        app->settings.window_x = wr.left;
+        app->settings.window_y = wr.top;
       }
       return 0;
     case WM_SIZE:
@@ -57,7 +136,22 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_ERASEBKGND:
       return 1;  // the child covers the client area
+    case WM_DPICHANGED: {
+      // On a monitor of another DPI the picture keeps its size in physical pixels (whole pixels
+      // per game pixel); only the frame and the menu bar follow the new DPI.
+      const RECT* suggested = reinterpret_cast<const RECT*>(lp);
+      RECT cr;
+      GetClientRect(hwnd, &cr);
+      RECT r{0, 0, cr.right, cr.bottom};
+      adjust_window_rect_for_dpi(r, kHostStyle, true, kHostExStyle, HIWORD(wp));
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     default:
+#ifdef VTRN_GL_READBACK
+      if (msg == kTestDropMessage) return send_test_drop(hwnd, static_cast<int>(wp)) ? 1 : 0;
+#endif
       return DefWindowProcW(hwnd, msg, wp, lp);
   }
 }
@@ -79,21 +173,26 @@ bool register_host_class() {
   return true;
 }
 
-// A window of client size w x h centred in the work area (at its top-left when larger).
+// A window of client size w x h at the kept position when that is on a monitor (moved inside its
+// work area), else centred in the work area (at its top-left when larger).
 HWND create_host(SdlHost& host, HMENU bar, int w, int h, const std::wstring& title) {
-  RECT r{0, 0, w, h};
-  AdjustWindowRectEx(&r, kHostStyle, TRUE, kHostExStyle);
-  const int ow = r.right - r.left;
-  const int oh = r.bottom - r.top;
-  RECT wa{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
+  const SIZE outer = host_outer_size(w, h);
+  const int ow = outer.cx;
+  const int oh = outer.cy;
+  const HMONITOR kept = monitor_of_kept_position(host.app.settings, ow);
+  const RECT wa = work_area_of_monitor(kept);
   const int fx = (wa.right - wa.left) - ow;
   const int fy = (wa.bottom - wa.top) - oh;
-  const int x = wa.left + (fx >= 2 ? fx / 2 : 0);
-  const int y = wa.top + (fy >= 2 ? fy / 2 : 0);
+  int x = wa.left + (fx >= 2 ? fx / 2 : 0);
+  int y = wa.top + (fy >= 2 ? fy / 2 : 0);
+  if (kept != nullptr) {
+    x = std::max(static_cast<int>(wa.left), std::min(host.app.settings.window_x, static_cast<int>(wa.right) - ow));
+    y = std::max(static_cast<int>(wa.top), std::min(host.app.settings.window_y, static_cast<int>(wa.bottom) - oh));
+  }
   HWND frame = CreateWindowExW(kHostExStyle, kHostClass, title.c_str(), kHostStyle, x, y, ow, oh, nullptr, bar,
                                GetModuleHandleW(nullptr), &host);
   if (frame == nullptr) return nullptr;
+  DragAcceptFiles(frame, TRUE);
   // A menu bar that wraps onto two lines takes client height: correct until the client fits.
   for (int round = 0; round < 4; ++round) {
     RECT cr;
@@ -110,6 +209,7 @@ HWND create_host(SdlHost& host, HMENU bar, int w, int h, const std::wstring& tit
 
 // Where the host and its menu bar items lie on the screen (standard error, for tests and bug reports).
 void print_host_geometry(HWND host, HWND child, HMENU bar) {
+  if (!diagnostics_enabled()) return;
   POINT origin{0, 0};
   ClientToScreen(host, &origin);
   RECT cr;
@@ -119,12 +219,31 @@ void print_host_geometry(HWND host, HWND child, HMENU bar) {
   std::fprintf(stderr, "[video] host-client=%ldx%ld at %ld,%ld child-client=%ldx%ld\n", cr.right, cr.bottom,
                origin.x, origin.y, kr.right, kr.bottom);
   const int count = GetMenuItemCount(bar);
+  // Each top-level item's text measured in the menu font of the window's DPI against its item.
+  const unsigned dpi = window_dpi(host);
+  LOGFONTW menu_font{};
+  HFONT font = system_font_for_dpi(dpi, true, menu_font) ? CreateFontIndirectW(&menu_font) : nullptr;
+  HDC dc = GetDC(host);
+  HGDIOBJ old = dc != nullptr && font != nullptr ? SelectObject(dc, font) : nullptr;
+  int fitting = 0;
   for (int i = 0; i < count; ++i) {
     RECT ir;
     if (GetMenuItemRect(host, bar, static_cast<UINT>(i), &ir)) {
       std::fprintf(stderr, "[menu] item %d rect=%ld,%ld,%ld,%ld\n", i, ir.left, ir.top, ir.right, ir.bottom);
+      wchar_t text[128];
+      const int n = GetMenuStringW(bar, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+      SIZE extent{0, 0};
+      if (dc != nullptr && n > 0 && GetTextExtentPoint32W(dc, text, n, &extent) != FALSE &&
+          extent.cx <= ir.right - ir.left && extent.cy <= ir.bottom - ir.top) {
+        ++fitting;
+      }
     }
   }
+  if (old != nullptr) SelectObject(dc, old);
+  if (dc != nullptr) ReleaseDC(host, dc);
+  if (font != nullptr) DeleteObject(font);
+  std::fprintf(stderr, "[dpi] awareness=%s window-dpi=%u menu-texts-fitting=%d/%d\n", dpi_awareness_name().c_str(),
+               dpi, fitting, count);
   std::fflush(stderr);
 }
 
@@ -195,8 +314,17 @@ bool embed_in_host_window(SdlHost& host, MenuView& view) {
   SetFocus(child);
   view.checks_valid = false;
   sync_menu_checks(host, view);
+  sync_scale_items(frame, view.bar);
   print_host_geometry(frame, child, view.bar);
   return true;
+}
+
+int largest_fitting_scale(const Settings& settings, int wanted) {
+  const SIZE outer = host_outer_size(kPictureWidth * wanted, kPictureHeight * wanted);
+  const RECT area = work_area_of_monitor(monitor_of_kept_position(settings, outer.cx));
+  int scale = wanted;
+  while (scale > 1 && !scale_fits(scale, area)) --scale;
+  return scale;
 }
 
 void release_host_window(MenuView& view) {
@@ -238,6 +366,7 @@ void sync_menu_checks(SdlHost& host, MenuView& view) {
   view.checks_valid = true;
   if (!changed) return;
   if (view.host != nullptr) DrawMenuBar(view.host);
+  if (!diagnostics_enabled()) return;
   // The marks as the Win32 menu holds them now (standard error, for tests and bug reports).
   std::string line = "[menu] checked=";
   bool first = true;
@@ -267,6 +396,7 @@ void sync_labels_of(const std::vector<MenuEntry>& entries, MenuView& view) {
     info.dwTypeData = text.data();
     if (!SetMenuItemInfoW(view.bar, static_cast<UINT>(entry.id), FALSE, &info)) continue;
     applied->second = entry.label;
+    if (!diagnostics_enabled()) continue;
     // The new text as the Win32 menu holds it (standard error, for tests and bug reports).
     wchar_t held[256];
     const int n = GetMenuStringW(view.bar, static_cast<UINT>(entry.id), held, 256, MF_BYCOMMAND);

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "ui/menu_state.h"
 
 class SdlHost;
+struct Settings;
 
 // The menu bar's Win32 state (MenuState::view on Windows).
 struct MenuView {
@@ -31,6 +33,9 @@ struct MenuView {
   std::wstring title;     // the host window's title as last set
   NoticeCache notices;    // the on-screen notices' drawn texts and OpenGL texture
   int64_t readback_seen = 0;  // test builds: the screenshot the OpenGL frame was last read back for
+  uint32_t open_event = 0;    // the SDL event type that carries open requests to the main loop
+  std::filesystem::path dropped;  // the file of the last drop, until the main loop opens it
+  bool alt_alone = false;     // Alt is down and no other key came since (its release opens the menu bar)
 };
 
 // UTF-8 text as UTF-16 (invalid sequences become U+FFFD).
@@ -42,6 +47,9 @@ HWND dialog_owner(const SdlHost& host);
 // Creates the host window (menu bar attached) sized for the SDL window, shows the SDL window in
 // its client area and gives it the keyboard; false (nothing changed) when that fails.
 bool embed_in_host_window(SdlHost& host, MenuView& view);
+// The largest window scale up to wanted whose window fits the work area of the monitor the kept
+// window position is on (the primary monitor without one); at least 1.
+int largest_fitting_scale(const Settings& settings, int wanted);
 // Takes the SDL window out of the host window and destroys the host window (the menu bar stays).
 void release_host_window(MenuView& view);
 // Sets the host window's title from the SDL window's title when it differs.

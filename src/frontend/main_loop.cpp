@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "board/board.h"
 #include "ui/actions.h"
@@ -17,6 +18,7 @@
 #include "frontend/menu_hooks.h"
 #include "frontend/pacing.h"
 #include "ui/playback.h"
+#include "frontend/pointer_idle.h"
 #include "app/app.h"
 #include "ui/state_slots.h"
 #include "ui/key_conflicts.h"
@@ -24,6 +26,12 @@
 #include "frontend/video.h"
 #include "ui/cheats.h"
 #include "ui/user_files.h"
+#include "platform/utf8_path.h"
+#include "ui/menu_state.h"
+#include "ui/open_set.h"
+#ifdef _WIN32
+#include "frontend/host_window_win32.h"
+#endif
 
 namespace {
 
@@ -118,6 +126,13 @@ DrainedEvents drain_events(SdlHost& host) {
       case SDL_KEYDOWN:
         if (!consumed && event.key.repeat == 0) handle_key(host, event.key);
         break;
+      case SDL_DROPFILE:
+        // A ROM set archive dropped onto the window.
+        if (event.drop.file != nullptr) {
+          open_rom_archive(host.app, path_from_utf8(event.drop.file));
+          SDL_free(event.drop.file);
+        }
+        break;
       case SDL_JOYDEVICEADDED:
       case SDL_JOYDEVICEREMOVED:
       case SDL_CONTROLLERDEVICEADDED:
@@ -173,12 +188,14 @@ void run_loop(SdlHost& host, const PacingClock& clock) {
   const bool tracing_inputs = std::getenv("VTRN_TRACE_INPUT") != nullptr;
   uint32_t traced_inputs = UINT32_MAX;
   bool was_idle = false;
+  PointerIdle pointer;
   while (host.app.running) {
     // Time the program spends in its own event handling (a menu loop, a dialog) is a break it
     // makes on purpose: the sound queue starts again from a primed depth instead of counting it
     // as a stall of the machine.
     const int64_t events_start = monotonic_now_ns();
     const DrainedEvents drained = drain_events(host);
+    update_pointer(pointer, host.app.settings.fullscreen, monotonic_now_ns());
     if (drained.device_changed) host.pads.rescan();
     const int32_t command = host.app.pending_command.exchange(0);
     if (command != 0) dispatch_command(host.app, command);
@@ -219,6 +236,21 @@ void run_loop(SdlHost& host, const PacingClock& clock) {
   }
 }
 
+#ifdef _WIN32
+// Says once, when the per-user folders are first used, where the files go instead of beside the
+// program (a folder such as Program Files that takes no new files).
+void announce_user_folders(SdlHost& host, const UserFileLocations& files) {
+  const std::string config = utf8_of(files.config_folder);
+  const std::string shots = utf8_of(files.screenshots_folder);
+  std::fprintf(stderr, "The program's folder takes no new files: settings, state slots and the controller file "
+                       "are kept in %s, screenshots in %s\n", config.c_str(), shots.c_str());
+  host.show_message("파일 저장 위치",
+                    "프로그램 폴더에는 파일을 저장할 수 없어서 설정, 상태 저장 슬롯과 게임패드 설정은\n" + config +
+                        "\n에, 스크린샷은\n" + shots + "\n에 저장합니다.\n\nROM 세트는 계속 프로그램 옆의 roms 폴더에서 읽습니다.",
+                    MessageStyle::Information);
+}
+#endif
+
 void shut_down(SdlHost& host) {
   finish_recording(host.app);
   host.app.settings.save();
@@ -250,6 +282,10 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
   host.app.exe_dir = exe_dir;
   host.app.roms_dir = roms_dir;
   const UserFileLocations files = user_file_locations(exe_dir, current_user_file_environment());
+#ifdef _WIN32
+  std::error_code no_file;
+  const bool first_per_user_start = !files.portable && !std::filesystem::exists(files.settings_file, no_file);
+#endif
   prepare_config_folder(files);
   host.app.settings.path = files.settings_file;
   host.app.screenshots_folder = files.screenshots_folder;
@@ -258,6 +294,10 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
   host.app.paused = false;
   host.app.screenshot_message_until = 0;
   host.app.settings.load();
+#ifdef _WIN32
+  // A kept scale whose window no longer fits this screen starts at the largest that does.
+  host.app.settings.scale = largest_fitting_scale(host.app.settings, host.app.settings.scale);
+#endif
   if (session.board().host_mute) host.app.settings.sound_enabled = false;  // --mute
   apply_saved_rom_mode(host.app, set_locked);
   session.set_host_mute(!host.app.settings.sound_enabled);
@@ -304,6 +344,9 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
     return 1;
   }
   open_audio(host);
+#ifdef _WIN32
+  if (first_per_user_start) announce_user_folders(host, files);
+#endif
 
   run_loop(host, system_pacing_clock());
   shut_down(host);

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "frontend/diagnostics_win32.h"
 #include "frontend/host_window_win32.h"
 #ifdef VTRN_GL_READBACK
 #include "frontend/gl_readback_win32.h"
 #endif
 #include "frontend/menu_hooks.h"
+#include "frontend/open_set_win32.h"
 #include "frontend/sdl_host.h"
 #include "ui/menu_state.h"
 
@@ -40,6 +42,7 @@ void append_entries(HMENU menu, const std::vector<MenuEntry>& entries, MenuView&
 
 // The top-level texts as the Win32 menu holds them (standard error, for tests and bug reports).
 void print_menu_bar(HMENU bar) {
+  if (!diagnostics_enabled()) return;
   std::string line = "[menu] bar=";
   const int count = GetMenuItemCount(bar);
   for (int i = 0; i < count; ++i) {
@@ -62,6 +65,8 @@ bool build_menu_bar(SdlHost& host) {
     std::fprintf(stderr, "Win32 menu bar creation failed: %lu\n", GetLastError());
   } else {
     append_entries(view->bar, host.app.menu->tree, *view);
+    add_open_items(*view);
+    sync_recent_items(host, *view);
   }
   host.app.menu->view = view;
   if (view->bar != nullptr) print_menu_bar(view->bar);
@@ -110,7 +115,40 @@ bool menu_has_keyboard(const SdlHost&) {
   return false;  // a Win32 menu runs its own modal loop: no game frame runs while it is open
 }
 
-bool menu_process_event(SdlHost&, const SDL_Event&) { return false; }
+bool menu_process_event(SdlHost& host, const SDL_Event& event) {
+  if (run_open_request(host, event)) return true;
+  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return false;
+  MenuView& view = *host.app.menu->view;
+  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_o && event.key.repeat == 0 &&
+      (event.key.keysym.mod & KMOD_CTRL) != 0) {
+    post_open_request(view, kOpenSetId);  // Ctrl+O, as the item says
+    return true;
+  }
+  if (view.host == nullptr) return false;
+  // SDL takes Alt and F10 for the game window; as in every Windows program they give the
+  // keyboard to the menu bar: Alt pressed and released alone, or F10.
+  const bool alt = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP
+                       ? event.key.keysym.sym == SDLK_LALT || event.key.keysym.sym == SDLK_RALT
+                       : false;
+  bool open = false;
+  if (event.type == SDL_KEYDOWN) {
+    if (alt) {
+      if (event.key.repeat == 0) view.alt_alone = true;
+      return false;
+    }
+    view.alt_alone = false;
+    open = event.key.keysym.sym == SDLK_F10 && (event.key.keysym.mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_ALT)) == 0;
+  } else if (event.type == SDL_KEYUP && alt) {
+    open = view.alt_alone;
+    view.alt_alone = false;
+  } else if (event.type == SDL_MOUSEBUTTONDOWN ||
+             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)) {
+    view.alt_alone = false;
+  }
+  if (!open) return false;
+  PostMessageW(view.host, WM_SYSCOMMAND, SC_KEYMENU, 0);
+  return true;
+}
 
 void draw_menu(SdlHost& host) {
   if (host.app.menu == nullptr || host.app.menu->view == nullptr) return;

@@ -13,6 +13,8 @@
 #include <cwchar>
 #include <string>
 
+#include "frontend/diagnostics_win32.h"
+#include "frontend/dpi_win32.h"
 #include "frontend/host_window_win32.h"
 #include "frontend/pacing.h"
 #include "frontend/sdl_host.h"
@@ -22,28 +24,26 @@ namespace {
 constexpr int kNoticeTextPixels = 16;  // the text's cell height
 constexpr size_t kMaskCacheSize = 8;
 
-HFONT create_notice_font() {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof(metrics);
+// The notice font at the window's DPI (the text grows with the menu bar; the picture does not).
+HFONT create_notice_font(unsigned dpi) {
   LOGFONTW font{};
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
-    font = metrics.lfMenuFont;  // the face the Korean menu bar is drawn with
-  } else {
+  // The face the Korean menu bar is drawn with.
+  if (!system_font_for_dpi(dpi, true, font)) {
     std::wcscpy(font.lfFaceName, L"Malgun Gothic");
     font.lfCharSet = DEFAULT_CHARSET;
   }
-  font.lfHeight = -kNoticeTextPixels;
+  font.lfHeight = -scale_to_dpi(kNoticeTextPixels, dpi);
   font.lfWidth = 0;
   font.lfQuality = ANTIALIASED_QUALITY;  // grey levels, not ClearType's coloured fringes
   return CreateFontIndirectW(&font);
 }
 
 // Draws text (wrapped at max_width) white on black and keeps the grey level as coverage.
-bool draw_text_mask(const std::string& utf8, int max_width, TextMask& out) {
+bool draw_text_mask(const std::string& utf8, int max_width, unsigned dpi, TextMask& out) {
   const std::wstring text = utf8_to_utf16(utf8);
   HDC dc = CreateCompatibleDC(nullptr);
   if (dc == nullptr) return false;
-  HFONT font = create_notice_font();
+  HFONT font = create_notice_font(dpi);
   HGDIOBJ old_font = font != nullptr ? SelectObject(dc, font) : nullptr;
   // DT_EDITCONTROL also breaks a word longer than the line (a screenshot's file name).
   constexpr UINT kFormat = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_LEFT | DT_TOP;
@@ -102,7 +102,7 @@ void prepare_masks(NoticeCache& cache, const std::string* const* texts, int coun
     CachedTextMask entry;
     entry.text = *texts[i];
     entry.width_limit = width_limit;
-    if (draw_text_mask(entry.text, width_limit, entry.mask)) cache.masks.push_back(std::move(entry));
+    if (draw_text_mask(entry.text, width_limit, cache.dpi, entry.mask)) cache.masks.push_back(std::move(entry));
   }
   for (auto it = cache.masks.begin(); it != cache.masks.end() && cache.masks.size() > kMaskCacheSize;) {
     bool needed = false;
@@ -220,6 +220,11 @@ void draw_notices_win32(SdlHost& host, NoticeCache& cache) {
     PictureRect r = picture_rect(ow, oh - top, host.app.settings.scale, host.app.settings.fullscreen);
     r.y += top;
     const int width_limit = notice_text_width_limit(r);
+    if (count > 0) {
+      const unsigned dpi = window_dpi(dialog_owner(host));
+      if (dpi != cache.dpi) cache.masks.clear();  // drawn for another monitor
+      cache.dpi = dpi;
+    }
     std::array<const std::string*, NoticeBoard::kMaxTimed + 1> texts{};
     for (int i = 0; i < count; ++i) texts[static_cast<size_t>(i)] = shown[static_cast<size_t>(i)].text;
     prepare_masks(cache, texts.data(), count, width_limit);
@@ -233,7 +238,7 @@ void draw_notices_win32(SdlHost& host, NoticeCache& cache) {
     layout_notice_plates(r, masks.data(), opacity.data(), drawn, plates.data());
   }
   // The plates' places (standard error, for tests and bug reports), when they change.
-  if (!same_plates(cache, plates.data(), drawn)) {
+  if (diagnostics_enabled() && !same_plates(cache, plates.data(), drawn)) {
     std::string line = "[notice] plates=";
     for (int i = 0; i < drawn; ++i) {
       const NoticePlate& p = plates[static_cast<size_t>(i)];

@@ -23,6 +23,7 @@ struct CachedTextMask {
 struct NoticeCache {
   static constexpr int kMaxPlates = NoticeBoard::kMaxTimed + 1;  // every notice shown at once
   std::vector<CachedTextMask> masks;
+  unsigned dpi = 96;                                    // the DPI the masks were drawn for
   std::array<NoticePlate, kMaxPlates> reported{};  // the plates of the last "[notice] plates=" line
   int reported_count = -1;
   uint32_t texture = 0;                                 // OpenGL texture of the plates (0 = none yet)

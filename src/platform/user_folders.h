@@ -1,4 +1,5 @@
-// The desktop's per-user folders for settings and pictures (the XDG locations on Linux).
+// The desktop's per-user folders for settings and pictures (the XDG locations on Linux, the
+// known folders %APPDATA% and Pictures on Windows).
 #pragma once
 
 #include <filesystem>
@@ -16,8 +17,9 @@ struct UserFileEnvironment {
 struct PerUserFolders {
   std::filesystem::path config_base;    // $XDG_CONFIG_HOME, else ~/.config
   std::filesystem::path pictures_base;  // $XDG_PICTURES_DIR, else the one named in user-dirs.dirs, else ~/Pictures
+  std::string program_folder = "vtrn";  // the program's own folder below each base ("VTRN" on Windows)
 };
 
-// The per-user folders for env; none when the system keeps no such folders (Windows: every file
-// stays beside the program) or there is no usable home folder.
+// The per-user folders for env (Linux; Windows asks the system instead); none when there is no
+// usable home folder or the system gives no such folders.
 std::optional<PerUserFolders> per_user_folders(const UserFileEnvironment& env);

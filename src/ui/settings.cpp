@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <string>
 
 namespace {
@@ -86,6 +87,20 @@ void Settings::read_fields() {
   armor = one_of(f.get_int("Cheat", "Armor", armor), {-1, 0, 11, 12, 13, 14, 15});
   boots_select = one_of(f.get_int("Cheat", "BootsSelect", boots_select), {-1, 0, 16, 17, 18, 19});
   read_playback_settings(f, playback);
+  constexpr int kUnset = std::numeric_limits<int>::min();
+  const int x = f.get_int(kPlaybackSection, "WindowX", kUnset);
+  const int y = f.get_int(kPlaybackSection, "WindowY", kUnset);
+  window_placed = x != kUnset && y != kUnset;
+  if (window_placed) {
+    window_x = x;
+    window_y = y;
+  }
+  recent_sets.clear();
+  const auto section = f.sections.find(kPlaybackSection);
+  for (size_t i = 1; i <= kRecentSetCount && section != f.sections.end(); ++i) {
+    const auto value = section->second.find("Recent" + std::to_string(i));
+    if (value != section->second.end() && !value->second.empty()) recent_sets.push_back(value->second);
+  }
 }
 
 void Settings::write_fields() {
@@ -119,4 +134,11 @@ void Settings::write_fields() {
   f.set_int("Cheat", "Armor", armor);
   f.set_int("Cheat", "BootsSelect", boots_select);
   write_playback_settings(f, playback);
+  if (window_placed) {
+    f.set_int(kPlaybackSection, "WindowX", window_x);
+    f.set_int(kPlaybackSection, "WindowY", window_y);
+  }
+  for (size_t i = 0; i < recent_sets.size() && i < kRecentSetCount; ++i) {
+    f.sections[kPlaybackSection]["Recent" + std::to_string(i + 1)] = recent_sets[i];
+  }
 }

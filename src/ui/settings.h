@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "board/release.h"
 #include "ui/display_modes.h"
@@ -37,6 +39,10 @@ struct Settings {
   int armor = -1;
   int boots_select = -1;
   PlaybackSettings playback;  // save state slot, fast-forward, rewind, run-ahead
+  bool window_placed = false;  // a window position was kept (WindowX, WindowY in States; Windows)
+  int window_x = 0;            // the window's top-left corner on the screen
+  int window_y = 0;
+  std::vector<std::string> recent_sets;  // ROM set archives opened, newest first (States/Recent1-5, UTF-8)
 
   std::filesystem::path path;  // the settings file
   IniFile ini;                 // the document every write goes through (keeps unknown keys)
@@ -53,3 +59,5 @@ struct Settings {
 
 // The settings file's name, joined to the program's folder by the front end.
 inline constexpr const char* kSettingsFileName = "vtrnk.ini";
+// How many recently opened ROM sets are kept (and listed in the file menu).
+inline constexpr size_t kRecentSetCount = 5;

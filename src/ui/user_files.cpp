@@ -38,9 +38,9 @@ UserFileLocations user_file_locations(const fs::path& exe_dir, const UserFileEnv
   const bool installed = !fs::exists(exe_dir / "roms", ec) && !installed_data_folder(exe_dir).empty();
   if (folder_is_writable(exe_dir) && !installed) return where;
   where.portable = false;
-  where.config_folder = per_user->config_base / "vtrn";
+  where.config_folder = per_user->config_base / per_user->program_folder;
   where.settings_file = where.config_folder / kSettingsFileName;
-  where.screenshots_folder = per_user->pictures_base / "vtrn";
+  where.screenshots_folder = per_user->pictures_base / per_user->program_folder;
   return where;
 }
 

@@ -21,7 +21,8 @@ UserFileEnvironment current_user_file_environment();
 // (P/bin with P/share/vtrn and no roms beside the program): the portable layout of a build tree
 // or an unpacked archive. Otherwise, on Linux, settings in $XDG_CONFIG_HOME/vtrn (else
 // ~/.config/vtrn) and screenshots in the pictures folder's "vtrn" ($XDG_PICTURES_DIR, else the
-// one named in user-dirs.dirs, else ~/Pictures). Without a home folder it stays portable.
+// one named in user-dirs.dirs, else ~/Pictures); on Windows, settings in %APPDATA%\VTRN and
+// screenshots in the Pictures folder's VTRN. Without a home folder it stays portable.
 UserFileLocations user_file_locations(const std::filesystem::path& exe_dir, const UserFileEnvironment& env);
 
 // Creates the configuration folder when it is not the program's own (the base folder 0700 as the

@@ -201,12 +201,16 @@ make_run_dir() {  # make_run_dir DIR [SETS...]
   cp "$EXE" "$dir/"
   for s in "$@"; do cp "$ROMS/$s.zip" "$dir/roms/"; done
 }
-# Starts the program in the background, tracing its input bytes; sets WINE_PID, ERR (its standard error).
+# Starts the program in the background, tracing its input bytes and with the diagnostic lines the
+# walk reads (DIAG=0: as a player starts it); its output goes to LOGS (default DIR). Sets WINE_PID
+# and ERR (its standard error).
 start_program() {  # start_program DIR ARGS...
-  local dir=$1; shift
-  ERR=$dir/stderr.txt
-  (cd "$dir" && VTRN_TRACE_INPUT=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" exec timeout 600 wine "$dir/vtrn.exe" "$@" \
-     >"$dir/stdout.txt" 2>"$ERR") &
+  local dir=$1 logs=${LOGS:-$1}; shift
+  local diag=(VTRN_DIAGNOSTICS=1 VTRN_TRACE_INPUT=1)
+  [ "${DIAG:-1}" = 1 ] || diag=()
+  ERR=$logs/stderr.txt
+  (cd "$dir" && exec env "${diag[@]}" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$logs/audio.raw" timeout 600 wine "$dir/vtrn.exe" "$@" \
+     >"$logs/stdout.txt" 2>"$ERR") &
   WINE_PID=$!
 }
 # Waits for the program to end and sets RC to its exit code ("running" after 30 s).
@@ -256,6 +260,8 @@ run_gui_tests() {
   sleep 1
   check "title \"Veltrona Korean - New\"" wait_probe "Veltrona Korean - New" title
   check "Korean menu bar: 파일 설정 게임 설정 치트 도움말" grep -qa '^\[menu\] bar=파일|설정|게임 설정|치트|도움말' "$ERR"
+  check "96 DPI: per-monitor DPI aware, every menu bar text fits its item" \
+    grep -qaE '^\[dpi\] awareness=per-monitor(-v2)? window-dpi=96 menu-texts-fitting=5/5' "$ERR"
   check "OpenGL renderer active (no fallback)" bash -c "! grep -qa 'OpenGL renderer failed' '$ERR'"
   # Check marks at start: x1, OpenGL, nearest, no scanlines, sound on, not paused, cheats off.
   check "start-up check marks" wait_checked "1 0 1 0 1 1 0 1 0 0" 1101 1102 1107 1106 1110 1120 1121 1401 1001 1501
@@ -276,7 +282,7 @@ run_gui_tests() {
   click_menu 0
   grab 02-file-menu
   check "the Win32 slot items show the saved state's time" slot_items_show_a_time
-  keys Down Return
+  keys Down Down Return  # past 열기...
   check "파일 > 일시정지: paused title" wait_probe "Veltrona Korean - New [PAUSE]" title
   check "일시정지 is checked" wait_checked "1" 1001
 
@@ -368,7 +374,7 @@ run_gui_tests() {
   check "OpenGL checked again" wait_checked "1 0" 1107 1106
   sleep 1
   click_menu 0
-  keys Down Return
+  keys Down Down Return
   check "resumed: title without [PAUSE]" wait_probe "Veltrona Korean - New" title
 
   # Before the change, key 5 is coin 1 (this also shows the input trace the checks below read).
@@ -381,6 +387,8 @@ run_gui_tests() {
   if wait_for "$ERR" '^\[keys\] window client-origin=' 20; then
     ok "the key configuration window opened"
     sleep 1
+    check "96 DPI: the key window's texts all fit their controls (dpi, clipped: $(key_window_fit))" \
+      [ "$(key_window_fit)" = "96 0" ]
     local ko kx ky
     ko=$(grep -a '^\[keys\] window client-origin=' "$ERR" | tail -1 | tr -d '\r' | sed 's/.*=//')
     kx=$((DX + ${ko%,*}))
@@ -402,6 +410,14 @@ run_gui_tests() {
   else
     bad "the key configuration window opened"
   fi
+
+  # The keyboard reaches the menu bar from the game: Alt alone, then Down (파일 opens at 열기...),
+  # Down and Return (일시정지); F10 the same way back.
+  game_keys
+  keys alt Down Down Return
+  check "Alt, Down, Return from the game: 파일 > 일시정지 (paused title)" wait_probe "Veltrona Korean - New [PAUSE]" title
+  keys F10 Down Down Return
+  check "F10, Down, Return from the game: resumed" wait_probe "Veltrona Korean - New" title
 
   # 도움말 > 키 안내: every key in a Win32 message box.
   click_menu 4
@@ -431,6 +447,7 @@ run_gui_tests() {
   check "settings at quit: x2, 25%, OpenGL, sound off, cheats on, 코인 1 = C" bash -c \
     "[ \"\$(tr -d '\r' <'$INI' | grep -cE '^(Scale=2|Scanline=25|Renderer=1|Coin1=99)$')\" = 4 ]"
   check "sound written to the disk audio file while it was on" [ -s "$R/audio.raw" ]
+  check "a writable folder keeps everything beside vtrn.exe (no %APPDATA%\\VTRN)" [ ! -e "$(appdata_vtrn)" ]
 
   # A read-only settings file: the program runs, changes are not saved, the file stays whole.
   chmod a-w "$INI"

@@ -36,7 +36,7 @@ done
 
 # ---------------------------------------------------------------- the .exe file
 OBJDUMP=x86_64-w64-mingw32-objdump
-allowed=" advapi32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll opengl32.dll setupapi.dll shell32.dll user32.dll version.dll winmm.dll "
+allowed=" advapi32.dll comdlg32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll opengl32.dll setupapi.dll shell32.dll user32.dll version.dll winmm.dll "
 imports=$($OBJDUMP -p "$EXE" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
 echo "     imports: $imports"
 only_system=1
@@ -45,6 +45,18 @@ check "vtrn.exe imports only Windows system DLLs" [ "$only_system" = 1 ]
 check "vtrn.exe is a GUI-subsystem program" bash -c "$OBJDUMP -p '$EXE' | grep -q 'Subsystem.*(Windows GUI)'"
 check "vtrn.exe carries our icon (group 101) and version resource" \
   python3 "$ROOT/tests/windows/pe_resources.py" "$EXE" --icon 101 --version "VTRN - Veltrona Korean (Orvane System 2)"
+check "vtrn.exe's manifest (read from its resources): per-monitor v2 DPI awareness, system fallback, common controls 6, Windows 10/11" \
+  python3 "$ROOT/tests/windows/pe_resources.py" "$EXE" --manifest
+check "vtrn.exe carries no symbol table and no debugging data ($(stat -c %s "$EXE") bytes)" \
+  python3 "$ROOT/tests/windows/pe_resources.py" "$EXE" --stripped
+# Linking again gives the same bytes (no time stamp, no path of the moment in the file).
+cp "$EXE" "$OUT/vtrn-first-link.exe"
+rm -f "$EXE"
+cmake --build "$WIN_BUILD" --target vtrn >"$OUT/relink.log" 2>&1
+check "vtrn.exe linked again is byte-identical" cmp -s "$EXE" "$OUT/vtrn-first-link.exe"
+bash "$ROOT/scripts/windows-readme.sh" "$OUT/README.txt"
+check "the package's README.txt: UTF-8 with BOM and CR LF, Korean first, every key, where files go, what helps" \
+  python3 "$ROOT/tests/windows/readme_check.py" "$OUT/README.txt"
 
 ensure_wine_prefix
 start_xvfb "$OUT/xvfb.log"
@@ -94,11 +106,28 @@ same_nonempty() { [ -s "$1" ] && cmp -s "$1" "$2"; }
 check "--console with stdout redirected to a file keeps the report ($(wc -l <"$H/console-file.txt") lines)" \
   same_nonempty "$H/plain.txt" "$H/console-file.txt"
 check "--console with stdout into a pipe keeps the report" same_nonempty "$H/plain.txt" "$H/console-pipe.txt"
+
+# --help and -h in a console (cmd on a pseudo-terminal): the usage arrives there, through the
+# console the program attached to (VTRN_DIAGNOSTICS makes it say which).
+for opt in --help -h; do
+  (cd "$H" && VTRN_DIAGNOSTICS=1 script -qfec "timeout 60 wine cmd /c $(printf %q "$EXE") $opt" "$H/console$opt.raw" \
+     </dev/null >/dev/null 2>&1)
+  sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$H/console$opt.raw" | tr -d '\r' >"$H/console$opt.txt"
+  check "vtrn.exe $opt in wine cmd: attached to the parent console, the usage shown" \
+    bash -c "grep -qa '^\[console\] *parent' '$H/console$opt.txt' && grep -qa '^Usage:' '$H/console$opt.txt' && grep -qa 'Orvane' '$H/console$opt.txt'"
+done
 echo "     headless part: $((SECONDS - T0)) s"
 
 # ---------------------------------------------------------------- interactive runs
 source "$ROOT/tests/windows/gui_steps.sh"
+source "$ROOT/tests/windows/gui_dpi_files.sh"
+forget_user_folders
 run_gui_tests
+run_player_start_test
+run_read_only_folder_test
+run_window_fit_test
+run_open_set_test
+run_dpi_test
 
 echo "Windows tests: $((SECONDS - T0)) s, failures: $fails"
 [ "$fails" = 0 ]

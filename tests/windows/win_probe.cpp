@@ -3,8 +3,11 @@
 // UTF-8. (Menus cannot be read from another process under Wine: the program itself lists its
 // menu bar and check marks on standard error.)
 //   win_probe title            the host window's title
-//   win_probe client           the client area's screen position and size: X Y W H
+//   win_probe client           the client area's screen position and size: X Y W H (physical pixels)
 //   win_probe box              the text of an open message box (or nothing)
+//   win_probe window           the host window's outer rectangle: LEFT TOP RIGHT BOTTOM
+//   win_probe move X Y         moves the host window's top-left corner to X, Y (as a user drags it)
+//   win_probe drop N           a test build drops file N of its VTRN_TEST_DROP onto its host window
 // Exit code 1 when the window (or the box) is not there.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -45,6 +48,8 @@ BOOL CALLBACK find_static(HWND child, LPARAM out) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  // Physical pixels: a DPI-unaware process would be given coordinates scaled to 96 DPI.
+  SetProcessDPIAware();
   const std::string what = argv[1];
   if (what == "box") {
     HWND box = FindWindowW(L"#32770", nullptr);
@@ -64,6 +69,15 @@ int main(int argc, char** argv) {
     POINT origin{0, 0};
     ClientToScreen(host, &origin);
     std::printf("%ld %ld %ld %ld\n", origin.x, origin.y, rc.right, rc.bottom);
+  } else if (what == "window") {
+    RECT wr;
+    GetWindowRect(host, &wr);
+    std::printf("%ld %ld %ld %ld\n", wr.left, wr.top, wr.right, wr.bottom);
+  } else if (what == "drop" && argc >= 3) {
+    // Test builds: the program drops file N of its VTRN_TEST_DROP onto its own host window.
+    return SendMessageW(host, WM_APP + 0x44, static_cast<WPARAM>(std::atoi(argv[2])), 0) == 1 ? 0 : 1;
+  } else if (what == "move" && argc >= 4) {
+    SetWindowPos(host, nullptr, std::atoi(argv[2]), std::atoi(argv[3]), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
     return 2;
   }

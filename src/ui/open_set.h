@@ -1,0 +1,17 @@
+// Opening a ROM set archive chosen by the player while the game runs (the file dialog, the list
+// of recent sets, a file dropped onto the window).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct App;
+
+// Loads the archive (as the release running now, else the other one). On success the board
+// restarts with it, its folder becomes the ROM folder, the DIP switches and cheats are applied
+// again, it heads the recent sets and the settings are saved; on failure the running game stays
+// as it was and an error box says why. True when the set was loaded.
+bool open_rom_archive(App& app, const std::filesystem::path& archive);
+// Puts a path (UTF-8) at the head of the recent list, without repeats, at most kRecentSetCount.
+void remember_recent_set(std::vector<std::string>& recent, const std::string& path);
