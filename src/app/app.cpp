@@ -49,19 +49,9 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   }
 
   std::string error;
-  if (!load_rom_set(*board, rom_path, line.release, error)) {
-    if (line.mode_given || line.rom_zip.empty()) {
-      show_rom_error(rom_path, error, RomError::load_failed, hooks);
-      return 1;
-    }
-    // An archive named without a mode may hold the other release.
-    std::string second_error;
-    if (!load_rom_set(*board, rom_path, other_release(line.release), second_error)) {
-      show_rom_error(rom_path, error + "\n\nOther ROM mode also failed:\n" + second_error, RomError::load_failed,
-                     hooks);
-      return 1;
-    }
-    line.release = other_release(line.release);
+  if (!load_rom_set_choosing(*board, rom_path, line.release, !line.mode_given && !line.rom_zip.empty(), error)) {
+    show_rom_error(rom_path, error, RomError::load_failed, hooks);
+    return 1;
   }
 
   Session session(*board, rom_set_identity(*board, line.release));
@@ -75,9 +65,10 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
       std::cerr << "Replay refused: " << replay_error << "\n";
       return 1;
     }
-    return run_headless_replay(session, std::move(recording), line.headless_frames, std::cout, std::cerr);
+    return run_headless_replay(session, std::move(recording), line.headless_frames, std::cout, std::cerr,
+                               line.hashes);
   }
-  if (line.headless_frames > 0) return run_headless(session, line.headless_frames, std::cout);
+  if (line.headless_frames > 0) return run_headless(session, line.headless_frames, std::cout, line.hashes);
 
   std::cout.flush();
   if (hooks == nullptr || hooks->run_interactive == nullptr) {
