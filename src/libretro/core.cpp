@@ -271,9 +271,11 @@ bool Core::serialize(void* data, std::size_t size) {
 }
 
 bool Core::unserialize(const void* data, std::size_t size) {
-  if (!loaded() || data == nullptr) return false;
+  if (!loaded()) return false;
+  std::span<const uint8_t> state;
+  if (data != nullptr) state = std::span<const uint8_t>(static_cast<const uint8_t*>(data), size);
   std::string error;
-  if (!session_->load_state(std::span<const uint8_t>(static_cast<const uint8_t*>(data), size), error)) {
+  if (!session_->load_state(state, error)) {
     log(retro::LogLevel::error, "state refused: " + error);
     return false;
   }

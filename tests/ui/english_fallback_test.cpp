@@ -12,6 +12,7 @@
 #include "ui/english_fallback.h"
 #include "ui/input_config.h"
 #include "ui/key_config.h"
+#include "ui/game_options.h"
 #include "ui/menu_tree.h"
 
 namespace {
