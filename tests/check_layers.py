@@ -7,7 +7,9 @@ system conditionals of the emulation core, and what the core library links.
 
 Layers: src/cpu and src/board (the core) use nothing but themselves and zlib; src/session uses only
 the core (no files, no system calls, no host); src/romset may use the platform layer; src/platform
-uses none of our other folders; src/ui uses no SDL or ImGui.
+uses none of our other folders; src/ui uses no SDL or ImGui. src/libretro (the libretro core, a
+host like src/app and src/frontend) uses the layers below the hosts and src/ui's platform-free
+files: no other host, no SDL, ImGui or OpenGL. Nothing below the hosts uses a host.
 """
 import argparse
 import os
@@ -74,13 +76,13 @@ def check_file(rel, text):
         header = match.group(1) if match else None
         if header is not None:
             if layer in ("board", "cpu", "romset"):
-                if is_our_folder(header, {"app", "frontend", "ui", "session"}):
+                if is_our_folder(header, {"app", "frontend", "ui", "session", "libretro"}):
                     problems.append(f"{where}: the emulation core includes {header} (session, app, frontend and ui "
                                     "are above it)")
                 elif is_host(header):
                     problems.append(f"{where}: the emulation core includes the host header {header}")
             if layer == "session":
-                if is_our_folder(header, {"app", "frontend", "ui", "platform", "romset"}):
+                if is_our_folder(header, {"app", "frontend", "ui", "platform", "romset", "libretro"}):
                     problems.append(f"{where}: the session includes {header}; it uses only the board and the CPU")
                 elif is_host(header):
                     problems.append(f"{where}: the session includes the host header {header}")
@@ -89,10 +91,20 @@ def check_file(rel, text):
                     problems.append(f"{where}: the board and CPU include {header}; they do no file or system calls")
                 elif header in CORE_SYSTEM_HEADERS or header.startswith("sys/"):
                     problems.append(f"{where}: the board and CPU include {header}; file I/O belongs outside the core")
-            if layer == "platform" and is_our_folder(header, {"board", "cpu", "romset", "ui", "frontend", "app"}):
+            if layer == "platform" and is_our_folder(header, {"board", "cpu", "romset", "ui", "frontend", "app",
+                                                              "libretro"}):
                 problems.append(f"{where}: the platform layer includes {header}; it uses none of our other folders")
             if layer == "ui" and (is_sdl(header) or is_imgui(header)) and rel not in UI_FILES_STILL_USING_SDL:
                 problems.append(f"{where}: src/ui includes {header}; SDL and ImGui belong in src/frontend")
+            if layer == "ui" and is_our_folder(header, {"libretro"}):
+                problems.append(f"{where}: src/ui includes {header}; the libretro core is a host above it")
+            if layer == "libretro":
+                if is_our_folder(header, {"app", "frontend"}):
+                    problems.append(f"{where}: the libretro core includes {header}; it uses no other host")
+                elif is_sdl(header) or is_imgui(header) or is_gl(header):
+                    problems.append(f"{where}: the libretro core includes the host header {header}")
+                elif header.replace(".h", ".cpp") in UI_FILES_STILL_USING_SDL:
+                    problems.append(f"{where}: the libretro core includes {header}, a part of src/ui that uses SDL")
         elif layer in ("board", "cpu", "session"):
             if SYSTEM_CONDITIONAL.match(line):
                 problems.append(f"{where}: the board and CPU have no code for one operating system")
@@ -161,6 +173,15 @@ SELF_TEST_CASES = [
     ("platform/a.cpp", '#include "app/app.h"\n', "none of our other folders"),
     ("ui/a.cpp", "#include <SDL.h>\n", "SDL and ImGui belong"),
     ("ui/a.cpp", '#include "imgui.h"\n', "SDL and ImGui belong"),
+    ("ui/a.cpp", '#include "libretro/core.h"\n', "the libretro core is a host"),
+    ("session/a.cpp", '#include "libretro/core.h"\n', "uses only the board and the CPU"),
+    ("board/a.cpp", '#include "libretro/core.h"\n', "are above it"),
+    ("platform/a.cpp", '#include "libretro/core.h"\n', "none of our other folders"),
+    ("libretro/a.cpp", '#include "app/headless.h"\n', "uses no other host"),
+    ("libretro/a.cpp", '#include "frontend/video.h"\n', "uses no other host"),
+    ("libretro/a.cpp", "#include <SDL.h>\n", "libretro core includes the host header"),
+    ("libretro/a.cpp", "#include <GL/gl.h>\n", "libretro core includes the host header"),
+    ("libretro/a.cpp", '#include "ui/key_config.h"\n', "a part of src/ui that uses SDL"),
 ]
 
 # What each rule must let through.
@@ -171,6 +192,7 @@ SELF_TEST_ALLOWED = [
     ("session/a.cpp", '#include "board/board.h"\n#include "session/input_log.h"\n#include <zlib.h>\n'),
     ("frontend/a.cpp", "#include <SDL.h>\n#include <imgui.h>\n"),
     ("ui/key_config.cpp", "#include <SDL.h>\n"),
+    ("libretro/a.cpp", '#include "session/session.h"\n#include "romset/rom_set.h"\n#include "ui/game_options.h"\n'),
 ]
 
 
