@@ -231,11 +231,13 @@ void Core::run() {
 
 void Core::send_picture() {
   if (video_ == nullptr) return;
-  uint32_t* out = picture_->data();
-  for (unsigned y = 0; y < kPictureHeight; ++y) {
-    const uint32_t* line = board_->frame_buffer + y * kLineWidth;
-    for (unsigned x = 0; x < kPictureWidth; ++x) out[y * kPictureWidth + x] = line[2 * x];
+  // Each picture pixel is two equal pixels of the board's 512-pixel line.
+  uint32_t* __restrict out = picture_->data();
+  const uint32_t* __restrict line = board_->frame_buffer;
+  for (unsigned y = 0; y < kPictureHeight; ++y, out += kPictureWidth, line += kLineWidth) {
+    for (unsigned x = 0; x < kPictureWidth; ++x) out[x] = line[2 * x];
   }
+  out = picture_->data();
   video_(out, kPictureWidth, kPictureHeight, kPictureWidth * sizeof(uint32_t));
 }
 

@@ -20,12 +20,6 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 #include "app/state_files.h"
 #include "board/board.h"
 #include "board/save_state.h"
@@ -34,6 +28,15 @@
 #include "session/session.h"
 #include "ui/input_config.h"
 #include "ui/settings.h"
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace {
 
