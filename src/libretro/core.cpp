@@ -50,6 +50,7 @@ bool read_hex(const char*& text, int digits, unsigned& value) {
 Core::Core() : picture_(std::make_unique<std::array<uint32_t, kPictureWidth * kPictureHeight>>()) {
   stereo_.reserve(2 * 4096);
   state_.reserve(state_size(false));
+  frame_cheats_.reserve(kMaxCheatWrites);
 }
 
 void Core::set_environment(retro_environment_t environment) {

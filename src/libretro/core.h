@@ -28,15 +28,20 @@ class Core {
 
   // The front end's environment: options are announced, the log interface is asked for.
   void set_environment(retro_environment_t environment);
+  // Where each frame's picture goes.
   void set_video(retro_video_refresh_t video) { video_ = video; }
+  // Where each frame's samples go (one batch, stereo).
   void set_audio_batch(retro_audio_sample_batch_t audio) { audio_batch_ = audio; }
+  // Asked once a frame before the pads are read.
   void set_input_poll(retro_input_poll_t poll) { input_poll_ = poll; }
+  // Reads one button of one pad.
   void set_input_state(retro_input_state_t state) { input_state_ = state; }
 
   // Loads the archive at path (UTF-8) as the release option says; false with the reason logged.
   bool load_game(const char* path);
   // Drops the board.
   void unload_game();
+  // Whether a set is loaded.
   bool loaded() const { return session_ != nullptr; }
 
   // One frame: options, pads and cheats in, picture and sound out.
@@ -51,12 +56,15 @@ class Core {
   // Loads a state; false with the reason logged and nothing changed when it is refused.
   bool unserialize(const void* data, std::size_t size);
 
-  // Front-end cheat codes: "address:value" in hexadecimal, several joined by '+'.
+  // Drops every front-end cheat code.
   void cheat_reset();
+  // Sets or clears front-end cheat code index: "address:value" in hexadecimal (work RAM only),
+  // several joined by '+'; a bad code is refused with a message.
   void cheat_set(unsigned index, bool enabled, const char* code);
 
-  // The work RAM as the system RAM region (null and 0 for other regions).
+  // The work RAM as the system RAM region (null for other regions).
   void* memory_data(unsigned id);
+  // The size of memory_data's region (0 for other regions).
   std::size_t memory_size(unsigned id) const;
 
   // One line to the front end's log (standard error without one).

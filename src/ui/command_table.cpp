@@ -6,7 +6,6 @@
 
 #include "ui/command_actions.h"
 #include "ui/menu_ids.h"
-#include "ui/menu_tree.h"
 #include "ui/state_slots.h"
 
 namespace {

@@ -87,6 +87,9 @@ struct FrontEnd {
   std::vector<std::string> log;
   std::map<std::string, std::string> variables;
   std::map<std::string, std::vector<std::string>> option_values;
+  std::vector<std::string> local_titles;  // option titles in the front end's language (Korean)
+  std::vector<std::string> us_titles;     // and in English
+  unsigned language = 0;
   bool variables_updated = false;
   bool pixel_format_set = false;
   bool quirks_set = false;
@@ -111,10 +114,19 @@ bool environment(unsigned command, void* data) {
       fe.pixel_format_set = *static_cast<const unsigned*>(data) == retro::kPixelFormatXrgb8888;
       return fe.pixel_format_set;
     case retro::kEnvGetCoreOptionsVersion: *static_cast<unsigned*>(data) = 2; return true;
-    case retro::kEnvGetLanguage: *static_cast<unsigned*>(data) = 0; return true;
+    case retro::kEnvGetLanguage: *static_cast<unsigned*>(data) = fe.language; return true;
     case retro::kEnvSetCoreOptionsV2Intl: {
       const auto* intl = static_cast<const retro_core_options_v2_intl*>(data);
+      fe.local_titles.clear();
+      fe.us_titles.clear();
+      fe.option_values.clear();
+      if (intl->local != nullptr) {
+        for (const retro_core_option_v2_definition* d = intl->local->definitions; d->key != nullptr; ++d) {
+          fe.local_titles.emplace_back(d->desc);
+        }
+      }
       for (const retro_core_option_v2_definition* d = intl->us->definitions; d->key != nullptr; ++d) {
+        fe.us_titles.emplace_back(d->desc);
         fe.variables[d->key] = d->default_value;
         for (const retro_core_option_value* v = d->values; v->value != nullptr; ++v) {
           fe.option_values[d->key].emplace_back(v->value);
@@ -442,6 +454,27 @@ void check_states(const CoreApi& api) {
   }
 }
 
+bool has(const std::vector<std::string>& texts, const std::string& text) {
+  for (const std::string& t : texts) {
+    if (t == text) return true;
+  }
+  return false;
+}
+
+// The option titles: English for an English front end, the menus' Korean for a Korean one.
+void check_option_languages(const CoreApi& api) {
+  check(fe.local_titles.empty() && has(fe.us_titles, "Lives") && has(fe.us_titles, "Infinite Money") &&
+            has(fe.us_titles, "ROM Mode"),
+        "options in English for an English front end");
+  fe.language = retro::kLanguageKorean;
+  api.set_environment(environment);
+  check(has(fe.local_titles, "목숨") && has(fe.local_titles, "돈 무한") && has(fe.local_titles, "ROM 모드") &&
+            has(fe.us_titles, "Lives"),
+        "options in Korean for a Korean front end (English beside them)");
+  fe.language = 0;
+  api.set_environment(environment);
+}
+
 void check_options_and_cheats(const CoreApi& api) {
   check(fe.option_values.count("vtrn_lives") == 1 && fe.option_values.count("vtrn_coin_a") == 1 &&
             fe.option_values["vtrn_coin_a"].size() == 15 && fe.option_values.count("vtrn_cheat_sword") == 1 &&
@@ -477,6 +510,7 @@ int mode_checks(const std::string& core, const std::string& archive, const std::
   CoreApi api{};
   if (!open_core(core, api)) return 2;
   check_info(api);
+  check_option_languages(api);
   std::error_code ec;
   const std::filesystem::path scratch =
       std::filesystem::temp_directory_path(ec) / ("vtrn-retro-host-" + std::to_string(std::random_device{}()));

@@ -107,7 +107,7 @@ for _ in $(seq 100); do grep -q "You have joined as player 1" "$S/host.log" 2>/d
 retroarch_run client "$S/retroarch.cfg" --connect=127.0.0.1 --port="$port" --check-frames=30 --max-frames=1300 \
   --nick=client; client_rc=$?
 wait "$host_pid"; host_rc=$?
-desyncs=$(cat "$S/host.log" "$S/client.log" | grep -ciE "desync")
+desyncs=$(cat "$S/host.log" "$S/client.log" | grep -ciE "desync|crc mismatch")
 if [ "$host_rc$client_rc" = 00 ] && grep -q "Connected to" "$S/client.log" &&
   grep -q "has joined as player 2" "$S/host.log" && grep -q "has disconnected" "$S/host.log" && [ "$desyncs" = 0 ]; then
   ok "netplay: client joined the host on port $port, 1,300 frames checked every 30th, no desync ($((SECONDS - t)) s)"
