@@ -11,6 +11,7 @@ PACKAGES=(
   sdcc zip unzip python3 python3-pil pngcheck
   xvfb xauth xdotool x11-utils imagemagick fonts-nanum
   desktop-file-utils man-db
+  retroarch ffmpeg dbus
 )
 
 missing=()

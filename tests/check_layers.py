@@ -10,6 +10,8 @@ Layers: src/cpu and src/board (the core) use nothing but themselves and zlib; sr
 the core (no files, no system calls, no host); src/romset may use the platform layer; src/platform
 uses none of our other folders; src/ui uses no SDL, ImGui, OpenGL or Windows header and none of
 the hosts (app, frontend, libretro) above it, and its library links only the layers below it.
+src/libretro (the libretro core, a host like src/app and src/frontend) uses the layers below the
+hosts and src/ui: no other host, no SDL, ImGui or OpenGL. Nothing below the hosts uses a host.
 """
 import argparse
 import os
@@ -70,13 +72,13 @@ def check_file(rel, text):
         header = match.group(1) if match else None
         if header is not None:
             if layer in ("board", "cpu", "romset"):
-                if is_our_folder(header, {"app", "frontend", "ui", "session"}):
+                if is_our_folder(header, {"app", "frontend", "ui", "session", "libretro"}):
                     problems.append(f"{where}: the emulation core includes {header} (session, app, frontend and ui "
                                     "are above it)")
                 elif is_host(header):
                     problems.append(f"{where}: the emulation core includes the host header {header}")
             if layer == "session":
-                if is_our_folder(header, {"app", "frontend", "ui", "platform", "romset"}):
+                if is_our_folder(header, {"app", "frontend", "ui", "platform", "romset", "libretro"}):
                     problems.append(f"{where}: the session includes {header}; it uses only the board and the CPU")
                 elif is_host(header):
                     problems.append(f"{where}: the session includes the host header {header}")
@@ -85,7 +87,8 @@ def check_file(rel, text):
                     problems.append(f"{where}: the board and CPU include {header}; they do no file or system calls")
                 elif header in CORE_SYSTEM_HEADERS or header.startswith("sys/"):
                     problems.append(f"{where}: the board and CPU include {header}; file I/O belongs outside the core")
-            if layer == "platform" and is_our_folder(header, {"board", "cpu", "romset", "ui", "frontend", "app"}):
+            if layer == "platform" and is_our_folder(header, {"board", "cpu", "romset", "ui", "frontend", "app",
+                                                              "libretro"}):
                 problems.append(f"{where}: the platform layer includes {header}; it uses none of our other folders")
             if layer == "ui":
                 if is_host(header):
@@ -94,6 +97,11 @@ def check_file(rel, text):
                 elif is_our_folder(header, {"app", "frontend", "libretro"}):
                     problems.append(f"{where}: src/ui includes {header}; the hosts are above it (reach them "
                                     "through ui/host.h)")
+            if layer == "libretro":
+                if is_our_folder(header, {"app", "frontend"}):
+                    problems.append(f"{where}: the libretro core includes {header}; it uses no other host")
+                elif is_sdl(header) or is_imgui(header) or is_gl(header):
+                    problems.append(f"{where}: the libretro core includes the host header {header}")
         elif layer in ("board", "cpu", "session"):
             if SYSTEM_CONDITIONAL.match(line):
                 problems.append(f"{where}: the board and CPU have no code for one operating system")
@@ -162,6 +170,14 @@ SELF_TEST_CASES = [
     ("ui/a.cpp", "#include <windows.h>\n", "belong to the hosts"),
     ("ui/a.cpp", '#include "frontend/sdl_host.h"\n', "the hosts are above it"),
     ("ui/a.cpp", '#include "app/app.h"\n', "the hosts are above it"),
+    ("ui/a.cpp", '#include "libretro/core.h"\n', "the hosts are above it"),
+    ("session/a.cpp", '#include "libretro/core.h"\n', "uses only the board and the CPU"),
+    ("board/a.cpp", '#include "libretro/core.h"\n', "are above it"),
+    ("platform/a.cpp", '#include "libretro/core.h"\n', "none of our other folders"),
+    ("libretro/a.cpp", '#include "app/headless.h"\n', "uses no other host"),
+    ("libretro/a.cpp", '#include "frontend/video.h"\n', "uses no other host"),
+    ("libretro/a.cpp", "#include <SDL.h>\n", "libretro core includes the host header"),
+    ("libretro/a.cpp", "#include <GL/gl.h>\n", "libretro core includes the host header"),
 ]
 
 # What each rule must let through.
@@ -172,6 +188,7 @@ SELF_TEST_ALLOWED = [
     ("session/a.cpp", '#include "board/board.h"\n#include "session/input_log.h"\n#include <zlib.h>\n'),
     ("frontend/a.cpp", "#include <SDL.h>\n#include <imgui.h>\n"),
     ("ui/key_config.cpp", '#include "ui/host.h"\n#include "session/session.h"\n#include "platform/clock.h"\n'),
+    ("libretro/a.cpp", '#include "session/session.h"\n#include "romset/rom_set.h"\n#include "ui/game_options.h"\n'),
 ]
 
 

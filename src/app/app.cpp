@@ -89,19 +89,9 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   }
 
   std::string error;
-  if (!load_rom_set(*board, rom_path, line.release, error)) {
-    if (line.mode_given || line.rom_zip.empty()) {
-      show_rom_error(rom_path, error, RomError::load_failed, hooks);
-      return 1;
-    }
-    // An archive named without a mode may hold the other release.
-    std::string second_error;
-    if (!load_rom_set(*board, rom_path, other_release(line.release), second_error)) {
-      show_rom_error(rom_path, error + "\n\nOther ROM mode also failed:\n" + second_error, RomError::load_failed,
-                     hooks);
-      return 1;
-    }
-    line.release = other_release(line.release);
+  if (!load_rom_set_choosing(*board, rom_path, line.release, !line.mode_given && !line.rom_zip.empty(), error)) {
+    show_rom_error(rom_path, error, RomError::load_failed, hooks);
+    return 1;
   }
 
   Session session(*board, rom_set_identity(*board, line.release));
@@ -118,9 +108,12 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
 
   RecordingFile* const record = record_file.is_open() ? &record_file : nullptr;
   if (line.headless_frames > 0 && !line.replay.empty()) {
-    return run_headless_replay(session, std::move(replay), line.headless_frames, std::cout, std::cerr, record);
+    return run_headless_replay(session, std::move(replay), line.headless_frames, std::cout, std::cerr, record,
+                               line.hashes);
   }
-  if (line.headless_frames > 0) return run_headless(session, line.headless_frames, std::cout, record, &std::cerr);
+  if (line.headless_frames > 0) {
+    return run_headless(session, line.headless_frames, std::cout, record, &std::cerr, line.hashes);
+  }
 
   std::cout.flush();
   if (hooks == nullptr || hooks->run_interactive == nullptr) {

@@ -100,7 +100,7 @@ void print_usage(std::ostream& out, const char* program) {
   out << "VTRN Standalone - Orvane System 2 / Korean VTRN dedicated emulator\n\n"
       << "Usage:\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--mute] [--console]\n"
-      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES [--hashes]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--record FILE] [--replay FILE]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--replay FILE] [--record FILE] --headless FRAMES\n\n"
       << "Examples:\n"
@@ -141,6 +141,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
     } else if (arg == "--new" || arg == "--old") {
       line.mode_given = true;
       line.release = arg == "--old" ? Release::Old : Release::New;
+    } else if (arg == "--hashes") {
+      line.hashes = true;
     } else if (arg == "--console") {
       // Only matters for attaching a console on Windows.
     } else if (arg == "--headless") {

@@ -13,6 +13,7 @@ struct CommandLine {
   bool mode_given = false;          // "--new" or "--old" was given
   Release release = Release::New;   // the selected release
   int32_t headless_frames = 0;      // frames to run without a window; 0 = interactive
+  bool hashes = false;              // "--hashes": the headless run prints every frame's hashes
   std::filesystem::path record;     // "--record FILE": the session's input recording
   std::filesystem::path replay;     // "--replay FILE": inputs come from this recording
   std::filesystem::path rom_zip;    // an archive named on the command line

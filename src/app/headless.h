@@ -13,15 +13,20 @@ class Session;
 // video-RAM latches, and the number of samples the frame produced.
 void write_report_line(std::ostream& out, int32_t frame, const Board& board);
 
-// Runs frames frames, reporting after frame 1, every 60th frame and the last; returns exit code 0.
-// With record, the frames are recorded into its file (written every few seconds and at the end;
-// a failed write is reported on err and makes the exit code 1).
+// Writes the hash line of one frame: the CRC-32 of its 256 x 224 picture (XRGB8888, each pixel a
+// little-endian 32-bit word) and of its samples (16-bit little-endian mono).
+void write_hash_line(std::ostream& out, int32_t frame, const Board& board);
+
+// Runs frames frames, reporting after frame 1, every 60th frame and the last, and with hashes a
+// hash line after every frame; returns exit code 0. With record, the frames are recorded into its
+// file (written every few seconds and at the end; a failed write is reported on err and makes the
+// exit code 1).
 int run_headless(Session& session, int32_t frames, std::ostream& out, RecordingFile* record = nullptr,
-                 std::ostream* err = nullptr);
+                 std::ostream* err = nullptr, bool hashes = false);
 
 // Replays a recording for up to frames frames (its own length when shorter), with the same report
-// lines, then one line saying how many frames ran and how many recorded checks matched. Returns 0,
+// lines (and hash lines), then one line saying how many frames ran and how many recorded checks matched. Returns 0,
 // or 1 with a message on err when the recording does not fit this ROM set or differs from it.
 // With record, the frames replayed are recorded again into its file (a recording cut to frames).
 int run_headless_replay(Session& session, Recording recording, int32_t frames, std::ostream& out,
-                        std::ostream& err, RecordingFile* record = nullptr);
+                        std::ostream& err, RecordingFile* record = nullptr, bool hashes = false);

@@ -54,6 +54,12 @@ constexpr std::array<RomMember, kRomMemberCount> rom_set_members(Release release
 // resets the board. On failure returns false with a one-line message; the board is then unchanged.
 bool load_rom_set(Board& board, const std::filesystem::path& archive_path, Release release, std::string& error);
 
+// Loads the archive as release; when that fails and try_other is set (an archive named without a
+// release), as the other release. On success release is the one loaded; on failure false with the
+// message (both messages when both were tried) and the board unchanged.
+bool load_rom_set_choosing(Board& board, const std::filesystem::path& archive_path, Release& release,
+                           bool try_other, std::string& error);
+
 // The identity of the set loaded into the board as the given release (what save states record):
 // the release and the CRC-32 of every member as it lies in the board's ROM regions.
 RomSetIdentity rom_set_identity(const Board& board, Release release);

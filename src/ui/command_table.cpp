@@ -1,11 +1,11 @@
 #include "ui/command_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
 #include "ui/command_actions.h"
 #include "ui/menu_ids.h"
-#include "ui/menu_tree.h"
 #include "ui/state_slots.h"
 
 namespace {
@@ -21,15 +21,6 @@ struct Rows {
 
   constexpr void add(int id, const char* label, Setting setting, int value, CommandAction action) {
     rows[count++] = Command{id, label, setting, value, action};
-  }
-  // A selection whose first row is "사용 안 함" (value -1) and whose next rows take `values`.
-  template <size_t N>
-  constexpr void selection(int off_id, Setting setting, const std::array<const char*, N>& labels,
-                           const std::array<int, N>& values) {
-    add(off_id, "사용 안 함", setting, -1, act_choose_cheat);
-    for (size_t k = 0; k < N; ++k) {
-      add(off_id + 1 + static_cast<int>(k), labels[k], setting, values[k], act_choose_cheat);
-    }
   }
 };
 
@@ -51,37 +42,21 @@ constexpr Rows make_rows() {
   r.add(cmd::kScanlineOff, "없음", Setting::Scanline, 0, act_scanline);
   r.add(cmd::kScanline25, "25%", Setting::Scanline, 25, act_scanline);
   r.add(cmd::kScanline50, "50%", Setting::Scanline, 50, act_scanline);
-  r.add(cmd::kRomNew, "신버전 (vtrndk)", Setting::LoadedRelease, release_byte(Release::New), act_release);
-  r.add(cmd::kRomOld, "구버전 (vtrnkod)", Setting::LoadedRelease, release_byte(Release::Old), act_release);
+  for (const SettingChoice& c : kReleaseChoices) r.add(c.id, c.label, Setting::LoadedRelease, c.value, act_release);
   r.add(cmd::kRomReload, "현재 ROM 다시 불러오기", Setting::None, 0, act_reload_release);
   r.add(cmd::kKeyConfig, "입력 설정...", Setting::None, 0, act_key_config);
   r.add(cmd::kInputDefaults, "입력 설정 기본값 복원", Setting::None, 0, act_input_defaults);
   r.add(cmd::kPadRescan, "게임패드 다시 검색", Setting::None, 0, act_pad_rescan);
   r.add(cmd::kSound, "사운드 사용\tM", Setting::Sound, 1, act_sound);
-  r.add(cmd::kCheatsEnabled, "치트 기능 사용", Setting::CheatsEnabled, 1, act_toggle_cheat);
-  r.add(cmd::kInfiniteTime, "무한 시간", Setting::InfiniteTime, 1, act_toggle_cheat);
-  r.add(cmd::kInfiniteEnergy, "에너지 무한", Setting::InfiniteEnergy, 1, act_toggle_cheat);
-  r.add(cmd::kInfinitePills, "무한 알약", Setting::InfinitePills, 1, act_toggle_cheat);
-  r.add(cmd::kInfiniteMoney, "돈 무한", Setting::InfiniteMoney, 1, act_toggle_cheat);
-  r.add(cmd::kInfiniteGauntlet, "건틀렛 무한", Setting::InfiniteGauntlet, 1, act_toggle_cheat);
-  r.add(cmd::kInfiniteHelmet, "무한 헬멧", Setting::InfiniteHelmet, 1, act_toggle_cheat);
-  r.add(cmd::kInfiniteBoots, "부츠 무한", Setting::InfiniteBoots, 1, act_toggle_cheat);
-  r.add(cmd::kInfiniteSubPower, "보조 파워 무한", Setting::InfiniteSubPower, 1, act_toggle_cheat);
-  r.add(cmd::kAlwaysKey, "항상 열쇠 보유", Setting::AlwaysKey, 1, act_toggle_cheat);
+  for (const CheatFlag& f : kCheatFlags) r.add(f.id, f.label, f.setting, 1, act_toggle_cheat);
   constexpr std::array<const char*, 4> kSubPowers = {"회오리", "Bomb", "Thunder", "파이어볼"};
   for (int k = 0; k < 4; ++k) {
     r.add(cmd::kSubPowerFirst + k, kSubPowers[static_cast<size_t>(k)], Setting::None, k, act_sub_power);
   }
   r.add(cmd::kGetKeyNow, "지금 열쇠 얻기", Setting::None, 0, act_get_key);
-  r.selection<5>(cmd::kSwordOff, Setting::Sword,
-                 {"그라디우스 검", "브로드 검", "거대한 검", "엑스칼리버", "전설의 검"}, {1, 2, 3, 4, 5});
-  r.selection<2>(cmd::kBellCrystalOff, Setting::BellCrystal, {"Bell", "Crystal"}, {5, 6});
-  r.selection<5>(cmd::kShieldOff, Setting::Shield, {"방패 없음", "Light", "Knight", "Hard", "Legend"},
-                 {0, 7, 8, 9, 10});
-  r.selection<6>(cmd::kArmorOff, Setting::Armor,
-                 {"갑옷 없음", "Light", "Knight", "Heavy", "Hard", "Legend"}, {0, 11, 12, 13, 14, 15});
-  r.selection<5>(cmd::kBootsOff, Setting::Boots,
-                 {"부츠 없음", "Cloth", "Leather", "Ceramic", "Legend"}, {0, 16, 17, 18, 19});
+  for (const GameSetting& g : kCheatSelections) {
+    for (const SettingChoice& c : g.choices) r.add(c.id, c.label, g.setting, c.value, act_choose_cheat);
+  }
   for (int slot = 0; slot < kStateSlotCount; ++slot) {
     r.add(cmd::kStateSaveFirst + slot, kSlotLabels[static_cast<size_t>(slot)], Setting::None, slot,
           act_save_slot);
@@ -101,31 +76,15 @@ constexpr Rows make_rows() {
   for (int k = 0; k < 3; ++k) {
     r.add(cmd::kRunAheadFirst + k, kRunAhead[static_cast<size_t>(k)], Setting::RunAhead, k, act_run_ahead);
   }
-  for (size_t k = 0; k < kCoinageCount; ++k) {
-    r.add(cmd::kCoinAFirst + static_cast<int>(k), kCoinageLabels[k], Setting::CoinA, kCoinageCodes[k],
-          act_set_dip);
+  for (const GameSetting& g : kDipSettings) {
+    for (const SettingChoice& c : g.choices) r.add(c.id, c.label, g.setting, c.value, act_set_dip);
   }
-  for (size_t k = 0; k < kCoinageCount; ++k) {
-    r.add(cmd::kCoinBFirst + static_cast<int>(k), kCoinageLabels[k], Setting::CoinB, kCoinageCodes[k],
-          act_set_dip);
-  }
-  r.add(cmd::kCabinetUpright, "업라이트", Setting::Cabinet, 0x00, act_set_dip);
-  r.add(cmd::kCabinetCocktail, "칵테일", Setting::Cabinet, 0x01, act_set_dip);
-  r.add(cmd::kDemoSoundOff, "끄기", Setting::DemoSound, 0x00, act_set_dip);
-  r.add(cmd::kDemoSoundOn, "켜기", Setting::DemoSound, 0x02, act_set_dip);
-  r.add(cmd::kLives3, "3", Setting::Lives, 0x04, act_set_dip);
-  r.add(cmd::kLives4, "4", Setting::Lives, 0x0C, act_set_dip);
-  r.add(cmd::kLives5, "5", Setting::Lives, 0x08, act_set_dip);
-  r.add(cmd::kFreePlay, "Free Play", Setting::Lives, 0x00, act_set_dip);
-  r.add(cmd::kBonusLow, "30000 / 100000 / 200000", Setting::Bonus, 0x10, act_set_dip);
-  r.add(cmd::kBonusHigh, "50000 / 150000 / 250000", Setting::Bonus, 0x00, act_set_dip);
-  r.add(cmd::kDifficultyEasy, "Easy", Setting::Difficulty, 0x20, act_set_dip);
-  r.add(cmd::kDifficultyHard, "Hard", Setting::Difficulty, 0x00, act_set_dip);
-  r.add(cmd::kTestModeOff, "끄기", Setting::TestMode, 0x40, act_set_dip);
-  r.add(cmd::kTestModeOn, "켜기", Setting::TestMode, 0x00, act_set_dip);
   r.add(cmd::kDipDefaults, "DIP 기본값 복원", Setting::None, 0, act_dip_defaults);
   r.add(cmd::kAbout, "프로그램 정보", Setting::None, 0, act_about);
   r.add(cmd::kKeysHelp, "키 안내", Setting::None, 0, act_keys_help);
+  // The game's settings come in menu order; the table is in id order.
+  std::sort(r.rows.begin(), r.rows.begin() + static_cast<std::ptrdiff_t>(r.count),
+            [](const Command& a, const Command& b) { return a.id < b.id; });
   return r;
 }
 
@@ -150,47 +109,6 @@ const Command* find_command(int id) {
     if (c.id == id) return &c;
   }
   return nullptr;
-}
-
-DipField dip_field(Setting setting) {
-  switch (setting) {
-    case Setting::CoinA: return {DipBank::B, 0x0F, 0};
-    case Setting::CoinB: return {DipBank::B, 0xF0, 4};
-    case Setting::Cabinet: return {DipBank::A, 0x01, 0};
-    case Setting::DemoSound: return {DipBank::A, 0x02, 0};
-    case Setting::Lives: return {DipBank::A, 0x0C, 0};
-    case Setting::Bonus: return {DipBank::A, 0x10, 0};
-    case Setting::Difficulty: return {DipBank::A, 0x20, 0};
-    case Setting::TestMode: return {DipBank::A, 0x40, 0};
-    default: return {};
-  }
-}
-
-bool Settings::*cheat_flag_field(Setting setting) {
-  switch (setting) {
-    case Setting::CheatsEnabled: return &Settings::cheats_enabled;
-    case Setting::InfiniteTime: return &Settings::infinite_time;
-    case Setting::InfiniteEnergy: return &Settings::infinite_energy;
-    case Setting::InfinitePills: return &Settings::infinite_pills;
-    case Setting::InfiniteMoney: return &Settings::infinite_money;
-    case Setting::InfiniteGauntlet: return &Settings::infinite_gauntlet;
-    case Setting::InfiniteHelmet: return &Settings::infinite_helmet;
-    case Setting::InfiniteBoots: return &Settings::infinite_boots;
-    case Setting::InfiniteSubPower: return &Settings::infinite_sub_power;
-    case Setting::AlwaysKey: return &Settings::always_key;
-    default: return nullptr;
-  }
-}
-
-int Settings::*cheat_choice_field(Setting setting) {
-  switch (setting) {
-    case Setting::Sword: return &Settings::sword;
-    case Setting::BellCrystal: return &Settings::bell_crystal;
-    case Setting::Shield: return &Settings::shield;
-    case Setting::Armor: return &Settings::armor;
-    case Setting::Boots: return &Settings::boots_select;
-    default: return nullptr;
-  }
 }
 
 int setting_value(const CheckSource& source, Setting setting) {

@@ -7,49 +7,10 @@
 #include <span>
 
 #include "ui/cheats.h"
+#include "ui/game_options.h"
 #include "ui/settings.h"
 
 struct App;
-
-// The setting (or loop state) a menu item reflects with its check mark.
-enum class Setting : uint8_t {
-  None,  // never checked
-  Paused,
-  Scale,
-  Fullscreen,
-  Renderer,
-  Filter,
-  Scanline,
-  LoadedRelease,
-  Sound,
-  Rewind,
-  RunAhead,
-  StateSlot,
-  CheatsEnabled,
-  InfiniteTime,
-  InfiniteEnergy,
-  InfinitePills,
-  InfiniteMoney,
-  InfiniteGauntlet,
-  InfiniteHelmet,
-  InfiniteBoots,
-  InfiniteSubPower,
-  AlwaysKey,
-  Sword,
-  BellCrystal,
-  Shield,
-  Armor,
-  Boots,
-  CoinA,
-  CoinB,
-  Cabinet,
-  DemoSound,
-  Lives,
-  Bonus,
-  Difficulty,
-  TestMode,
-  FastForward,  // the menu's fast-forward toggle
-};
 
 struct Command;
 
@@ -81,16 +42,3 @@ const Command* find_command(int id);
 int setting_value(const CheckSource& source, Setting setting);
 // Whether the check mark of the row is set for this state.
 bool command_checked(const Command& command, const CheckSource& source);
-// Where the value of a DIP setting lies: its bank, the mask of its bits and their shift.
-struct DipField {
-  DipBank bank = DipBank::A;
-  uint8_t mask = 0;
-  int shift = 0;
-};
-
-// The bits of a DIP setting (Cabinet ... TestMode, CoinA, CoinB); a zero mask for any other.
-DipField dip_field(Setting setting);
-// The field of an on/off cheat setting (CheatsEnabled ... AlwaysKey); null for any other.
-bool Settings::*cheat_flag_field(Setting setting);
-// The field of a cheat selection setting (Sword ... Boots); null for any other.
-int Settings::*cheat_choice_field(Setting setting);

@@ -115,6 +115,8 @@ constexpr Phrase kPhrases[] = {
     {"난이도", "Difficulty"},
     {"테스트 모드", "Test Mode"},
     {"DIP 기본값 복원", "Restore DIP Defaults"},
+    {"DIP 스위치", "DIP switches"},
+    {"자동", "Auto"},
     // Cheats.
     {"치트", "Cheats"},
     {"치트 기능 사용", "Enable Cheats"},

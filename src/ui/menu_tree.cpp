@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ui/command_table.h"
+#include "ui/game_options.h"
 #include "ui/menu_ids.h"
 #include "ui/state_slots.h"
 
@@ -27,12 +28,18 @@ MenuEntry popup(const char* label, std::vector<MenuEntry> children) {
   return {MenuEntryKind::Popup, 0, label, std::move(children)};
 }
 
-// A selection popup whose first item turns the selection off, followed by a separator and the
-// `choices` items after it.
-MenuEntry selection_popup(const char* label, int off_id, int choices) {
-  std::vector<MenuEntry> children{item(off_id), separator()};
-  for (MenuEntry& e : items(off_id + 1, choices)) children.push_back(std::move(e));
-  return popup(label, std::move(children));
+// The popup of a game setting: one item per choice, in the table's order.
+MenuEntry setting_popup(const GameSetting& setting) {
+  std::vector<MenuEntry> children;
+  for (const SettingChoice& c : setting.choices) children.push_back(item(c.id));
+  return popup(setting.title, std::move(children));
+}
+
+// A cheat selection popup: its first item turns the selection off, then a separator and the rest.
+MenuEntry selection_popup(const GameSetting& setting) {
+  MenuEntry entry = setting_popup(setting);
+  entry.children.insert(entry.children.begin() + 1, separator());
+  return entry;
 }
 
 MenuEntry file_menu() {
@@ -59,17 +66,11 @@ MenuEntry settings_menu() {
 }
 
 MenuEntry game_settings_menu() {
-  return popup(
-      "게임 설정",
-      {popup("코인 A", items(cmd::kCoinAFirst, kCoinageCount)),
-       popup("코인 B", items(cmd::kCoinBFirst, kCoinageCount)),
-       popup("캐비닛", {item(cmd::kCabinetUpright), item(cmd::kCabinetCocktail)}),
-       popup("데모 사운드", {item(cmd::kDemoSoundOn), item(cmd::kDemoSoundOff)}),
-       popup("목숨", {item(cmd::kLives3), item(cmd::kLives4), item(cmd::kLives5), item(cmd::kFreePlay)}),
-       popup("보너스 라이프", {item(cmd::kBonusLow), item(cmd::kBonusHigh)}),
-       popup("난이도", {item(cmd::kDifficultyEasy), item(cmd::kDifficultyHard)}),
-       popup("테스트 모드", {item(cmd::kTestModeOff), item(cmd::kTestModeOn)}), separator(),
-       item(cmd::kDipDefaults)});
+  std::vector<MenuEntry> entries;
+  for (const GameSetting& setting : kDipSettings) entries.push_back(setting_popup(setting));
+  entries.push_back(separator());
+  entries.push_back(item(cmd::kDipDefaults));
+  return popup("게임 설정", std::move(entries));
 }
 
 MenuEntry cheat_menu() {
@@ -80,13 +81,9 @@ MenuEntry cheat_menu() {
   const std::vector<MenuEntry> rest{
       separator(),
       popup("지금 보조 파워", items(cmd::kSubPowerFirst, cmd::kSubPowerLast - cmd::kSubPowerFirst + 1)),
-      item(cmd::kGetKeyNow), separator(),
-      selection_popup("검 선택", cmd::kSwordOff, 5),
-      selection_popup("종/크리스탈 선택", cmd::kBellCrystalOff, 2),
-      selection_popup("방패 선택", cmd::kShieldOff, 5),
-      selection_popup("갑옷 선택", cmd::kArmorOff, 6),
-      selection_popup("부츠 선택", cmd::kBootsOff, 5)};
+      item(cmd::kGetKeyNow), separator()};
   entries.insert(entries.end(), rest.begin(), rest.end());
+  for (const GameSetting& setting : kCheatSelections) entries.push_back(selection_popup(setting));
   return popup("치트", std::move(entries));
 }
 

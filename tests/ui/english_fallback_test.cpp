@@ -15,6 +15,7 @@
 #include "ui/state_slots.h"
 #include "ui/input_config.h"
 #include "ui/key_config.h"
+#include "ui/game_options.h"
 #include "ui/menu_tree.h"
 
 namespace {

@@ -3,6 +3,8 @@
 #  - the .exe: GUI subsystem, icon and version resources, imports only Windows' own DLLs;
 #  - headless reports byte-identical to the native build's (demo sets, board test set), Korean
 #    folder names, console output that still reaches a redirected file or pipe;
+#  - the libretro core vtrn_libretro.dll: imports, and under Wine our test host gives the same
+#    per-frame hashes as the Linux core and passes the state, option and cheat checks;
 #  - bad input: a missing set and a damaged archive (Win32 message box, exit 1 after closing it);
 #  - on a private Xvfb, in Wine's virtual desktop, with SDL's disk audio driver: the host window
 #    with its title and Korean menu bar; menu commands given with the pointer and the keyboard
@@ -30,7 +32,9 @@ bad() { echo "FAIL $*"; fails=$((fails + 1)); }
 check() { local name=$1; shift; if "$@"; then ok "$name"; else bad "$name"; fi; }
 trap stop_wine_and_xvfb EXIT
 
-for f in "$EXE" "$PROBE" "$ROMS/vtrndk.zip" "$ROMS/vtrnkod.zip" "$ROMS/vtrntest.zip" "$NATIVE/vtrn"; do
+for f in "$EXE" "$PROBE" "$ROMS/vtrndk.zip" "$ROMS/vtrnkod.zip" "$ROMS/vtrntest.zip" "$NATIVE/vtrn" \
+  "$WIN_BUILD/libretro/vtrn_libretro.dll" "$WIN_BUILD/retro_host.exe" "$NATIVE/retro_host" \
+  "$NATIVE/libretro/vtrn_libretro.so"; do
   [ -f "$f" ] || { echo "error: $f is missing (build the native and the Windows program first)"; exit 1; }
 done
 
@@ -117,6 +121,27 @@ for opt in --help -h; do
     bash -c "grep -qa '^\[console\] *parent' '$H/console$opt.txt' && grep -qa '^Usage:' '$H/console$opt.txt' && grep -qa 'Orvane' '$H/console$opt.txt'"
 done
 echo "     headless part: $((SECONDS - T0)) s"
+
+# ---------------------------------------------------------------- the libretro core (DLL)
+DLL=$WIN_BUILD/libretro/vtrn_libretro.dll
+HOST=$WIN_BUILD/retro_host.exe
+R=$OUT/libretro
+mkdir -p "$R"
+dll_imports=$($OBJDUMP -p "$DLL" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
+echo "     vtrn_libretro.dll imports: $dll_imports"
+dll_system=1
+for d in $dll_imports; do [[ "$allowed" == *" $d "* ]] || { echo "     not a Windows system DLL: $d"; dll_system=0; }; done
+check "vtrn_libretro.dll imports only Windows system DLLs" [ "$dll_system" = 1 ]
+check "vtrn_libretro.dll exports the libretro entry points" \
+  bash -c "[ \$($OBJDUMP -p '$DLL' | grep -cE '\] retro_(run|serialize|unserialize|load_game|get_system_info)\$') = 5 ]"
+"$NATIVE/retro_host" hashes "$NATIVE/libretro/vtrn_libretro.so" "$ROMS/vtrndk.zip" 600 >"$R/linux.txt"
+(cd "$ROMS" && timeout 300 wine "$HOST" hashes "$DLL" vtrndk.zip 600 2>"$R/wine.err" | tr -d '\r' >"$R/wine.txt")
+check "the DLL under Wine: the same picture and sound hashes as the Linux core ($(wc -l <"$R/wine.txt") frames)" \
+  bash -c "[ \$(wc -l <'$R/wine.txt') = 600 ] && cmp -s '$R/linux.txt' '$R/wine.txt'"
+(cd "$ROMS" && timeout 300 wine "$HOST" checks "$DLL" vtrndk.zip vtrnkod.zip 2>&1 | tr -d '\r' >"$R/checks.txt")
+check "the DLL under Wine: states, refused states, options and cheat codes ($(grep -c '^ok' "$R/checks.txt") checks)" \
+  grep -q '^passed: 0 check' "$R/checks.txt"
+echo "     libretro part: $((SECONDS - T0)) s"
 
 # ---------------------------------------------------------------- interactive runs
 source "$ROOT/tests/windows/gui_steps.sh"
