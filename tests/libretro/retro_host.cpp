@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state_files.h"
+#include "ui/state_files.h"
 #include "board/board.h"
 #include "board/save_state.h"
 #include "libretro/libretro_api.h"

@@ -55,7 +55,7 @@ TEST(KeyList, TheManualsListEveryKeyAndOption) {
       {"usage", usage.str(), true},
       {"manual page", plain(read_text(source / "dist/linux/vtrn.6")), true},
       {"README", read_text(source / "README.md"), true},
-      {"Windows read-me", read_text(source / "scripts/package-windows.sh"), false},
+      {"Windows read-me", read_text(source / "dist/windows/README.txt"), false},
   };
   const std::vector<const char*> keys = {"F2", "F5", "F6", "F7", "F8", "F11", "F12", "Tab", "Backspace", "Esc"};
   const std::vector<const char*> options = {"--record", "--replay", "--headless", "--new", "--old", "--mute"};
