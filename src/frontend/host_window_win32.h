@@ -35,6 +35,8 @@ struct MenuView {
   int64_t readback_seen = 0;  // test builds: the screenshot the OpenGL frame was last read back for
   uint32_t open_event = 0;    // the SDL event type that carries open requests to the main loop
   std::filesystem::path dropped;  // the file of the last drop, until the main loop opens it
+  HWND strip = nullptr;       // fullscreen: the menu strip along the top of the screen
+  bool strip_menu_open = false;  // its menu is open (it stays shown until the menu closes)
   bool alt_alone = false;     // Alt is down and no other key came since (its release opens the menu bar)
 };
 

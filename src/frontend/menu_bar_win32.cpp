@@ -11,6 +11,7 @@
 #include "frontend/gl_readback_win32.h"
 #endif
 #include "frontend/menu_hooks.h"
+#include "frontend/menu_strip_win32.h"
 #include "frontend/open_set_win32.h"
 #include "frontend/sdl_host.h"
 #include "ui/menu_state.h"
@@ -78,6 +79,7 @@ bool build_menu_bar(SdlHost& host) {
 void destroy_menu_bar(SdlHost& host) {
   if (host.app.menu == nullptr) return;
   if (MenuView* view = host.app.menu->view; view != nullptr) {
+    destroy_menu_strip(*view);
     release_host_window(*view);
     if (view->bar != nullptr) DestroyMenu(view->bar);
     delete view;
@@ -108,6 +110,7 @@ void menu_video_created(SdlHost& host) {
 void menu_video_releasing(SdlHost& host) {
   if (host.app.menu == nullptr || host.app.menu->view == nullptr) return;
   forget_notice_texture(host.app.menu->view->notices);  // the OpenGL context goes with the window
+  destroy_menu_strip(*host.app.menu->view);
   release_host_window(*host.app.menu->view);
 }
 
@@ -124,7 +127,17 @@ bool menu_process_event(SdlHost& host, const SDL_Event& event) {
     post_open_request(view, kOpenSetId);  // Ctrl+O, as the item says
     return true;
   }
-  if (view.host == nullptr) return false;
+  // Fullscreen: the pointer at the top edge shows the menu strip, moving away hides it.
+  if (view.host == nullptr && host.app.settings.fullscreen && event.type == SDL_MOUSEMOTION) {
+    if (event.motion.y <= 1) {
+      show_menu_strip(host, view, false);
+    } else if (menu_strip_shown(view)) {
+      RECT strip;
+      GetWindowRect(view.strip, &strip);
+      if (event.motion.y > strip.bottom - strip.top + 8) hide_menu_strip(view);
+    }
+  }
+  if (view.host == nullptr && !host.app.settings.fullscreen) return false;
   // SDL takes Alt and F10 for the game window; as in every Windows program they give the
   // keyboard to the menu bar: Alt pressed and released alone, or F10.
   const bool alt = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP
@@ -146,7 +159,11 @@ bool menu_process_event(SdlHost& host, const SDL_Event& event) {
     view.alt_alone = false;
   }
   if (!open) return false;
-  PostMessageW(view.host, WM_SYSCOMMAND, SC_KEYMENU, 0);
+  if (view.host != nullptr) {
+    PostMessageW(view.host, WM_SYSCOMMAND, SC_KEYMENU, 0);
+  } else {
+    show_menu_strip(host, view, true);
+  }
   return true;
 }
 

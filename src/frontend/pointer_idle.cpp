@@ -3,6 +3,10 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 bool pointer_should_hide(PointerIdle& idle, int x, int y, bool fullscreen, int64_t now_ns) {
   const bool moved = x != idle.x || y != idle.y;
   idle.x = x;
@@ -20,4 +24,10 @@ void update_pointer(PointerIdle& idle, bool fullscreen, int64_t now_ns) {
   if (hide == idle.hidden) return;
   idle.hidden = hide;
   SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+  // A diagnostic line for the automated tests (the pointer itself cannot be read from outside).
+  const char* diagnostics = std::getenv("VTRN_DIAGNOSTICS");
+  if (diagnostics != nullptr && diagnostics[0] != '\0' && std::strcmp(diagnostics, "0") != 0) {
+    std::fprintf(stderr, "[pointer] %s\n", hide ? "hidden" : "shown");
+    std::fflush(stderr);
+  }
 }

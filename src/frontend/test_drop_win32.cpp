@@ -1,26 +1,24 @@
 // Test builds only: WM_DROPFILES made from a file name in VTRN_TEST_DROP.
 #include "frontend/test_drop_win32.h"
 
-// Before the shell headers: their "byte" type would otherwise clash with a parameter name of ours.
-#include "frontend/host_window_win32.h"
-
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 bool send_test_drop(HWND host, int n) {
-  const char* list = std::getenv("VTRN_TEST_DROP");
-  if (list == nullptr || n < 0) return false;
-  std::string names = list;
+  // Read as UTF-16: the narrow environment would lose the Korean in a file name.
+  const DWORD size = GetEnvironmentVariableW(L"VTRN_TEST_DROP", nullptr, 0);
+  if (size == 0 || n < 0) return false;
+  std::wstring names(size, L'\0');
+  names.resize(GetEnvironmentVariableW(L"VTRN_TEST_DROP", names.data(), size));
   for (int i = 0; i < n; ++i) {
-    const size_t bar = names.find('|');
-    if (bar == std::string::npos) return false;
+    const size_t bar = names.find(L'|');
+    if (bar == std::wstring::npos) return false;
     names.erase(0, bar + 1);
   }
-  const std::wstring name = utf8_to_utf16(names.substr(0, names.find('|')));
+  const std::wstring name = names.substr(0, names.find(L'|'));
   if (name.empty()) return false;
   // DROPFILES, then the wide name and two terminating zeros; DragFinish frees the block.
   const size_t bytes = sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t);

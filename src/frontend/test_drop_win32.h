@@ -10,6 +10,6 @@
 // The message another process sends the host window to have file N of VTRN_TEST_DROP dropped.
 inline constexpr UINT kTestDropMessage = WM_APP + 0x44;
 
-// Sends the host window a WM_DROPFILES for file n of VTRN_TEST_DROP (UTF-8 paths separated by
-// "|"), built as Explorer builds it; false when there is no such file name.
+// Sends the host window a WM_DROPFILES for file n of VTRN_TEST_DROP (paths separated by "|"),
+// built as Explorer builds it; false when there is no such file name.
 bool send_test_drop(HWND host, int n);

@@ -3,7 +3,7 @@
 # a folder that takes no new files (a read-only mount, as under Program Files).
 
 # The diagnostic lines only the automated walks read.
-walk_only_lines() { grep -aE '^\[(menu|keys|notice|dpi|console)\] |^\[video\] host-client=.* at ' "$1"; }
+walk_only_lines() { grep -aE '^\[(menu|keys|notice|dpi|console|pointer)\] |^\[video\] host-client=.* at ' "$1"; }
 
 # Started as a player starts it (no diagnostic variable) and quit with Escape: no walk-only lines.
 run_player_start_test() {
@@ -19,7 +19,7 @@ run_player_start_test() {
   wait_program_end
   check "a player's start: Esc quits with exit code 0 (got $RC)" [ "$RC" = 0 ]
   check "a player's start prints none of the walk's diagnostic lines ($(walk_only_lines "$ERR" | wc -l) found)" \
-    bash -c "! grep -qaE '^\[(menu|keys|notice|dpi|console)\] |^\[video\] host-client=.* at ' '$ERR'"
+    bash -c "! grep -qaE '^\[(menu|keys|notice|dpi|console|pointer)\] |^\[video\] host-client=.* at ' '$ERR'"
   check "a player's start keeps the program's own lines (the game pad report)" grep -qa '^\[pad\] detected=' "$ERR"
 }
 
@@ -174,9 +174,13 @@ run_window_fit_test() {
   check "the kept window position comes back (120 10, got $(window_corner))" [ "$(window_corner)" = "120 10" ]
   probe move 150 60
   sleep 1
-  quit_by_menu
-  check "a moved window's position is kept at quit (WindowX 150, WindowY 60)" \
-    bash -c "[ \"\$(ini_get '$W/vtrnk.ini' States WindowX),\$(ini_get '$W/vtrnk.ini' States WindowY)\" = 150,60 ]"
+  # The menu bar's logged place is the old one: quit with Esc in the game instead.
+  desktop_offset
+  game_keys Escape
+  wait_program_end
+  local kept
+  kept="$(ini_get "$W/vtrnk.ini" States WindowX),$(ini_get "$W/vtrnk.ini" States WindowY)"
+  check "a moved window's position is kept at quit (WindowX,WindowY 150,60; got $kept)" [ "$kept" = 150,60 ]
   # A kept position on no monitor (a screen unplugged since): the window opens centred instead.
   sed -i 's/^WindowX=.*/WindowX=5000/' "$W/vtrnk.ini"
   start_program "$W"
@@ -215,7 +219,7 @@ run_open_set_test() {
   desktop_offset
   probe drop 0
   check "a dropped vtrnkod.zip (from a Korean folder) is loaded: title Old" wait_probe "Veltrona Korean - Old" title
-  probe drop 1 &
+  probe drop 1  # returns at once: the box comes from the main loop
   local i box=""
   for ((i = 0; i < 40; i++)); do
     box=$(probe box)
@@ -226,7 +230,6 @@ run_open_set_test() {
   grab 40-open-set-error-box
   xdotool mousemove 512 384
   keys Return
-  wait
   check "after the failed set the game runs on with the set it had (title Old)" wait_probe "Veltrona Korean - Old" title
   # 파일 > 열기...: Wine's file dialog, the file name typed into it.
   click_menu 0
@@ -243,6 +246,48 @@ run_open_set_test() {
   check "파일 > the second recent set loads vtrnkod.zip again: title Old" wait_probe "Veltrona Korean - Old" title
   quit_by_menu
   check "open sets: exit code 0 (got $RC)" [ "$RC" = 0 ]
-  check "the recent sets are kept in the settings, newest first" \
-    bash -c "[ \"\$(ini_get '$O/vtrnk.ini' States Recent1)\" = '$kod' ] && [ \"\$(ini_get '$O/vtrnk.ini' States Recent2)\" = '$dk' ]"
+  local recent
+  recent="$(ini_get "$O/vtrnk.ini" States Recent1)|$(ini_get "$O/vtrnk.ini" States Recent2)"
+  check "the recent sets are kept in the settings, newest first" [ "$recent" = "$kod|$dk" ]
+}
+
+# Fullscreen (F11): Alt and F10 reach the menu bar (in a strip along the top of the screen), the
+# pointer at the top edge shows it, and the pointer hides after two seconds without motion.
+run_fullscreen_menu_test() {
+  local F=$OUT/fullscreen
+  make_run_dir "$F" vtrndk
+  start_program "$F"
+  if ! wait_for "$ERR" '^\[menu\] item 4 rect=' 60; then
+    bad "fullscreen: the program starts"; return
+  fi
+  sleep 1
+  desktop_offset
+  game_keys F11
+  sleep 2
+  keys alt Down Down Return
+  check "fullscreen: Alt, Down, Down, Return gives 파일 > 일시정지" wait_checked "1" 1001
+  grab 50-fullscreen-paused-by-alt
+  keys F10 Down Down Return
+  check "fullscreen: F10, Down, Down, Return resumes" wait_checked "0" 1001
+  xdotool mousemove $((DX + 500)) $((DY + 300))
+  sleep 0.5
+  xdotool mousemove $((DX + 300)) "$DY"
+  check "fullscreen: the pointer at the top edge shows the menu bar" wait_probe "shown" strip
+  grab 51-fullscreen-menu-strip
+  xdotool mousemove $((DX + 300)) $((DY + 400))
+  check "fullscreen: the menu bar goes when the pointer leaves the top" wait_probe "hidden" strip
+  local mark
+  mark=$(wc -l <"$ERR")
+  sleep 3
+  check "fullscreen: the pointer hides after two seconds without motion" \
+    bash -c "tail -n +$((mark + 1)) '$ERR' | grep -qa '^\[pointer\] hidden'"
+  mark=$(wc -l <"$ERR")
+  xdotool mousemove $((DX + 320)) $((DY + 410))
+  sleep 1
+  check "fullscreen: a motion shows the pointer again" \
+    bash -c "tail -n +$((mark + 1)) '$ERR' | grep -qa '^\[pointer\] shown'"
+  keys Escape
+  sleep 2
+  quit_by_menu
+  check "fullscreen: exit code 0 after leaving fullscreen (got $RC)" [ "$RC" = 0 ]
 }

@@ -152,6 +152,7 @@ run_player_start_test
 run_read_only_folder_test
 run_window_fit_test
 run_open_set_test
+run_fullscreen_menu_test
 run_dpi_test
 
 echo "Windows tests: $((SECONDS - T0)) s, failures: $fails"

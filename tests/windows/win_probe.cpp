@@ -8,6 +8,7 @@
 //   win_probe window           the host window's outer rectangle: LEFT TOP RIGHT BOTTOM
 //   win_probe move X Y         moves the host window's top-left corner to X, Y (as a user drags it)
 //   win_probe drop N           a test build drops file N of its VTRN_TEST_DROP onto its host window
+//   win_probe strip            whether the fullscreen menu strip is shown: shown or hidden
 // Exit code 1 when the window (or the box) is not there.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -57,6 +58,11 @@ int main(int argc, char** argv) {
     std::string text;
     EnumChildWindows(box, find_static, reinterpret_cast<LPARAM>(&text));
     std::printf("%s%s", (window_text(box) + "\n").c_str(), text.c_str());
+    return 0;
+  }
+  if (what == "strip") {
+    HWND strip = FindWindowW(L"VtrnMenuStrip", nullptr);
+    std::printf("%s\n", strip != nullptr && IsWindowVisible(strip) ? "shown" : "hidden");
     return 0;
   }
   HWND host = FindWindowW(L"VtrnHostWindow", nullptr);

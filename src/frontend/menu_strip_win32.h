@@ -1,0 +1,21 @@
+// Fullscreen on Windows: the menu bar in a thin top-most window along the top of the screen,
+// shown while the pointer is at the top edge or when Alt or F10 give the keyboard to the menu.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+class SdlHost;
+struct MenuView;
+
+// Shows the strip with the menu bar over the top of the fullscreen window's monitor (created on
+// first use); with keyboard the menu bar takes the keys at once, as after Alt.
+void show_menu_strip(SdlHost& host, MenuView& view, bool keyboard);
+// Hides the strip unless its menu is open (the menu bar stays attached to it).
+void hide_menu_strip(MenuView& view);
+// Destroys the strip and takes the menu bar back (before the host window gets it again).
+void destroy_menu_strip(MenuView& view);
+// Whether the strip is shown.
+bool menu_strip_shown(const MenuView& view);
