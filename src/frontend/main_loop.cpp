@@ -194,7 +194,7 @@ void run_loop(App& app, const PacingClock& clock) {
         keyboard && keys[SDL_SCANCODE_BACKSPACE] != 0 && !key_is_game_input(app.settings.input, SDLK_BACKSPACE);
     // An open menu holds the game, as the Windows program's menu loop does; the sound queue
     // starts again primed when the menu closes (a frame that queued no sound is a break).
-    const bool menu_open = !keyboard;
+    const bool menu_open = menu_is_open(app);
     const bool idle = menu_open || (app.paused && !app.playback.frame_advance && !app.playback.rewind_held);
     const uint64_t blocks_before = app.audio_rate.frames;
     if (!menu_open) run_playback_step(app);

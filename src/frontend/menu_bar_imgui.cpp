@@ -172,6 +172,10 @@ bool menu_has_keyboard(const App& app) {
   return app.menu != nullptr && app.menu->view != nullptr && app.menu->view->has_keyboard;
 }
 
+bool menu_is_open(const App& app) {
+  return app.menu != nullptr && app.menu->view != nullptr && app.menu->view->menu_open;
+}
+
 bool menu_process_event(App& app, const SDL_Event& event) {
   if (app.menu == nullptr || app.menu->view == nullptr) return false;
   MenuView& view = *app.menu->view;
@@ -198,6 +202,7 @@ void draw_menu(App& app) {
   draw_overlay_widgets(app, view);
   const ImGuiIO& io = ImGui::GetIO();
   view.has_keyboard = io.WantCaptureKeyboard || any_popup_open();
+  view.menu_open = any_popup_open();
   ImGui::Render();
   if (view.gl_backend) {
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());

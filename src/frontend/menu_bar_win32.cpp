@@ -112,6 +112,8 @@ bool menu_has_keyboard(const App&) {
 
 bool menu_process_event(App&, const SDL_Event&) { return false; }
 
+bool menu_is_open(const App&) { return false; }  // the menu loop holds the game by itself
+
 void draw_menu(App& app) {
   if (app.menu == nullptr || app.menu->view == nullptr) return;
   // The title and the check marks follow the loop state (the menu itself is drawn by Windows);
