@@ -169,6 +169,7 @@ void detach_menu_view(MenuView& view) {
   view.attached_window = nullptr;
   view.gl_backend = false;
   view.has_keyboard = false;
+  view.menu_open = false;
 }
 
 void render_imgui_into_surface(const MenuView& view, SDL_Surface* surface) {

@@ -36,6 +36,7 @@ struct MenuView {
   SDL_Window* attached_window = nullptr;  // the window the backends were set up for
   bool gl_backend = false;           // the OpenGL 2 renderer backend is in use
   bool has_keyboard = false;         // a menu of the bar was open at the last frame
+  bool menu_open = false;            // a menu of the bar was open at the last frame (no other widget)
   bool close_menus = false;          // Escape was pressed while a menu was open
   TrackedPointer pointer;            // where the pointer is over the game window
   std::vector<MenuItemRect> drawn;   // entries drawn in the last frame (open menus only)

@@ -159,12 +159,12 @@ int64_t paused_picture_next_change(const SdlHost& host, int64_t now) {
 // The paused game with nothing to step: the picture is drawn again only when something changed,
 // and the loop sleeps until the next event or the next change of the picture, so a paused game
 // costs next to nothing.
-void idle_while_paused(SdlHost& host, bool redraw) {
+void idle_while_paused(SdlHost& host, bool redraw, int64_t longest_wait_ns = 250'000'000) {
   const int64_t now = monotonic_now_ns();
   const int64_t next = paused_picture_next_change(host, now);
   if (redraw || next <= now) present_frame(host);
   // A fade is drawn frame by frame; otherwise sleep until the change, at most a quarter second.
-  const int64_t wait_ns = std::clamp<int64_t>(next - now, kFramePeriodNs, 250'000'000);
+  const int64_t wait_ns = std::clamp<int64_t>(next - now, kFramePeriodNs, longest_wait_ns);
   SDL_WaitEventTimeout(nullptr, static_cast<int>(wait_ns / 1'000'000));
 }
 
@@ -209,9 +209,12 @@ void run_loop(SdlHost& host, const PacingClock& clock) {
         keyboard && keys[SDL_SCANCODE_TAB] != 0 && !key_is_game_input(host.app.settings.input, SDLK_TAB);
     host.app.playback.rewind_held =
         keyboard && keys[SDL_SCANCODE_BACKSPACE] != 0 && !key_is_game_input(host.app.settings.input, SDLK_BACKSPACE);
-    const bool idle = host.app.paused && !host.app.playback.frame_advance && !host.app.playback.rewind_held;
+    // An open menu holds the game, as the Windows program's menu loop does; the sound queue
+    // starts again primed when the menu closes (a frame that queued no sound is a break).
+    const bool menu_open = menu_is_open(host);
+    const bool idle = menu_open || (host.app.paused && !host.app.playback.frame_advance && !host.app.playback.rewind_held);
     const uint64_t blocks_before = host.audio.rate.frames;
-    run_playback_step(host.app);
+    if (!menu_open) run_playback_step(host.app);
     // A frame that queued no sound (paused, fast-forward, rewind, sound off) is a break on purpose.
     if (host.audio.rate.frames == blocks_before) request_audio_prime(host.audio.rate);
     if (tracing_inputs) trace_inputs(*host.app.board, traced_inputs);
@@ -220,7 +223,12 @@ void run_loop(SdlHost& host, const PacingClock& clock) {
       host.app.screenshot_message_until = 0;
     }
     if (idle) {
-      idle_while_paused(host, !was_idle || drained.any || command != 0);
+      // An open menu is drawn every frame: the drawing tells when it has closed.
+      if (menu_open) {
+        idle_while_paused(host, true, kFramePeriodNs);
+      } else {
+        idle_while_paused(host, !was_idle || drained.any || command != 0);
+      }
       was_idle = true;
       deadline = clock.now_ns(clock.context);  // frames start on a new grid when the game goes on
       continue;

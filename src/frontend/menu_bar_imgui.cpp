@@ -170,6 +170,10 @@ bool menu_has_keyboard(const SdlHost& host) {
   return host.app.menu != nullptr && host.app.menu->view != nullptr && host.app.menu->view->has_keyboard;
 }
 
+bool menu_is_open(const SdlHost& host) {
+  return host.app.menu != nullptr && host.app.menu->view != nullptr && host.app.menu->view->menu_open;
+}
+
 bool menu_process_event(SdlHost& host, const SDL_Event& event) {
   if (host.app.menu == nullptr || host.app.menu->view == nullptr) return false;
   MenuView& view = *host.app.menu->view;
@@ -196,6 +200,7 @@ void draw_menu(SdlHost& host) {
   draw_overlay_widgets(host, view);
   const ImGuiIO& io = ImGui::GetIO();
   view.has_keyboard = io.WantCaptureKeyboard || any_popup_open();
+  view.menu_open = any_popup_open();
   ImGui::Render();
   if (view.gl_backend) {
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());

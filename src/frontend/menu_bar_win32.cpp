@@ -167,6 +167,8 @@ bool menu_process_event(SdlHost& host, const SDL_Event& event) {
   return true;
 }
 
+bool menu_is_open(const SdlHost&) { return false; }  // the menu loop holds the game by itself
+
 void draw_menu(SdlHost& host) {
   if (host.app.menu == nullptr || host.app.menu->view == nullptr) return;
   // The title and the check marks follow the loop state (the menu itself is drawn by Windows);

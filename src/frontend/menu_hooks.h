@@ -14,6 +14,8 @@ bool build_menu_bar(SdlHost& host);
 void destroy_menu_bar(SdlHost& host);
 // Whether an open menu of the bar has the keyboard (game keys then do not reach the board).
 bool menu_has_keyboard(const SdlHost& host);
+// Whether a menu of the bar is open (the game waits meanwhile).
+bool menu_is_open(const SdlHost& host);
 // Sees every SDL event first; true when the menu consumed it (the loop then ignores it).
 bool menu_process_event(SdlHost& host, const SDL_Event& event);
 // Extra SDL window flags for a new window (the Win32 menu layer embeds a hidden, borderless one).

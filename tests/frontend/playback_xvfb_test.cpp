@@ -205,3 +205,29 @@ TEST_F(PlaybackUnderX, RecordedWindowSessionReplaysHeadlessAndTheKeysWork) {
 }
 
 }  // namespace
+
+namespace {
+
+// An open menu holds the game: across the same clicks and wait, the game runs on when the first
+// click lands on the picture and stands still while it opens the file menu.
+TEST_F(PlaybackUnderX, TheGameWaitsWhileAMenuIsOpen) {
+  start({});
+  if (HasFatalFailure()) return;
+  pause_for(1500);
+  const std::string id = window();
+  // Frames that run across: a click at `first` (window coordinates), 3 s, a click on the picture.
+  const auto frames_across = [&](int first_x, int first_y) {
+    const uint64_t before = saved_frame();
+    x("xdotool mousemove --window " + id + " " + std::to_string(first_x) + " " + std::to_string(first_y) + " click 1");
+    pause_for(3000);
+    x("xdotool mousemove --window " + id + " 230 230 click 1");  // beside any open menu
+    pause_for(300);
+    return saved_frame() - before;
+  };
+  const uint64_t playing = frames_across(230, 230);  // on the picture: nothing opens
+  const uint64_t menu = frames_across(12, 8);        // on "파일" in the menu bar
+  EXPECT_GT(playing, menu + 120) << "frames with the game playing " << playing << ", with the menu open " << menu;
+  quit();
+}
+
+}  // namespace
