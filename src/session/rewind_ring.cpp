@@ -18,6 +18,23 @@ void put16(uint8_t*& out, std::size_t v) {
   out += 2;
 }
 
+// How many bytes from `at` on are equal in a and b (at most kMaxRun, not past size). Most of a
+// state is the same from one frame to the next: whole words are compared while they match.
+std::size_t equal_run(const uint8_t* a, const uint8_t* b, std::size_t at, std::size_t size) {
+  const std::size_t limit = std::min(kMaxRun, size - at);
+  std::size_t same = 0;
+  while (same + 8 <= limit) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a + at + same, 8);
+    std::memcpy(&y, b + at + same, 8);
+    if (x != y) break;
+    same += 8;
+  }
+  while (same < limit && a[at + same] == b[at + same]) ++same;
+  return same;
+}
+
 }  // namespace
 
 std::size_t coded_difference_bound(std::size_t size) { return size * 3 + 8; }
@@ -26,8 +43,7 @@ std::size_t code_difference(const uint8_t* a, const uint8_t* b, std::size_t size
   uint8_t* const start = out;
   std::size_t i = 0;
   while (i < size) {
-    std::size_t same = 0;
-    while (i + same < size && same < kMaxRun && a[i + same] == b[i + same]) ++same;
+    const std::size_t same = equal_run(a, b, i, size);
     i += same;
     std::size_t differ = 0;
     // A single equal byte between differing ones costs less inside the literal run than a new token.

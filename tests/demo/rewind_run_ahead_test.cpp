@@ -106,6 +106,19 @@ TEST(Rewind, DifferenceCodingRoundTripsAndRefusesDamage) {
   EXPECT_EQ(back, a);
   EXPECT_FALSE(apply_difference(coded.data(), n - 1, back.data(), back.size()));
   EXPECT_FALSE(apply_difference(coded.data(), n, back.data(), back.size() - 10));
+
+  // Equal stretches longer than one run can count (65,535 bytes), and differences at odd offsets
+  // and at both ends: the equal bytes are found a word at a time.
+  for (const std::vector<std::size_t>& changed : std::vector<std::vector<std::size_t>>{
+           {}, {0}, {69999}, {1, 65536 + 3}, {7, 8, 9, 65535, 65536}, {13, 40000, 69998}}) {
+    std::vector<uint8_t> c = a;
+    for (std::size_t at : changed) c[at] = static_cast<uint8_t>(~c[at]);
+    const std::size_t m = code_difference(a.data(), c.data(), a.size(), coded.data());
+    EXPECT_LE(m, 4 * (changed.size() + 2) + changed.size());
+    std::vector<uint8_t> again = c;
+    ASSERT_TRUE(apply_difference(coded.data(), m, again.data(), again.size()));
+    EXPECT_EQ(again, a) << changed.size() << " changed bytes";
+  }
 }
 
 constexpr int kPressFrame = 300;
