@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the ZIP reader and save state reader fuzzers with clang, AddressSanitizer and UBSan, and
-# runs each for about the given number of seconds (default 60) on a scratch copy of its seed
-# corpus. Exits non-zero on any crash, leak or timeout; the failing input is kept in
+# runs both at once for about the given number of seconds (default 60) on scratch copies of their seed
+# corpora. Exits non-zero on any crash, leak or timeout; the failing input is kept in
 # build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,17 +14,36 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build-fuzz -j"$JOBS" --target vtrn_zip_fuzzer vtrn_state_fuzzer
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cp fuzz/corpus/* "$work/"
-mkdir -p build-fuzz/artifacts
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ./build-fuzz/fuzz/vtrn_zip_fuzzer -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=2048 \
-  -max_len=4096 -dict=fuzz/zip.dict -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ "$work"
-
 state_work="$(mktemp -d)"
 trap 'rm -rf "$work" "$state_work"' EXIT
+cp fuzz/corpus/* "$work/"
 cp fuzz/state_corpus/* "$state_work/"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ./build-fuzz/fuzz/vtrn_state_fuzzer -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=2048 \
-  -max_len=32768 -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ "$state_work"
+mkdir -p build-fuzz/artifacts
+
+# Both fuzzers run at the same time (one processor each); each one's output is kept in its own
+# log and shown whole when it fails, its final figures otherwise.
+run_fuzzer() { # name, log, fuzzer arguments...
+  local name="$1" log="$2"
+  shift 2
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "./build-fuzz/fuzz/$name" -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ "$@" >"$log" 2>&1
+}
+run_fuzzer vtrn_zip_fuzzer build-fuzz/zip-fuzzer.log -max_len=4096 -dict=fuzz/zip.dict "$work" &
+zip_pid=$!
+run_fuzzer vtrn_state_fuzzer build-fuzz/state-fuzzer.log -max_len=32768 "$state_work" &
+state_pid=$!
+failed=0
+for job in "zip:$zip_pid" "state:$state_pid"; do
+  name="${job%%:*}"
+  if wait "${job#*:}"; then
+    echo "$name fuzzer:"
+    grep -E '^(stat::|Done )' "build-fuzz/$name-fuzzer.log" | sed 's/^/  /'
+  else
+    echo "$name fuzzer FAILED; its output:"
+    cat "build-fuzz/$name-fuzzer.log"
+    failed=1
+  fi
+done
+[ "$failed" = 0 ] || exit 1
 echo "fuzzing passed (${SECONDS_TO_RUN} s each)"

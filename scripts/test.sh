@@ -4,29 +4,38 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS="$(nproc)"
+# Each stage says when it ended, counted from the start, so a slow stage shows in the log.
+stage_done() { echo "== $1 done at $SECONDS s"; }
 
 bash scripts/install-deps.sh
 # The public Z80 test vectors, from Debian's source package, kept outside the checkout.
 Z80_TESTS="${VTRN_Z80_TESTS:-/var/cache/vtrn/z80-tests}"
 bash scripts/fetch-z80-tests.sh "$Z80_TESTS"
+stage_done "installing"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVTRN_Z80_TESTS_DIR="$Z80_TESTS"
 cmake --build build -j"$JOBS"
+stage_done "the build"
 # The sound end-to-end checks bring their own busy process; they run alone after the rest.
 # Their whole output is shown: the "[audio]" lines say what the machine gave the program and which
 # timing checks were judged.
 (cd build && ctest --output-on-failure -j"$JOBS" -E '^AudioUnderLoad\.' && ctest --output-on-failure -V -R '^AudioUnderLoad\.')
+stage_done "the tests"
 
 # -O1 without debug information keeps the second build quick; reports still name functions.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DCMAKE_C_FLAGS_RELEASE=-O1 \
   -DVTRN_SANITIZE=ON -DVTRN_BENCH=OFF -DVTRN_Z80_TESTS_DIR="$Z80_TESTS"
 cmake --build build-asan -j"$JOBS"
+stage_done "the sanitizer build"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$JOBS")
+stage_done "the sanitizer tests"
 
 # The Windows program, cross-built and tested under Wine (uses build/ as the reference).
 bash scripts/test-windows.sh
+stage_done "the Windows part"
 
 if [ -f scripts/fuzz.sh ]; then
   bash scripts/fuzz.sh 60
+  stage_done "fuzzing"
 fi
 echo "all tests passed"

@@ -104,13 +104,8 @@ run_read_only_folder_test() {
   pictures=$(readlink -f "$WINEPREFIX/drive_c/users/$user/Pictures")/VTRN
   forget_user_folders
   LOGS=$L start_program "$RO"
-  local i box=""
-  for ((i = 0; i < 60; i++)); do
-    box=$(probe box)
-    grep -q "파일 저장 위치" <<<"$box" && break
-    sleep 0.5
-  done
-  check "read-only folder: a notice says where the files go" grep -q "VTRN" <<<"$box"
+  wait_box "파일 저장 위치" 60 || true
+  check "read-only folder: a notice says where the files go" grep -q "VTRN" <<<"$BOX"
   grab 30-readonly-notice
   xdotool mousemove 512 384
   keys Return
@@ -220,13 +215,8 @@ run_open_set_test() {
   probe drop 0
   check "a dropped vtrnkod.zip (from a Korean folder) is loaded: title Old" wait_probe "Veltrona Korean - Old" title
   probe drop 1  # returns at once: the box comes from the main loop
-  local i box=""
-  for ((i = 0; i < 40; i++)); do
-    box=$(probe box)
-    grep -q "broken.zip" <<<"$box" && break
-    sleep 0.5
-  done
-  check "a dropped damaged archive: an error box names it" grep -q "broken.zip" <<<"$box"
+  wait_box "broken.zip" 40 || true
+  check "a dropped damaged archive: an error box names it" grep -q "broken.zip" <<<"$BOX"
   grab 40-open-set-error-box
   xdotool mousemove 512 384
   keys Return

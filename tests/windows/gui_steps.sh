@@ -193,6 +193,17 @@ host_count_above() { [ "$(grep -ac '^\[video\] host-client' "$ERR")" -gt "$1" ];
 client_size_is() { probe client | grep -q " $1\$"; }
 dip_pair() { echo "$(ini_get "$1" DIP SWA),$(ini_get "$1" DIP SWB)"; }
 box_says() { probe box | grep -q "$1"; }
+# Waits (TRIES half seconds) for a message box containing TEXT; BOX holds what was last read.
+wait_box() {  # wait_box TEXT TRIES
+  local i
+  BOX=""
+  for ((i = 0; i < $2; i++)); do
+    BOX=$(probe box)
+    grep -q "$1" <<<"$BOX" && return 0
+    sleep 0.5
+  done
+  return 1
+}
 
 # A run folder: vtrn.exe with roms/ beside it (and its settings and screenshots).
 make_run_dir() {  # make_run_dir DIR [SETS...]
@@ -229,14 +240,10 @@ wait_program_end() {
 
 # A ROM error at start-up: a Win32 message box with the text; closed with Return; exit code 1.
 rom_error_box() {  # rom_error_box NAME DIR TEXT
-  local name=$1 dir=$2 text=$3 box="" i
+  local name=$1 dir=$2 text=$3
   start_program "$dir"
-  for ((i = 0; i < 60; i++)); do
-    box=$(probe box)
-    grep -q "$text" <<<"$box" && break
-    sleep 0.5
-  done
-  check "$name: a Win32 message box says \"$text\"" grep -q "$text" <<<"$box"
+  wait_box "$text" 60 || true
+  check "$name: a Win32 message box says \"$text\"" grep -q "$text" <<<"$BOX"
   grab "$name-box"
   xdotool mousemove 512 384
   keys Return
