@@ -10,7 +10,7 @@
 
 namespace {
 
-using video_fixture::make_board;
+using video_fixture::make_video_board;
 using video_fixture::put_sprite;
 using video_fixture::SpriteEntry;
 
@@ -32,7 +32,7 @@ void put_overlapping_sprites(Board& board) {
 }
 
 TEST(CollisionWindow, AfterResetEveryEntryReads7E) {
-  auto board = make_board();
+  auto board = make_video_board();
   board->current_line = 0;
   for (uint32_t address = 0xF000; address < 0xF400; ++address) {
     ASSERT_EQ(collision_read(*board, static_cast<uint16_t>(address)), 0x7E) << std::hex << address;
@@ -43,7 +43,7 @@ TEST(CollisionWindow, AfterResetEveryEntryReads7E) {
 }
 
 TEST(CollisionWindow, OverlappingSpritesReadEntryAndFlag) {
-  auto board = make_board();
+  auto board = make_video_board();
   put_overlapping_sprites(*board);
   board->current_line = 41;
   EXPECT_EQ(collision_read(*board, 0xF800 + 7 * 32 + 3), 0xFF);  // entry and flag
@@ -52,7 +52,7 @@ TEST(CollisionWindow, OverlappingSpritesReadEntryAndFlag) {
 }
 
 TEST(CollisionWindow, FlagWritesClearOnlyTheFlag) {
-  auto board = make_board();
+  auto board = make_video_board();
   put_overlapping_sprites(*board);
   std::memset(board->priority_prom, 0x00, sizeof board->priority_prom);  // every pixel: group 0 hit
   board->current_line = 45;
@@ -71,7 +71,7 @@ TEST(CollisionWindow, FlagWritesClearOnlyTheFlag) {
 }
 
 TEST(CollisionWindow, BackgroundWindowRepeatsEvery64Bytes) {
-  auto board = make_board();
+  auto board = make_video_board();
   board->background_collision[0] = 1;
   board->background_collision[0x25] = 1;
   const struct {
@@ -104,7 +104,7 @@ TEST(CollisionWindow, AccessesCatchUpExceptFlagWindowReads) {
       {0xFFFF, true, true, 0},
   };
   for (const auto& c : cases) {
-    auto board = make_board();
+    auto board = make_video_board();
     board->current_line = 100;
     if (c.write) {
       collision_write(*board, c.address);
@@ -116,7 +116,7 @@ TEST(CollisionWindow, AccessesCatchUpExceptFlagWindowReads) {
 }
 
 TEST(CollisionWindow, WritesClearTheAddressedEntryOrFlag) {
-  auto board = make_board();
+  auto board = make_video_board();
   std::memset(board->background_collision, 1, sizeof board->background_collision);
   std::memset(board->sprite_collision, 1, sizeof board->sprite_collision);
   board->background_collision_flag = 1;
@@ -132,7 +132,7 @@ TEST(CollisionWindow, WritesClearTheAddressedEntryOrFlag) {
 }
 
 TEST(CollisionWindow, SecondReadInTheSameScanlineRendersNothingMore) {
-  auto board = make_board();
+  auto board = make_video_board();
   put_overlapping_sprites(*board);
   board->current_line = 100;
   collision_read(*board, 0xF800);
@@ -146,7 +146,7 @@ TEST(CollisionWindow, SecondReadInTheSameScanlineRendersNothingMore) {
 }
 
 TEST(CollisionWindow, EntriesSurviveIntoTheNextFrame) {
-  auto board = make_board();
+  auto board = make_video_board();
   put_overlapping_sprites(*board);
   board->current_line = 223;
   render_to_current_line(*board);
@@ -161,7 +161,7 @@ TEST(CollisionWindow, EntriesSurviveIntoTheNextFrame) {
 // Entry 7 overlaps entry 3 on lines 41-50; the game then moves entry 7 so that it overlaps
 // again from line 60. A clear during scanline 50 loses nothing and line 60 sets the entry again.
 TEST(CollisionWindow, EntryClearedDuringScanline50IsSetAgainByLine60) {
-  auto board = make_board();
+  auto board = make_video_board();
   put_overlapping_sprites(*board);
   board->current_line = 50;
   collision_write(*board, 0xF800 + 7 * 32 + 3);

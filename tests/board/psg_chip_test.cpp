@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr double kRate = 48000.0;
+constexpr double kOutputRate = 48000.0;
 
 std::vector<float> run(Psg& psg, int count) {
   std::vector<float> out;
-  for (int i = 0; i < count; ++i) out.push_back(psg.sample(kRate));
+  for (int i = 0; i < count; ++i) out.push_back(psg.sample(kOutputRate));
   return out;
 }
 
@@ -142,8 +142,8 @@ TEST(PsgChip, PeriodicNoiseIsHighOneShiftInSixteenWhiteNoiseHalfTheTime) {
   int white_high = 0;
   const int n = 480000;
   for (int i = 0; i < n; ++i) {
-    periodic_high += periodic.sample(kRate) > 0.0f;
-    white_high += white.sample(kRate) > 0.0f;
+    periodic_high += periodic.sample(kOutputRate) > 0.0f;
+    white_high += white.sample(kOutputRate) > 0.0f;
   }
   EXPECT_NEAR(periodic_high / double(n), 1.0 / 16.0, 0.002);
   EXPECT_NEAR(white_high / double(n), 0.5, 0.02);

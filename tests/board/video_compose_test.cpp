@@ -15,7 +15,7 @@ namespace {
 
 using video_fixture::fill_tile;
 using video_fixture::LineRenderer;
-using video_fixture::make_board;
+using video_fixture::make_video_board;
 using video_fixture::palette_byte_at;
 using video_fixture::put_sprite;
 using video_fixture::put_word;
@@ -88,7 +88,7 @@ TEST_P(Compose, PriorityIndexComesFromTheThreeLayers) {
       {{0x93, 4, 0x6A, 0, false}, 1 + 8 + 16 + 32},
   };
   for (const auto& c : cases) {
-    auto board = make_board();
+    auto board = make_video_board();
     build_scene(*board, c.scene);
     std::memset(board->priority_prom, 0x06, sizeof board->priority_prom);  // background, no collision
     board->priority_prom[c.index] = 0x05;                                 // foreground
@@ -106,7 +106,7 @@ TEST_P(Compose, LowTwoPromBitsChooseTheLayer) {
   } cases[] = {{0x04, kSpriteByte}, {0x05, kForegroundByte}, {0x06, kBackgroundByte}, {0x07, kBackgroundByte},
                {0xF4, kSpriteByte}, {0xFD, kForegroundByte}};
   for (const auto& c : cases) {
-    auto board = make_board();
+    auto board = make_video_board();
     build_scene(*board, scene);
     std::memset(board->priority_prom, c.prom, sizeof board->priority_prom);
     render(*board, kLine);
@@ -132,7 +132,7 @@ TEST_P(Compose, SpriteBackgroundCollisionsFollowTheProm) {
       {0x08, 0x02, {32 + 5, 0}},
   };
   for (const auto& c : cases) {
-    auto board = make_board();
+    auto board = make_video_board();
     build_scene(*board, scene);
     board->priority_prom[0] = c.prom_opaque;
     board->priority_prom[1] = c.prom_transparent;
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Renderers, Compose,
 
 // The catch-up on the real renderer.
 TEST(CatchUp, DisplayOffLinesAreFlatAndDrawNoSprites) {
-  auto board = make_board();
+  auto board = make_video_board();
   build_scene(*board, Scene{0x00, 1, 0x00, 1, true});
   std::memset(board->sprite_ram, 0xFE, 16);
   put_sprite(*board, 0, SpriteEntry{0, 200, 104, 0, 0, 0});  // overlaps sprite 5
@@ -191,7 +191,7 @@ TEST(CatchUp, DisplayOffLinesAreFlatAndDrawNoSprites) {
 }
 
 TEST(CatchUp, RendersEachLineOnceUpToTheClampedCurrentLine) {
-  auto board = make_board();
+  auto board = make_video_board();
   board->palette_ram[0x400] = 0x11;  // blank layers: every pixel shows background entry 0x400
   const struct {
     int current_line;
@@ -226,7 +226,7 @@ TEST(CatchUp, RendersEachLineOnceUpToTheClampedCurrentLine) {
 }
 
 TEST(CatchUp, ColorOfMasksTheIndex) {
-  auto board = make_board();
+  auto board = make_video_board();
   board->palette_ram[0x123] = 0x77;
   EXPECT_EQ(color_of(*board, 0x123), board->color_lut[0x77]);
   EXPECT_EQ(color_of(*board, 0x923), board->color_lut[0x77]);

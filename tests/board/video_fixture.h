@@ -21,7 +21,7 @@ inline void put_plain_priority(Board& board) {
 
 // A powered-on board whose colour table is one-to-one (red = low nibble, green = high nibble)
 // with the plain priority PROM.
-inline std::unique_ptr<Board> make_board() {
+inline std::unique_ptr<Board> make_video_board() {
   auto board = std::make_unique<Board>();
   board->power_on();
   for (int v = 0; v < 256; ++v) {

@@ -14,7 +14,7 @@
 namespace {
 
 using video_fixture::LineRenderer;
-using video_fixture::make_board;
+using video_fixture::make_video_board;
 using video_fixture::palette_byte_at;
 using video_fixture::put_tile_row;
 using video_fixture::put_word;
@@ -90,7 +90,7 @@ void put_foreground_columns_tile(Board& board, int map_row, int map_column) {
 }
 
 TEST_P(Layers, ForegroundPlacesTilesInBothModes) {
-  auto board = make_board();
+  auto board = make_video_board();
   put_foreground_columns_tile(*board, 2, 3);    // visible in normal mode on lines 16-23
   put_foreground_columns_tile(*board, 29, 3);   // a row only flip mode shows (lines 16-23 there)
   const struct {
@@ -162,7 +162,7 @@ void set_scroll(Board& board, bool flip, int x_scroll, int y_scroll) {
 // With XS = 503-511 the first columns of the line start at negative D; D = -1, 0 and 1 all
 // give Q = 0, so column 0 covers three pixels, every other column two.
 TEST_P(Layers, BackgroundColumnZeroSpansThreePixelsForScroll503To511) {
-  auto board = make_board();
+  auto board = make_video_board();
   put_background_coordinates(*board, true);
   for (int xs = 503; xs <= 511; ++xs) {
     set_scroll(*board, false, xs, 0);
@@ -183,7 +183,7 @@ TEST_P(Layers, BackgroundColumnZeroSpansThreePixelsForScroll503To511) {
 }
 
 TEST_P(Layers, BackgroundScrollsInHalfPixelsAndWholeLines) {
-  auto board = make_board();
+  auto board = make_video_board();
   const struct {
     bool columns;  // columns or rows fixture
     bool flip;
@@ -249,7 +249,7 @@ void put_marked_pages(Board& board) {
 }
 
 TEST_P(Layers, QuadrantsShowTheirSelectedPages) {
-  auto board = make_board();
+  auto board = make_video_board();
   put_marked_pages(*board);
   clear_foreground(*board);
   // The page-select registers live in page 0, written after it was filled.

@@ -16,7 +16,7 @@
 namespace {
 
 using video_fixture::LineRenderer;
-using video_fixture::make_board;
+using video_fixture::make_video_board;
 using video_fixture::palette_byte_at;
 using video_fixture::put_sprite;
 using video_fixture::SpriteEntry;
@@ -25,7 +25,7 @@ using video_fixture::SpriteEntry;
 // block holds byte v, so the palette byte shown is the sprite value S (sprite x 16 + colour)
 // for sprites 0-15, and 0 where no sprite pixel is.
 std::unique_ptr<Board> make_sprite_board() {
-  auto board = make_board();
+  auto board = make_video_board();
   for (int v = 0; v < 0x100; ++v) {
     board->palette_ram[v] = static_cast<uint8_t>(v);
   }
