@@ -67,7 +67,7 @@ void render_imgui_into_surface(const MenuView& view, SDL_Surface* surface);
 // and records where each entry was drawn.
 void draw_menu_bar_widgets(SdlHost& host, MenuView& view);
 // Draws everything over the picture into the current ImGui frame: the menu bar (in fullscreen
-// only while the pointer is at the top edge or a menu is open) and the notices.
+// only while the pointer is at the top edge or a menu is open), the state indicators and the notices.
 void draw_overlay_widgets(SdlHost& host, MenuView& view);
 // Follows the pointer through motion, button and enter/leave events of a window.
 void track_pointer(TrackedPointer& pointer, const SDL_Event& event);
