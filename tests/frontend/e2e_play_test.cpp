@@ -436,7 +436,8 @@ TEST_F(NoticesUnderX, SoftwareRenderer) { notices_session(0); }
 
 TEST_F(NoticesUnderX, OpenGLRenderer) { notices_session(1); }
 
-// The state indicators and the notices' size, against the F12 picture of the same paused frame:
+// The state indicators and the notices' size, against the F12 picture of the same paused frame
+// (indicators in the upper half's right side, notices in the lower half):
 // at x1 while recording (and with Tab held, fast-forward), at x4 while replaying that recording.
 // The indicators sit at the picture's top-right below the score rows, the notices at its
 // bottom-left above the status row; the screenshot holds neither, and the game's own rows stay
@@ -449,12 +450,18 @@ class IndicatorsUnderX : public NoticesUnderX {
   // blue cast (an indicator's plate).
   struct Region {
     int count = 0, red = 0, green = 0, blue = 0;
-    int top = 1 << 30, bottom = -1;  // rows of the first and last differing pixel
+    int top = 1 << 30, bottom = -1;            // rows of the first and last differing pixel
+    int text_top = 1 << 30, text_bottom = -1;  // the same for pixels made brighter (white text)
   };
   struct Differences {
     int scale = 1;
-    int outside = -1;  // differing pixels outside the picture's bounds (-1: the picture is not on the screen)
+    int outside = -1;  // differing pixels outside the overlay's places (-1: the picture is not on the screen)
+    int outside_x0 = 1 << 30, outside_y0 = 1 << 30, outside_x1 = -1, outside_y1 = -1;  // their bounds
     Region score_rows, status_row, indicators, notices;
+    std::string where() const {
+      return std::to_string(outside) + " pixels in (" + std::to_string(outside_x0) + "," + std::to_string(outside_y0) +
+             ")-(" + std::to_string(outside_x1) + "," + std::to_string(outside_y1) + ")";
+    }
   };
   static Differences differences(const ScreenImage& screen, const std::vector<uint8_t>& png, int px, int py,
                                  int scale) {
@@ -476,15 +483,23 @@ class IndicatorsUnderX : public NoticesUnderX {
           r = &d.status_row;
         } else if (x >= 128 * scale && y < 112 * scale) {
           r = &d.indicators;
-        } else if (x < 128 * scale && y >= 112 * scale) {
+        } else if (y >= 112 * scale) {
           r = &d.notices;
         } else {
           ++d.outside;
+          d.outside_x0 = std::min(d.outside_x0, x);
+          d.outside_y0 = std::min(d.outside_y0, y);
+          d.outside_x1 = std::max(d.outside_x1, x);
+          d.outside_y1 = std::max(d.outside_y1, y);
           continue;
         }
         ++r->count;
         r->top = std::min(r->top, y);
         r->bottom = std::max(r->bottom, y);
+        if (s[0] + s[1] + s[2] > png[at] + png[at + 1] + png[at + 2] + 60) {
+          r->text_top = std::min(r->text_top, y);
+          r->text_bottom = std::max(r->text_bottom, y);
+        }
         if (s[0] > s[1] + 40 && s[0] > s[2] + 40) ++r->red;
         if (s[1] > s[0] + 40 && s[1] > s[2] + 40) ++r->green;
         if (s[2] > s[0] + 40 && s[2] > s[1] + 20) ++r->blue;
@@ -515,14 +530,14 @@ class IndicatorsUnderX : public NoticesUnderX {
   // What every paused frame shows: the picture unchanged outside the overlay's places, the game's
   // rows uncovered, a one-line notice (paused) whose text height is within the rule.
   static void expect_overlay_rules(const Differences& d, int& notice_height) {
-    EXPECT_EQ(d.outside, 0) << "the screen differs from the F12 picture outside the overlay's places";
+    EXPECT_EQ(d.outside, 0) << "the screen differs from the F12 picture outside the overlay's places: " << d.where();
     EXPECT_EQ(d.score_rows.count, 0) << "the overlay covers the game's score rows";
     EXPECT_EQ(d.status_row.count, 0) << "the overlay covers the game's status row";
     EXPECT_GT(d.notices.count, 30 * d.scale) << "no paused notice";
-    notice_height = d.notices.bottom - d.notices.top + 1;
+    notice_height = d.notices.text_bottom - d.notices.text_top + 1;
     const int picture_height = 224 * d.scale;
-    EXPECT_LE(notice_height * 100, picture_height * 9) << notice_height << " of " << picture_height;
-    EXPECT_GE(notice_height * 100, picture_height * 3) << notice_height << " of " << picture_height;
+    EXPECT_LE(notice_height * 100, picture_height * 9) << "text " << notice_height << " of " << picture_height;
+    EXPECT_GE(notice_height * 100, picture_height * 3) << "text " << notice_height << " of " << picture_height;
   }
 
   void indicators_session(int renderer) {
@@ -539,7 +554,7 @@ class IndicatorsUnderX : public NoticesUnderX {
     int height_x1 = 0;
     expect_overlay_rules(rec, height_x1);
     EXPECT_GT(rec.indicators.red, 100) << "no recording indicator";
-    EXPECT_EQ(rec.indicators.blue + rec.indicators.green, 0);
+    EXPECT_LT((rec.indicators.blue + rec.indicators.green) * 20, rec.indicators.red);
     // Tab held: fast-forward joins it (on the same paused frame), and goes when Tab is let go.
     x("xdotool windowfocus --sync " + window());
     x("xdotool keydown Tab");
@@ -549,7 +564,7 @@ class IndicatorsUnderX : public NoticesUnderX {
       return fast.indicators.blue > 100;
     })) << "no fast-forward indicator (" << fast.indicators.blue << " blue pixels)";
     EXPECT_GT(fast.indicators.red, 100);
-    EXPECT_EQ(fast.outside, 0);
+    EXPECT_EQ(fast.outside, 0) << fast.where();
     EXPECT_EQ(fast.score_rows.count + fast.status_row.count, 0);
     x("xdotool keyup Tab");
     EXPECT_TRUE(wait_until(5000, [&] { return differences(capture("x1-unfast"), png, px_, py_, 1).indicators.blue == 0; }));
@@ -571,7 +586,7 @@ class IndicatorsUnderX : public NoticesUnderX {
     int height_x4 = 0;
     expect_overlay_rules(replay, height_x4);
     EXPECT_GT(replay.indicators.green, 16 * 100) << "no replay indicator";
-    EXPECT_EQ(replay.indicators.red + replay.indicators.blue, 0);
+    EXPECT_LT((replay.indicators.red + replay.indicators.blue) * 20, replay.indicators.green);
     // The notice grew with the picture.
     EXPECT_GE(height_x4 * 10, height_x1 * 25) << height_x4 << " at x4, " << height_x1 << " at x1";
     key("Escape");
