@@ -548,7 +548,7 @@ class IndicatorsUnderX : public NoticesUnderX {
     start_program({}, {"--record", recording.string()});
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(wait_until(5000, [&] { return title().find("[REC]") != std::string::npos; })) << title();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::vector<uint8_t> png;
     const Differences rec = paused_frame("x1-rec", 1, png);
     int height_x1 = 0;
@@ -570,7 +570,7 @@ class IndicatorsUnderX : public NoticesUnderX {
     EXPECT_TRUE(wait_until(5000, [&] { return differences(capture("x1-unfast"), png, px_, py_, 1).indicators.blue == 0; }));
     // Some seconds of play for the replay, then quit (the recording is written).
     key("p");
-    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     key("Escape");
     ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
     EXPECT_EQ(program_.exit_code, 0);
@@ -588,6 +588,7 @@ class IndicatorsUnderX : public NoticesUnderX {
     EXPECT_GT(replay.indicators.green, 16 * 100) << "no replay indicator";
     EXPECT_LT((replay.indicators.red + replay.indicators.blue) * 20, replay.indicators.green);
     // The notice grew with the picture.
+    std::printf("[overlay] paused notice text: %d of 224 rows at x1, %d of 896 at x4\n", height_x1, height_x4);
     EXPECT_GE(height_x4 * 10, height_x1 * 25) << height_x4 << " at x4, " << height_x1 << " at x1";
     key("Escape");
     ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
