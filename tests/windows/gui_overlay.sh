@@ -1,6 +1,7 @@
 # The overlay of the Windows program (sourced by run_tests.sh after gui_steps.sh, whose helpers it
 # uses): while recording, a red indicator plate at the picture's top-right below the game's score
-# rows; the client area equals the F12 picture outside the notice and indicator plates; the notice
+# rows; what both renderers show equals the F12 picture outside the notice and indicator plates
+# (software: the client area; OpenGL: the frame read back before the swap); the notice
 # plates stay off the game's status row and grow with the window's scale (x1, then x2).
 
 # The plates of the latest "[TAG] plates=X,Y,W,H;..." line, one "X Y W H" per line.
@@ -58,6 +59,28 @@ run_overlay_test() {
       bash -c "[ '$inside' != none ] && [ '${inside:-0}' -gt 100 ]"
   else
     bad "overlay: F12 writes a screenshot"
+  fi
+  # OpenGL: the frame read back before the swap (test build) against its F12 picture.
+  click_menu 1
+  keys Down Down Down Right Return
+  check "overlay: 설정 > 렌더러 > OpenGL saved" wait_ini "$P/vtrnk.ini" Display Renderer 1
+  sleep 1
+  n=$(shot_count "$P")
+  game_keys F12
+  if wait_new_screenshot "$P" $((n + 1)); then
+    sleep 0.3
+    local gl_png gl_back
+    gl_png=$(ls -t "$P"/screenshots/vtrndk_*.png | head -1)
+    gl_back=$(ls -t "$P"/screenshots/readback_*.png | head -1)
+    cp "$gl_back" "$OUT/captures/61-overlay-opengl-readback.png"
+    outside=$(differing_around_indicator outside "$gl_png" "$gl_back")
+    inside=$(differing_around_indicator inside "$gl_png" "$gl_back")
+    check "overlay, OpenGL: the presented frame equals the F12 picture outside the plates ($outside pixels differ)" \
+      [ "$outside" = 0 ]
+    check "overlay, OpenGL: the indicator is drawn, never in the F12 picture ($inside pixels differ inside it)" \
+      bash -c "[ '$inside' != none ] && [ '${inside:-0}' -gt 100 ]"
+  else
+    bad "overlay, OpenGL: F12 picture and its read-back written"
   fi
   # x1: a one-line notice plate takes 4-12 % of the picture's 224 rows, above the status row.
   read -r h1 b1 <<<"$(newest_notice_plate)"
