@@ -2,6 +2,7 @@
 // the drawing of one ImGui frame through the OpenGL 2 backend or into a software surface.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -40,6 +41,7 @@ struct MenuView {
   bool close_menus = false;          // Escape was pressed while a menu was open
   TrackedPointer pointer;            // where the pointer is over the game window
   std::vector<MenuItemRect> drawn;   // entries drawn in the last frame (open menus only)
+  std::array<std::string, 4> indicator_labels;  // the state indicators' texts as shown (set once)
 };
 
 // The paths tried, in order, for the Korean user-interface font.

@@ -118,35 +118,42 @@ void draw_overlay_plates(SdlHost& host, const MenuView& view) {
     return TextExtent{static_cast<int>(std::ceil(e.x)), static_cast<int>(std::ceil(e.y))};
   };
 
-  std::array<std::string, 4> badge_text;
+  std::array<const std::string*, 4> badge_text{};
   std::array<TextExtent, 4> badge_extent{};
   std::array<uint32_t, 4> badge_colour{};
   std::array<OverlayPlate, 4> badges{};
   for (int i = 0; i < indicators.count; ++i) {
     const auto k = static_cast<size_t>(i);
-    badge_text[k] = shown_text(view, indicator_text(indicators.items[k]));
-    badge_extent[k] = measure(badge_text[k]);
+    badge_text[k] = &view.indicator_labels[static_cast<size_t>(indicators.items[k])];
+    badge_extent[k] = measure(*badge_text[k]);
     badge_colour[k] = indicator_colour(indicators.items[k]);
   }
   const int below = layout_indicator_plates(m, badge_extent.data(), badge_colour.data(), indicators.count, badges.data());
   for (int i = 0; i < indicators.count; ++i) {
-    draw_plate(draw, font, size, wrap, badges[static_cast<size_t>(i)], badge_text[static_cast<size_t>(i)]);
+    draw_plate(draw, font, size, wrap, badges[static_cast<size_t>(i)], *badge_text[static_cast<size_t>(i)]);
   }
 
-  std::array<std::string, kMaxNotices> texts;
+  // With a Korean font the notices' own texts are drawn (nothing is copied for a frame).
+  std::array<std::string, kMaxNotices> english;
+  std::array<const std::string*, kMaxNotices> texts{};
   std::array<TextExtent, kMaxNotices> extents{};
   std::array<float, kMaxNotices> opacity{};
   std::array<OverlayPlate, kMaxNotices> plates{};
   for (int i = 0; i < count; ++i) {
     const auto k = static_cast<size_t>(i);
-    texts[k] = shown_text(view, *shown[k].text);
-    extents[k] = measure(texts[k]);
+    if (view.korean_font) {
+      texts[k] = shown[k].text;
+    } else {
+      english[k] = shown_text(view, *shown[k].text);
+      texts[k] = &english[k];
+    }
+    extents[k] = measure(*texts[k]);
     opacity[k] = shown[k].opacity;
   }
   const int first = layout_notice_plates(m, indicators.count > 0 ? below + m.spacing : m.top, extents.data(),
                                          opacity.data(), count, plates.data());
   for (int i = first; i < count; ++i) {
-    draw_plate(draw, font, size, wrap, plates[static_cast<size_t>(i)], texts[static_cast<size_t>(i)]);
+    draw_plate(draw, font, size, wrap, plates[static_cast<size_t>(i)], *texts[static_cast<size_t>(i)]);
   }
 }
 

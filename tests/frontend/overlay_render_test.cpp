@@ -11,6 +11,7 @@
 #include "frontend/imgui_layer.h"
 #include "frontend/imgui_soft_renderer.h"
 #include "frontend/pacing.h"
+#include "ui/indicators.h"
 #include "ui/menu_state.h"
 #include "ui/overlay_layout.h"
 
@@ -165,6 +166,26 @@ TEST_F(Overlay, IndicatorsSitAtTheTopRightOfThePicture) {
   app_->notices.clear();
   frame(640, 500);
   EXPECT_EQ(painted(0, 0, kWidth, kHeight), 0);
+}
+
+// Without a Korean font the indicators are drawn in English with the built-in font.
+TEST_F(Overlay, IndicatorsInEnglishWithoutAKoreanFont) {
+  app_->menu = nullptr;
+  destroy_menu_view(view_);
+  const char* const no_fonts[] = {nullptr};
+  view_ = create_menu_view(no_fonts);
+  menu_.view = view_;
+  app_->menu = &menu_;
+  ImGui::SetCurrentContext(view_->context);
+  ImGui::GetIO().DisplaySize = ImVec2(kWidth, kHeight);
+  EXPECT_EQ(view_->indicator_labels[static_cast<size_t>(Indicator::FastForward)], ">> Fast Forward");
+  EXPECT_EQ(view_->indicator_labels[static_cast<size_t>(Indicator::Recording)], "REC");
+  const OverlayMetrics m = overlay_metrics(PictureRect{128, 64, 1024, 896});
+  app_->playback.fast_forward_on = true;
+  frame(640, 500);
+  const int badge = painted(128 + 512, m.top, m.right, m.top + m.font_px + 2 * m.padding);
+  EXPECT_GT(badge, 1000);
+  EXPECT_EQ(painted(0, 0, kWidth, kHeight), badge);
 }
 
 }  // namespace
