@@ -11,6 +11,7 @@
 #include "frontend/sdl_host.h"
 #include "frontend/imgui_soft_renderer.h"
 #include "ui/english_fallback.h"
+#include "ui/indicators.h"
 
 namespace {
 
@@ -119,6 +120,9 @@ MenuView* create_menu_view(const char* const* font_candidates) {
   load_fonts(*view, font_candidates);
   view->context = create_view_context(*view);
   view->drawn.reserve(256);
+  for (Indicator i : {Indicator::Recording, Indicator::Replay, Indicator::Rewind, Indicator::FastForward}) {
+    view->indicator_labels[static_cast<size_t>(i)] = shown_text(*view, indicator_text(i));
+  }
   return view;
 }
 

@@ -2,6 +2,7 @@
 // the drawing of one ImGui frame through the OpenGL 2 backend or into a software surface.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -40,6 +41,7 @@ struct MenuView {
   bool close_menus = false;          // Escape was pressed while a menu was open
   TrackedPointer pointer;            // where the pointer is over the game window
   std::vector<MenuItemRect> drawn;   // entries drawn in the last frame (open menus only)
+  std::array<std::string, 4> indicator_labels;  // the state indicators' texts as shown (set once)
 };
 
 // The paths tried, in order, for the Korean user-interface font.
@@ -67,7 +69,7 @@ void render_imgui_into_surface(const MenuView& view, SDL_Surface* surface);
 // and records where each entry was drawn.
 void draw_menu_bar_widgets(SdlHost& host, MenuView& view);
 // Draws everything over the picture into the current ImGui frame: the menu bar (in fullscreen
-// only while the pointer is at the top edge or a menu is open) and the notices.
+// only while the pointer is at the top edge or a menu is open), the state indicators and the notices.
 void draw_overlay_widgets(SdlHost& host, MenuView& view);
 // Follows the pointer through motion, button and enter/leave events of a window.
 void track_pointer(TrackedPointer& pointer, const SDL_Event& event);

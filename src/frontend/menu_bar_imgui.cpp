@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cmath>
+#include <string>
 
 #include "frontend/sdl_host.h"
 #include "frontend/dialog_window.h"
@@ -17,8 +19,10 @@
 #include "frontend/imgui_layer.h"
 #include "frontend/menu_hooks.h"
 #include "ui/english_fallback.h"
+#include "ui/indicators.h"
 #include "ui/menu_state.h"
 #include "ui/notice_plates.h"
+#include "ui/overlay_layout.h"
 
 namespace {
 
@@ -77,34 +81,79 @@ bool fullscreen_bar_wanted(const MenuView& view, int bar_height) {
   return any_popup_open() || (view.pointer.inside && view.pointer.y < static_cast<float>(bar_height));
 }
 
-// The notices, stacked upwards from the bottom-left corner of the picture, each on a dark
-// translucent plate; long texts wrap at the picture's width.
-void draw_notices(SdlHost& host, const MenuView& view) {
-  std::array<ShownNotice, NoticeBoard::kMaxTimed + 1> shown{};
+// One plate with its text (white), as placed by the overlay layout.
+void draw_plate(ImDrawList* draw, ImFont* font, float size, float wrap, const OverlayPlate& p, const std::string& text) {
+  const ImVec2 min(static_cast<float>(p.x), static_cast<float>(p.y));
+  const ImVec2 max(static_cast<float>(p.x + p.w), static_cast<float>(p.y + p.h));
+  const float alpha = std::clamp(p.opacity, 0.0f, 1.0f);
+  draw->AddRectFilled(min, max,
+                      IM_COL32((p.colour >> 16) & 0xFF, (p.colour >> 8) & 0xFF, p.colour & 0xFF,
+                               static_cast<int>(kNoticePlateAlpha * alpha)),
+                      static_cast<float>(p.padding) * 0.75f);
+  draw->AddText(font, size, ImVec2(min.x + static_cast<float>(p.padding), min.y + static_cast<float>(p.padding)),
+                IM_COL32(255, 255, 255, static_cast<int>(255 * alpha)), text.c_str(), nullptr, wrap);
+}
+
+// The state indicators in a row at the picture's top-right corner, and the notices stacked
+// upwards from its bottom-left corner on dark translucent plates, sized for the picture and kept
+// off the game's score and status rows; long notices wrap at the picture's width.
+void draw_overlay_plates(SdlHost& host, const MenuView& view) {
+  constexpr int kMaxNotices = NoticeBoard::kMaxTimed + 1;
+  std::array<ShownNotice, kMaxNotices> shown{};
   const int count = notices_shown(host.app.notices, monotonic_now_ns(), shown);
-  if (count == 0) return;
+  const IndicatorList indicators = active_indicators(indicator_state(host.app));
+  if (count == 0 && indicators.count == 0) return;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const int top = host.app.settings.fullscreen ? 0 : host.video.menu_bar_height;
   PictureRect r = picture_rect(static_cast<int>(display.x), static_cast<int>(display.y) - top, host.app.settings.scale,
                                host.app.settings.fullscreen);
   r.y += top;
-  const auto margin = static_cast<float>(kNoticeMargin);
-  const auto pad = static_cast<float>(kNoticePadding);
-  const auto wrap = static_cast<float>(notice_text_width_limit(r));
+  const OverlayMetrics m = overlay_metrics(r);
+  const auto wrap = static_cast<float>(m.text_width_limit);
   ImDrawList* draw = ImGui::GetForegroundDrawList();
   ImFont* font = ImGui::GetFont();
-  const float size = ImGui::GetFontSize();
-  float bottom = static_cast<float>(r.y + r.h) - margin;
-  for (int i = count - 1; i >= 0; --i) {
-    const std::string text = shown_text(view, *shown[static_cast<size_t>(i)].text);
-    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, wrap, text.c_str());
-    const ImVec2 min(static_cast<float>(r.x) + margin, bottom - extent.y - 2 * pad);
-    const ImVec2 max(min.x + extent.x + 2 * pad, bottom);
-    const float alpha = shown[static_cast<size_t>(i)].opacity;
-    draw->AddRectFilled(min, max, IM_COL32(0, 0, 0, static_cast<int>(kNoticePlateAlpha * alpha)), 3.0f);
-    draw->AddText(font, size, ImVec2(min.x + pad, min.y + pad), IM_COL32(255, 255, 255, static_cast<int>(255 * alpha)),
-                  text.c_str(), nullptr, wrap);
-    bottom = min.y - static_cast<float>(kNoticeSpacing);
+  const auto size = static_cast<float>(m.font_px);
+  const auto measure = [&](const std::string& text) {
+    const ImVec2 e = font->CalcTextSizeA(size, FLT_MAX, wrap, text.c_str());
+    return TextExtent{static_cast<int>(std::ceil(e.x)), static_cast<int>(std::ceil(e.y))};
+  };
+
+  std::array<const std::string*, 4> badge_text{};
+  std::array<TextExtent, 4> badge_extent{};
+  std::array<uint32_t, 4> badge_colour{};
+  std::array<OverlayPlate, 4> badges{};
+  for (int i = 0; i < indicators.count; ++i) {
+    const auto k = static_cast<size_t>(i);
+    badge_text[k] = &view.indicator_labels[static_cast<size_t>(indicators.items[k])];
+    badge_extent[k] = measure(*badge_text[k]);
+    badge_colour[k] = indicator_colour(indicators.items[k]);
+  }
+  const int below = layout_indicator_plates(m, badge_extent.data(), badge_colour.data(), indicators.count, badges.data());
+  for (int i = 0; i < indicators.count; ++i) {
+    draw_plate(draw, font, size, wrap, badges[static_cast<size_t>(i)], *badge_text[static_cast<size_t>(i)]);
+  }
+
+  // With a Korean font the notices' own texts are drawn (nothing is copied for a frame).
+  std::array<std::string, kMaxNotices> english;
+  std::array<const std::string*, kMaxNotices> texts{};
+  std::array<TextExtent, kMaxNotices> extents{};
+  std::array<float, kMaxNotices> opacity{};
+  std::array<OverlayPlate, kMaxNotices> plates{};
+  for (int i = 0; i < count; ++i) {
+    const auto k = static_cast<size_t>(i);
+    if (view.korean_font) {
+      texts[k] = shown[k].text;
+    } else {
+      english[k] = shown_text(view, *shown[k].text);
+      texts[k] = &english[k];
+    }
+    extents[k] = measure(*texts[k]);
+    opacity[k] = shown[k].opacity;
+  }
+  const int first = layout_notice_plates(m, indicators.count > 0 ? below + m.spacing : m.top, extents.data(),
+                                         opacity.data(), count, plates.data());
+  for (int i = first; i < count; ++i) {
+    draw_plate(draw, font, size, wrap, plates[static_cast<size_t>(i)], *texts[static_cast<size_t>(i)]);
   }
 }
 
@@ -128,7 +177,7 @@ void draw_overlay_widgets(SdlHost& host, MenuView& view) {
   } else {
     view.drawn.clear();
   }
-  draw_notices(host, view);
+  draw_overlay_plates(host, view);
 }
 
 bool build_menu_bar(SdlHost& host) {

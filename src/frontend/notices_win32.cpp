@@ -1,6 +1,7 @@
-// Notices on Windows: each text drawn once by GDI (the system's menu font, anti-aliased) into a
-// coverage mask and kept while it is shown; the plates placed and blended by the shared plate
-// code, into the window surface (software) or as one blended texture quad each (OpenGL).
+// Notices and state indicators on Windows: each text drawn once by GDI (the system's menu face,
+// anti-aliased, at the size the overlay layout gives for the picture) into a coverage mask and
+// kept while it is shown; the plates placed by the shared overlay layout and blended by the
+// shared plate code, into the window surface (software) or as one blended texture quad each (OpenGL).
 #include "frontend/notices_win32.h"
 
 #include <SDL.h>
@@ -12,38 +13,42 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <string_view>
 
 #include "frontend/diagnostics_win32.h"
 #include "frontend/dpi_win32.h"
 #include "frontend/host_window_win32.h"
 #include "frontend/pacing.h"
 #include "frontend/sdl_host.h"
+#include "ui/indicators.h"
+#include "ui/overlay_layout.h"
 
 namespace {
 
-constexpr int kNoticeTextPixels = 16;  // the text's cell height
-constexpr size_t kMaskCacheSize = 8;
+constexpr size_t kMaskCacheSize = 12;
+constexpr int kMaxPlates = NoticeCache::kMaxPlates;
 
-// The notice font at the window's DPI (the text grows with the menu bar; the picture does not).
-HFONT create_notice_font(unsigned dpi) {
+// The notice font: the menu bar's face at the window's DPI, at the cell height the overlay
+// layout gives for the picture's size.
+HFONT create_notice_font(unsigned dpi, int font_px) {
   LOGFONTW font{};
   // The face the Korean menu bar is drawn with.
   if (!system_font_for_dpi(dpi, true, font)) {
     std::wcscpy(font.lfFaceName, L"Malgun Gothic");
     font.lfCharSet = DEFAULT_CHARSET;
   }
-  font.lfHeight = -scale_to_dpi(kNoticeTextPixels, dpi);
+  font.lfHeight = -font_px;
   font.lfWidth = 0;
   font.lfQuality = ANTIALIASED_QUALITY;  // grey levels, not ClearType's coloured fringes
   return CreateFontIndirectW(&font);
 }
 
 // Draws text (wrapped at max_width) white on black and keeps the grey level as coverage.
-bool draw_text_mask(const std::string& utf8, int max_width, unsigned dpi, TextMask& out) {
+bool draw_text_mask(const std::string& utf8, int max_width, int font_px, unsigned dpi, TextMask& out) {
   const std::wstring text = utf8_to_utf16(utf8);
   HDC dc = CreateCompatibleDC(nullptr);
   if (dc == nullptr) return false;
-  HFONT font = create_notice_font(dpi);
+  HFONT font = create_notice_font(dpi, font_px);
   HGDIOBJ old_font = font != nullptr ? SelectObject(dc, font) : nullptr;
   // DT_EDITCONTROL also breaks a word longer than the line (a screenshot's file name).
   constexpr UINT kFormat = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_LEFT | DT_TOP;
@@ -86,9 +91,9 @@ bool draw_text_mask(const std::string& utf8, int max_width, unsigned dpi, TextMa
   return ok;
 }
 
-const TextMask* cached_mask(const NoticeCache& cache, const std::string& text, int width_limit) {
+const TextMask* cached_mask(const NoticeCache& cache, std::string_view text, int width_limit, int font_px) {
   for (const CachedTextMask& entry : cache.masks) {
-    if (entry.width_limit == width_limit && entry.text == text) return &entry.mask;
+    if (entry.width_limit == width_limit && entry.font_px == font_px && entry.text == text) return &entry.mask;
   }
   return nullptr;
 }
@@ -96,29 +101,48 @@ const TextMask* cached_mask(const NoticeCache& cache, const std::string& text, i
 // Draws the masks of the texts that are not kept yet, then drops the oldest kept ones beyond the
 // cache's size that none of the texts needs. (Pointers into the cache are taken only after this:
 // inserting and dropping move its entries.)
-void prepare_masks(NoticeCache& cache, const std::string* const* texts, int count, int width_limit) {
+void prepare_masks(NoticeCache& cache, const std::string_view* texts, int count, int width_limit, int font_px) {
   for (int i = 0; i < count; ++i) {
-    if (cached_mask(cache, *texts[i], width_limit) != nullptr) continue;
+    if (cached_mask(cache, texts[i], width_limit, font_px) != nullptr) continue;
     CachedTextMask entry;
-    entry.text = *texts[i];
+    entry.text = std::string(texts[i]);
     entry.width_limit = width_limit;
-    if (draw_text_mask(entry.text, width_limit, cache.dpi, entry.mask)) cache.masks.push_back(std::move(entry));
+    entry.font_px = font_px;
+    if (draw_text_mask(entry.text, width_limit, font_px, cache.dpi, entry.mask)) cache.masks.push_back(std::move(entry));
   }
   for (auto it = cache.masks.begin(); it != cache.masks.end() && cache.masks.size() > kMaskCacheSize;) {
     bool needed = false;
-    for (int i = 0; i < count && !needed; ++i) needed = it->width_limit == width_limit && it->text == *texts[i];
+    for (int i = 0; i < count && !needed; ++i) {
+      needed = it->width_limit == width_limit && it->font_px == font_px && it->text == texts[i];
+    }
     it = needed ? it + 1 : cache.masks.erase(it);
   }
 }
 
-bool same_plates(const NoticeCache& cache, const NoticePlate* plates, int count) {
-  if (count != cache.reported_count) return false;
+bool same_plates(const ReportedPlates& reported, const NoticePlate* plates, int count) {
+  if (count != reported.count) return false;
   for (int i = 0; i < count; ++i) {
     const NoticePlate& a = plates[i];
-    const NoticePlate& b = cache.reported[static_cast<size_t>(i)];
+    const NoticePlate& b = reported.plates[static_cast<size_t>(i)];
     if (a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h) return false;
   }
   return true;
+}
+
+// The plates' places on standard error ("[notice] plates=X,Y,W,H;..." or "[indicator] ..."), for
+// tests and bug reports, when they change.
+void report_plates(ReportedPlates& reported, const char* what, const NoticePlate* plates, int count) {
+  if (!diagnostics_enabled() || same_plates(reported, plates, count)) return;
+  std::string line = std::string("[") + what + "] plates=";
+  for (int i = 0; i < count; ++i) {
+    const NoticePlate& p = plates[i];
+    line += (i == 0 ? "" : ";") + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.w) + "," +
+            std::to_string(p.h);
+    reported.plates[static_cast<size_t>(i)] = p;
+  }
+  reported.count = count;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
 }
 
 int power_of_two_at_least(int n) {
@@ -203,6 +227,7 @@ void draw_plates_software(SDL_Surface* surface, const NoticePlate* plates, const
 void draw_notices_win32(SdlHost& host, NoticeCache& cache) {
   std::array<ShownNotice, NoticeBoard::kMaxTimed + 1> shown{};
   const int count = notices_shown(host.app.notices, monotonic_now_ns(), shown);
+  const IndicatorList indicators = active_indicators(indicator_state(host.app));
   int ow = 0;
   int oh = 0;
   if (host.video.gl_active) {
@@ -211,45 +236,66 @@ void draw_notices_win32(SdlHost& host, NoticeCache& cache) {
     ow = host.video.window_surface->w;
     oh = host.video.window_surface->h;
   }
-  std::array<const TextMask*, NoticeBoard::kMaxTimed + 1> masks{};
-  std::array<float, NoticeBoard::kMaxTimed + 1> opacity{};
-  std::array<NoticePlate, NoticeBoard::kMaxTimed + 1> plates{};
-  int drawn = 0;
+  // Indicators first (top-right), then the notices (bottom-left) in the room left below them.
+  std::array<const TextMask*, kMaxPlates * 2> masks{};
+  std::array<NoticePlate, kMaxPlates * 2> plates{};
+  int badge_count = 0;
+  int notice_count = 0;
   if (ow > 0 && oh > 0) {
     const int top = host.app.settings.fullscreen ? 0 : host.video.menu_bar_height;
     PictureRect r = picture_rect(ow, oh - top, host.app.settings.scale, host.app.settings.fullscreen);
     r.y += top;
-    const int width_limit = notice_text_width_limit(r);
-    if (count > 0) {
+    const OverlayMetrics m = overlay_metrics(r);
+    if (count > 0 || indicators.count > 0) {
       const unsigned dpi = window_dpi(dialog_owner(host));
       if (dpi != cache.dpi) cache.masks.clear();  // drawn for another monitor
       cache.dpi = dpi;
     }
-    std::array<const std::string*, NoticeBoard::kMaxTimed + 1> texts{};
-    for (int i = 0; i < count; ++i) texts[static_cast<size_t>(i)] = shown[static_cast<size_t>(i)].text;
-    prepare_masks(cache, texts.data(), count, width_limit);
-    for (int i = 0; i < count; ++i) {
-      const TextMask* mask = cached_mask(cache, *texts[static_cast<size_t>(i)], width_limit);
+    // Indicators' texts first, then the notices': both in one call, so neither drops the other's masks.
+    std::array<std::string_view, kMaxPlates * 2> texts{};
+    for (int i = 0; i < indicators.count; ++i) {
+      texts[static_cast<size_t>(i)] = indicator_text(indicators.items[static_cast<size_t>(i)]);
+    }
+    for (int i = 0; i < count; ++i) texts[static_cast<size_t>(indicators.count + i)] = *shown[static_cast<size_t>(i)].text;
+    prepare_masks(cache, texts.data(), indicators.count + count, m.text_width_limit, m.font_px);
+
+    std::array<TextExtent, kMaxPlates> extents{};
+    std::array<uint32_t, kMaxPlates> colours{};
+    for (int i = 0; i < indicators.count; ++i) {
+      const TextMask* mask = cached_mask(cache, texts[static_cast<size_t>(i)], m.text_width_limit, m.font_px);
       if (mask == nullptr) continue;
-      masks[static_cast<size_t>(drawn)] = mask;
-      opacity[static_cast<size_t>(drawn)] = shown[static_cast<size_t>(i)].opacity;
-      ++drawn;
+      masks[static_cast<size_t>(badge_count)] = mask;
+      extents[static_cast<size_t>(badge_count)] = TextExtent{mask->w, mask->h};
+      colours[static_cast<size_t>(badge_count)] = indicator_colour(indicators.items[static_cast<size_t>(i)]);
+      ++badge_count;
     }
-    layout_notice_plates(r, masks.data(), opacity.data(), drawn, plates.data());
-  }
-  // The plates' places (standard error, for tests and bug reports), when they change.
-  if (diagnostics_enabled() && !same_plates(cache, plates.data(), drawn)) {
-    std::string line = "[notice] plates=";
-    for (int i = 0; i < drawn; ++i) {
-      const NoticePlate& p = plates[static_cast<size_t>(i)];
-      line += (i == 0 ? "" : ";") + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.w) +
-              "," + std::to_string(p.h);
-      cache.reported[static_cast<size_t>(i)] = p;
+    const int below = layout_indicator_plates(m, extents.data(), colours.data(), badge_count, plates.data());
+
+    std::array<float, kMaxPlates> opacity{};
+    std::array<const TextMask*, kMaxPlates> notice_masks{};
+    int measured = 0;
+    for (int i = 0; i < count; ++i) {
+      const TextMask* mask =
+          cached_mask(cache, texts[static_cast<size_t>(indicators.count + i)], m.text_width_limit, m.font_px);
+      if (mask == nullptr) continue;
+      notice_masks[static_cast<size_t>(measured)] = mask;
+      extents[static_cast<size_t>(measured)] = TextExtent{mask->w, mask->h};
+      opacity[static_cast<size_t>(measured)] = shown[static_cast<size_t>(i)].opacity;
+      ++measured;
     }
-    cache.reported_count = drawn;
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
+    std::array<NoticePlate, kMaxPlates> placed{};
+    const int first = layout_notice_plates(m, badge_count > 0 ? below + m.spacing : m.top, extents.data(),
+                                           opacity.data(), measured, placed.data());
+    for (int i = first; i < measured; ++i) {
+      const auto k = static_cast<size_t>(badge_count + notice_count);
+      plates[k] = placed[static_cast<size_t>(i)];
+      masks[k] = notice_masks[static_cast<size_t>(i)];
+      ++notice_count;
+    }
   }
+  report_plates(cache.reported_indicators, "indicator", plates.data(), badge_count);
+  report_plates(cache.reported_notices, "notice", plates.data() + badge_count, notice_count);
+  const int drawn = badge_count + notice_count;
   if (drawn == 0) return;
   if (host.video.gl_active) {
     draw_plates_gl(cache, ow, oh, plates.data(), masks.data(), drawn);

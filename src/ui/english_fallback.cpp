@@ -59,6 +59,8 @@ constexpr Phrase kPhrases[] = {
     {"녹화를 시작할 수 없습니다.", "The recording cannot start."},
     {"녹화 저장 실패", "Recording not saved"},
     {"녹화 다시 저장됨", "Recording saved again"},
+    {"녹화", "REC"},
+    {"리플레이", "Replay"},
     {"검사", "checks"},
     {"개 일치", " matched"},
     {"프레임", "frames"},

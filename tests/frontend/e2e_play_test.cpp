@@ -49,7 +49,8 @@ class PlayUnderX : public ::testing::Test {
 
   void write_settings(const std::string& text) { std::ofstream(dir_ / "vtrnk.ini", std::ios::binary) << text; }
 
-  void start_program(const std::vector<std::pair<std::string, std::string>>& extra_env = {}) {
+  void start_program(const std::vector<std::pair<std::string, std::string>>& extra_env = {},
+                     const std::vector<std::string>& extra_args = {}) {
     std::vector<std::pair<std::string, std::string>> env = {
         {"DISPLAY", x_.name()}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}};
     env.insert(env.end(), extra_env.begin(), extra_env.end());
@@ -58,7 +59,9 @@ class PlayUnderX : public ::testing::Test {
     // told apart from ours: no leak check for the child (address errors are still caught).
     env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
 #endif
-    ASSERT_TRUE(program_.start(exe_, {roms_.string()}, env, dir_ / "out.txt", dir_ / "err.txt"));
+    std::vector<std::string> args = {roms_.string()};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    ASSERT_TRUE(program_.start(exe_, args, env, dir_ / "out.txt", dir_ / "err.txt"));
     const std::string id = window();
     // A program that ended before its window (a crash, a refused start) is a failure, never a skip.
     if (id.empty() && program_.wait(0)) {
@@ -432,5 +435,172 @@ class NoticesUnderX : public PlayUnderX {
 TEST_F(NoticesUnderX, SoftwareRenderer) { notices_session(0); }
 
 TEST_F(NoticesUnderX, OpenGLRenderer) { notices_session(1); }
+
+// The state indicators and the notices' size, against the F12 picture of the same paused frame
+// (indicators in the upper half's right side, notices in the lower half):
+// at x1 while recording (and with Tab held, fast-forward), at x4 while replaying that recording.
+// The indicators sit at the picture's top-right below the score rows, the notices at its
+// bottom-left above the status row; the screenshot holds neither, and the game's own rows stay
+// uncovered. A one-line notice's text takes a share of the picture's height that stays within the
+// overlay's rule (3 to 9 %) at both scales.
+class IndicatorsUnderX : public NoticesUnderX {
+ protected:
+  // Where the screen differs from the screenshot shown at scale at (px, py), in screen pixels
+  // relative to the picture's corner, and how many of those pixels have a strong red, green or
+  // blue cast (an indicator's plate).
+  struct Region {
+    int count = 0, red = 0, green = 0, blue = 0;
+    int top = 1 << 30, bottom = -1;            // rows of the first and last differing pixel
+    int text_top = 1 << 30, text_bottom = -1;  // the same for pixels made brighter (white text)
+  };
+  struct Differences {
+    int scale = 1;
+    int outside = -1;  // differing pixels outside the overlay's places (-1: the picture is not on the screen)
+    int outside_x0 = 1 << 30, outside_y0 = 1 << 30, outside_x1 = -1, outside_y1 = -1;  // their bounds
+    Region score_rows, status_row, indicators, notices;
+    std::string where() const {
+      return std::to_string(outside) + " pixels in (" + std::to_string(outside_x0) + "," + std::to_string(outside_y0) +
+             ")-(" + std::to_string(outside_x1) + "," + std::to_string(outside_y1) + ")";
+    }
+  };
+  static Differences differences(const ScreenImage& screen, const std::vector<uint8_t>& png, int px, int py,
+                                 int scale) {
+    Differences d;
+    d.scale = scale;
+    const int w = 256 * scale;
+    const int h = 224 * scale;
+    if (px < 0 || py < 0 || px + w > screen.width || py + h > screen.height) return d;
+    d.outside = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* s = screen.at(px + x, py + y);
+        const size_t at = (static_cast<size_t>(y / scale) * 256 + static_cast<size_t>(x / scale)) * 3;
+        if (s[0] == png[at] && s[1] == png[at + 1] && s[2] == png[at + 2]) continue;
+        Region* r = nullptr;
+        if (y < 16 * scale) {
+          r = &d.score_rows;
+        } else if (y >= 216 * scale) {
+          r = &d.status_row;
+        } else if (x >= 128 * scale && y < 112 * scale) {
+          r = &d.indicators;
+        } else if (y >= 112 * scale) {
+          r = &d.notices;
+        } else {
+          ++d.outside;
+          d.outside_x0 = std::min(d.outside_x0, x);
+          d.outside_y0 = std::min(d.outside_y0, y);
+          d.outside_x1 = std::max(d.outside_x1, x);
+          d.outside_y1 = std::max(d.outside_y1, y);
+          continue;
+        }
+        ++r->count;
+        r->top = std::min(r->top, y);
+        r->bottom = std::max(r->bottom, y);
+        if (s[0] + s[1] + s[2] > png[at] + png[at + 1] + png[at + 2] + 60) {
+          r->text_top = std::min(r->text_top, y);
+          r->text_bottom = std::max(r->text_bottom, y);
+        }
+        if (s[0] > s[1] + 40 && s[0] > s[2] + 40) ++r->red;
+        if (s[1] > s[0] + 40 && s[1] > s[2] + 40) ++r->green;
+        if (s[2] > s[0] + 40 && s[2] > s[1] + 20) ++r->blue;
+      }
+    }
+    return d;
+  }
+
+  // Pauses the running program, then takes the screen and the F12 picture of the paused frame.
+  Differences paused_frame(const std::string& name, int scale, std::vector<uint8_t>& png) {
+    key("p");
+    EXPECT_TRUE(wait_until(5000, [&] { return title().find("[PAUSE]") != std::string::npos; })) << title();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    EXPECT_TRUE(window_geometry(x_.name(), window(), wx, wy, ww, wh));
+    px_ = wx;
+    py_ = wy + wh - 224 * scale;  // below the menu bar
+    const ScreenImage screen = capture(name);
+    const size_t shots = screenshots().size();
+    key("F12");
+    EXPECT_TRUE(wait_until(5000, [&] { return screenshots().size() == shots + 1; }));
+    png = decode_png(screenshots().back());
+    EXPECT_EQ(png.size(), 256u * 224u * 3u);
+    if (png.size() != 256u * 224u * 3u) return Differences{};
+    return differences(screen, png, px_, py_, scale);
+  }
+
+  // What every paused frame shows: the picture unchanged outside the overlay's places, the game's
+  // rows uncovered, a one-line notice (paused) whose text height is within the rule.
+  static void expect_overlay_rules(const Differences& d, int& notice_height) {
+    EXPECT_EQ(d.outside, 0) << "the screen differs from the F12 picture outside the overlay's places: " << d.where();
+    EXPECT_EQ(d.score_rows.count, 0) << "the overlay covers the game's score rows";
+    EXPECT_EQ(d.status_row.count, 0) << "the overlay covers the game's status row";
+    EXPECT_GT(d.notices.count, 30 * d.scale) << "no paused notice";
+    notice_height = d.notices.text_bottom - d.notices.text_top + 1;
+    const int picture_height = 224 * d.scale;
+    EXPECT_LE(notice_height * 100, picture_height * 9) << "text " << notice_height << " of " << picture_height;
+    EXPECT_GE(notice_height * 100, picture_height * 3) << "text " << notice_height << " of " << picture_height;
+  }
+
+  void indicators_session(int renderer) {
+    if (!demo_) GTEST_SKIP() << "needs the demo game's picture";
+    const fs::path recording = dir_ / "play.rec";
+    // x1, recording.
+    write_settings("[Display]\r\nRenderer=" + std::to_string(renderer) + "\r\nScale=1\r\nFilter=0\r\n");
+    start_program({}, {"--record", recording.string()});
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(wait_until(5000, [&] { return title().find("[REC]") != std::string::npos; })) << title();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::vector<uint8_t> png;
+    const Differences rec = paused_frame("x1-rec", 1, png);
+    int height_x1 = 0;
+    expect_overlay_rules(rec, height_x1);
+    EXPECT_GT(rec.indicators.red, 100) << "no recording indicator";
+    EXPECT_LT((rec.indicators.blue + rec.indicators.green) * 20, rec.indicators.red);
+    // Tab held: fast-forward joins it (on the same paused frame), and goes when Tab is let go.
+    x("xdotool windowfocus --sync " + window());
+    x("xdotool keydown Tab");
+    Differences fast;
+    EXPECT_TRUE(wait_until(5000, [&] {
+      fast = differences(capture("x1-fast"), png, px_, py_, 1);
+      return fast.indicators.blue > 100;
+    })) << "no fast-forward indicator (" << fast.indicators.blue << " blue pixels)";
+    EXPECT_GT(fast.indicators.red, 100);
+    EXPECT_EQ(fast.outside, 0) << fast.where();
+    EXPECT_EQ(fast.score_rows.count + fast.status_row.count, 0);
+    x("xdotool keyup Tab");
+    EXPECT_TRUE(wait_until(5000, [&] { return differences(capture("x1-unfast"), png, px_, py_, 1).indicators.blue == 0; }));
+    // Some seconds of play for the replay, then quit (the recording is written).
+    key("p");
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    key("Escape");
+    ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
+    EXPECT_EQ(program_.exit_code, 0);
+    ASSERT_TRUE(fs::exists(recording)) << read_text(dir_ / "err.txt");
+
+    // x4, replaying it.
+    write_settings("[Display]\r\nRenderer=" + std::to_string(renderer) + "\r\nScale=4\r\nFilter=0\r\n");
+    start_program({}, {"--replay", recording.string()});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(wait_until(5000, [&] { return title().find("[REPLAY]") != std::string::npos; })) << title();
+    const Differences replay = paused_frame("x4-replay", 4, png);
+    ASSERT_NE(title().find("[REPLAY]"), std::string::npos) << "the replay ended before the pause: " << title();
+    int height_x4 = 0;
+    expect_overlay_rules(replay, height_x4);
+    EXPECT_GT(replay.indicators.green, 16 * 100) << "no replay indicator";
+    EXPECT_LT((replay.indicators.red + replay.indicators.blue) * 20, replay.indicators.green);
+    // The notice grew with the picture.
+    std::printf("[overlay] paused notice text: %d of 224 rows at x1, %d of 896 at x4\n", height_x1, height_x4);
+    EXPECT_GE(height_x4 * 10, height_x1 * 25) << height_x4 << " at x4, " << height_x1 << " at x1";
+    key("Escape");
+    ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
+    EXPECT_EQ(program_.exit_code, 0);
+  }
+
+  int px_ = 0;
+  int py_ = 0;
+};
+
+TEST_F(IndicatorsUnderX, SoftwareRenderer) { indicators_session(0); }
+
+TEST_F(IndicatorsUnderX, OpenGLRenderer) { indicators_session(1); }
 
 }  // namespace

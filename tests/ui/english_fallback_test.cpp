@@ -10,6 +10,7 @@
 #include "ui/notices.h"
 #include "ui/commands.h"
 #include "ui/english_fallback.h"
+#include "ui/indicators.h"
 #include "ui/key_conflicts.h"
 #include "ui/board_truth.h"
 #include "ui/state_slots.h"
@@ -106,6 +107,8 @@ TEST(EnglishFallback, EveryShownTextHasAnEnglishVersion) {
     texts.push_back(hot_key_text(*hot));
   }
   for (const char* label : kCoinageLabels) texts.push_back(label);
+  for (Indicator i : {Indicator::Recording, Indicator::Replay, Indicator::Rewind, Indicator::FastForward})
+    texts.push_back(indicator_text(i));
   std::vector<const std::vector<MenuEntry>*> pending;
   const std::vector<MenuEntry> tree = build_menu_tree();
   pending.push_back(&tree);

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int kPad = 4;  // the plates' padding in these cases
+
 TextMask mask(int w, int h, uint8_t fill = 0) {
   TextMask m;
   m.w = w;
@@ -28,47 +30,38 @@ struct Image {
   }
 };
 
-TEST(NoticePlates, StackUpwardsFromThePicturesBottomLeftCorner) {
-  const PictureRect picture{100, 50, 512, 448};
-  const TextMask first = mask(120, 17);
-  const TextMask second = mask(60, 34);  // two wrapped lines
-  const TextMask* texts[] = {&first, &second};
-  const float opacity[] = {1.0f, 0.5f};
-  NoticePlate plates[2];
-  layout_notice_plates(picture, texts, opacity, 2, plates);
-  // The last text sits on the corner, within the margin.
-  EXPECT_EQ(plates[1].x, 100 + kNoticeMargin);
-  EXPECT_EQ(plates[1].y + plates[1].h, 50 + 448 - kNoticeMargin);
-  EXPECT_EQ(plates[1].w, 60 + 2 * kNoticePadding);
-  EXPECT_EQ(plates[1].h, 34 + 2 * kNoticePadding);
-  EXPECT_FLOAT_EQ(plates[1].opacity, 0.5f);
-  // The one before it above, with the spacing between.
-  EXPECT_EQ(plates[0].x, 100 + kNoticeMargin);
-  EXPECT_EQ(plates[0].y + plates[0].h, plates[1].y - kNoticeSpacing);
-  EXPECT_EQ(plates[0].w, 120 + 2 * kNoticePadding);
-  EXPECT_FLOAT_EQ(plates[0].opacity, 1.0f);
-  // Texts wrap inside the picture with the plate's margins and padding.
-  EXPECT_EQ(notice_text_width_limit(picture), 512 - 2 * (kNoticeMargin + kNoticePadding));
-  EXPECT_EQ(notice_text_width_limit(PictureRect{0, 0, 20, 20}), 32);
-}
-
 TEST(NoticePlates, PlateDarkensTextIsWhiteOutsideIsUntouched) {
   Image image(20, 20, 0xAAFFFFFF);  // white, with a byte outside the colour channels
   TextMask text = mask(4, 3);
   text.coverage[0] = 255;  // the text's top-left pixel fully covered
   text.coverage[1] = 128;
-  const NoticePlate plate{2, 3, 4 + 2 * kNoticePadding, 3 + 2 * kNoticePadding, 1.0f};
+  const NoticePlate plate{2, 3, 4 + 2 * kPad, 3 + 2 * kPad, 1.0f, kPad};
   image.blend(plate, text);
   const uint32_t dark = (255 * (255 - kNoticePlateAlpha) + 127) / 255;  // white under the plate
   EXPECT_EQ(image.at(2, 3), 0xAA000000u | dark << 16 | dark << 8 | dark);
-  EXPECT_EQ(image.at(2 + kNoticePadding, 3 + kNoticePadding), 0xAAFFFFFFu);  // covered text: white
-  const uint32_t half = image.at(3 + kNoticePadding, 3 + kNoticePadding) & 0xFF;
+  EXPECT_EQ(image.at(2 + kPad, 3 + kPad), 0xAAFFFFFFu);  // covered text: white
+  const uint32_t half = image.at(3 + kPad, 3 + kPad) & 0xFF;
   EXPECT_GT(half, dark);
   EXPECT_LT(half, 255u);
   EXPECT_EQ(image.at(1, 3), 0xAAFFFFFFu);   // left of the plate
   EXPECT_EQ(image.at(2, 2), 0xAAFFFFFFu);   // above it
   EXPECT_EQ(image.at(2 + plate.w, 3), 0xAAFFFFFFu);
   EXPECT_EQ(image.at(2, 3 + plate.h), 0xAAFFFFFFu);
+}
+
+// An indicator's plate tints what is under it with its colour; its text stays white.
+TEST(NoticePlates, ColouredPlateTintsThePicture) {
+  Image image(12, 12, 0x00FFFFFF);
+  TextMask text = mask(2, 2);
+  text.coverage[3] = 255;
+  const NoticePlate plate{0, 0, 2 + 2 * kPad, 2 + 2 * kPad, 1.0f, kPad, 0xC01830};
+  image.blend(plate, text);
+  const auto mixed = [](uint32_t under, uint32_t colour) {
+    return (under * (255 - kNoticePlateAlpha) + colour * kNoticePlateAlpha + 127) / 255;
+  };
+  EXPECT_EQ(image.at(0, 0), mixed(0xFF, 0xC0) << 16 | mixed(0xFF, 0x18) << 8 | mixed(0xFF, 0x30));
+  EXPECT_EQ(image.at(kPad + 1, kPad + 1), 0x00FFFFFFu);  // the covered text pixel
+  EXPECT_EQ(image.at(2 + 2 * kPad, 0), 0x00FFFFFFu);     // right of the plate
 }
 
 TEST(NoticePlates, FadedAndClippedPlates) {
@@ -79,7 +72,7 @@ TEST(NoticePlates, FadedAndClippedPlates) {
   // A plate reaching past every edge of a small image is cut to it (the sanitizer build checks
   // that nothing outside is written).
   Image small(5, 4, 0x00FFFFFF);
-  small.blend(NoticePlate{-3, -2, 12, 10, 1.0f}, mask(3, 2, 255));
+  small.blend(NoticePlate{-3, -2, 12, 10, 1.0f, kPad}, mask(3, 2, 255));
   const uint32_t dark = (255 * (255 - kNoticePlateAlpha) + 127) / 255;
   EXPECT_EQ(small.at(0, 0) & 0xFF, dark);
   EXPECT_EQ(small.at(4, 3) & 0xFF, dark);
@@ -93,13 +86,15 @@ TEST(NoticePlates, TextureFormMatchesDirectBlending) {
     uint32_t background;
     uint8_t coverage;
     float opacity;
+    uint32_t colour;  // the plate's (black for notices, a colour for indicators)
   };
-  const Case cases[] = {{0x000000, 0, 1.0f},   {0xFFFFFF, 0, 1.0f},   {0x808080, 128, 1.0f},
-                        {0x204060, 255, 1.0f}, {0xFFFFFF, 200, 0.5f}, {0x102030, 64, 0.25f},
-                        {0x00FF00, 255, 0.0f}};
+  const Case cases[] = {{0x000000, 0, 1.0f, 0},        {0xFFFFFF, 0, 1.0f, 0},        {0x808080, 128, 1.0f, 0},
+                        {0x204060, 255, 1.0f, 0},      {0xFFFFFF, 200, 0.5f, 0},      {0x102030, 64, 0.25f, 0},
+                        {0x00FF00, 255, 0.0f, 0},      {0x000000, 0, 1.0f, 0xC01818}, {0xFFFFFF, 0, 1.0f, 0x1C48B0},
+                        {0x808080, 100, 1.0f, 0x188C30}, {0x204060, 30, 0.5f, 0xC01818}};
   for (const Case& c : cases) {
     TextMask text = mask(1, 1, c.coverage);
-    const NoticePlate plate{0, 0, 1 + 2 * kNoticePadding, 1 + 2 * kNoticePadding, c.opacity};
+    const NoticePlate plate{0, 0, 1 + 2 * kPad, 1 + 2 * kPad, c.opacity, kPad, c.colour};
     Image direct(plate.w, plate.h, c.background);
     direct.blend(plate, text);
     std::vector<uint8_t> rgba;
@@ -115,7 +110,7 @@ TEST(NoticePlates, TextureFormMatchesDirectBlending) {
           const double textured = rgba[k + static_cast<size_t>(channel)] * a + under * (1.0 - a);
           const int blended = static_cast<int>((direct.at(x, y) >> shift) & 0xFF);
           EXPECT_NEAR(textured, blended, 1.5) << "background " << std::hex << c.background << std::dec << " coverage "
-                                              << int(c.coverage) << " opacity " << c.opacity << " at " << x << ","
+                                              << int(c.coverage) << " opacity " << c.opacity << " colour " << std::hex << c.colour << std::dec << " at " << x << ","
                                               << y;
         }
       }

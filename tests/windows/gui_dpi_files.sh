@@ -3,7 +3,7 @@
 # a folder that takes no new files (a read-only mount, as under Program Files).
 
 # The diagnostic lines only the automated walks read.
-walk_only_lines() { grep -aE '^\[(menu|keys|notice|dpi|console|pointer)\] |^\[video\] host-client=.* at ' "$1"; }
+walk_only_lines() { grep -aE '^\[(menu|keys|notice|indicator|dpi|console|pointer)\] |^\[video\] host-client=.* at ' "$1"; }
 
 # Started as a player starts it (no diagnostic variable) and quit with Escape: no walk-only lines.
 run_player_start_test() {
@@ -19,7 +19,7 @@ run_player_start_test() {
   wait_program_end
   check "a player's start: Esc quits with exit code 0 (got $RC)" [ "$RC" = 0 ]
   check "a player's start prints none of the walk's diagnostic lines ($(walk_only_lines "$ERR" | wc -l) found)" \
-    bash -c "! grep -qaE '^\[(menu|keys|notice|dpi|console|pointer)\] |^\[video\] host-client=.* at ' '$ERR'"
+    bash -c "! grep -qaE '^\[(menu|keys|notice|indicator|dpi|console|pointer)\] |^\[video\] host-client=.* at ' '$ERR'"
   check "a player's start keeps the program's own lines (the game pad report)" grep -qa '^\[pad\] detected=' "$ERR"
 }
 

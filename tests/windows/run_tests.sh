@@ -146,6 +146,7 @@ echo "     libretro part: $((SECONDS - T0)) s"
 # ---------------------------------------------------------------- interactive runs
 source "$ROOT/tests/windows/gui_steps.sh"
 source "$ROOT/tests/windows/gui_dpi_files.sh"
+source "$ROOT/tests/windows/gui_overlay.sh"
 forget_user_folders
 run_gui_tests
 run_player_start_test
@@ -153,6 +154,7 @@ run_read_only_folder_test
 run_window_fit_test
 run_open_set_test
 run_fullscreen_menu_test
+run_overlay_test
 run_dpi_test
 
 echo "Windows tests: $((SECONDS - T0)) s, failures: $fails"
