@@ -72,6 +72,7 @@ void apply_style() {
   style.FrameRounding = 2.0f;
   style.WindowBorderSize = 1.0f;
   style.PopupBorderSize = 1.0f;
+  style.DisplaySafeAreaPadding = ImVec2(0.0f, 0.0f);  // menus may use the window up to its edges
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing is written beside the program
   io.LogFilename = nullptr;
@@ -119,6 +120,7 @@ MenuView* create_menu_view(const char* const* font_candidates) {
   load_fonts(*view, font_candidates);
   view->context = create_view_context(*view);
   view->drawn.reserve(256);
+  view->popups.reserve(8);
   return view;
 }
 
@@ -156,6 +158,8 @@ void attach_menu_view(SdlHost& host, MenuView& view) {
     view.gl_backend = false;
   }
   view.attached_window = host.video.window;
+  view.asked_w = 0;  // a new window has its own size
+  view.asked_h = 0;
   // Take the keyboard focus (without a window manager nobody else gives it), so that keys and
   // the pointer position reach the menu bar.
   SDL_SetWindowInputFocus(host.video.window);
