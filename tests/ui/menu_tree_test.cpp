@@ -135,7 +135,7 @@ TEST(MenuTree, EveryIdIsUniqueAndInsideTheCommandRange) {
     }
   };
   walk(build_menu_tree());
-  EXPECT_EQ(items, 149);
+  EXPECT_EQ(items, 150);
 }
 
 TEST(MenuTree, AcceleratorTextIsSplitAtTheTab) {

@@ -345,7 +345,7 @@ run_gui_tests() {
 
   # 설정 > 사운드 사용.
   click_menu 1
-  keys Down Down Down Down Down Down Down Down Down Return  # past 되감기 사용 and 런어헤드
+  keys Down Down Down Down Down Down Down Down Down Down Return  # past 되감기 사용, 런어헤드 and 창이 비활성일 때 일시정지
   check "설정 > 사운드 사용 off saved" wait_ini "$INI" Audio Enabled 0
   check "사운드 사용 unchecked" wait_checked "0" 1401
 
