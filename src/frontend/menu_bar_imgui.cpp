@@ -87,7 +87,8 @@ bool fullscreen_bar_wanted(const MenuView& view, int bar_height) {
 }
 
 // The notices, stacked upwards from the bottom-left corner of the picture, each on a dark
-// translucent plate; long texts wrap at the picture's width.
+// translucent plate; long texts wrap at the picture's width. They lie over the picture but under
+// the menu bar and its open menus.
 void draw_notices(SdlHost& host, const MenuView& view) {
   std::array<ShownNotice, NoticeBoard::kMaxTimed + 1> shown{};
   const int count = notices_shown(host.app.notices, monotonic_now_ns(), shown);
@@ -101,7 +102,7 @@ void draw_notices(SdlHost& host, const MenuView& view) {
   const auto margin = static_cast<float>(kNoticeMargin);
   const auto pad = static_cast<float>(kNoticePadding);
   const auto wrap = static_cast<float>(notice_text_width_limit(r));
-  ImDrawList* draw = ImGui::GetForegroundDrawList();
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
   ImFont* font = ImGui::GetFont();
   const float size = ImGui::GetFontSize();
   float bottom = static_cast<float>(r.y + r.h) - margin;

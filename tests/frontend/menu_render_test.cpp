@@ -106,15 +106,8 @@ class MenuRender : public ::testing::Test {
   // One frame in a window of the smallest scale that grows while a menu is open, as the game
   // window does: the next frame has the size the menus asked for.
   void fitted_frame(ImVec2 mouse, bool down) {
-    frame(mouse, down);
-    const float base_w = 256.0f;
-    const float base_h = 224.0f + static_cast<float>(menu_bar_height_of(*view_));
-    ImVec2 size(base_w, base_h);
-    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) {
-      const MenuSize room = menu_room(*view_, menu_.tree);
-      size = ImVec2(std::max(base_w, std::ceil(room.w)), std::max(base_h, std::ceil(room.h)));
-    }
-    ImGui::GetIO().DisplaySize = size;
+    frame(mouse, down);  // drawn into the canvas too
+    fit_display_to_menus(host_, *view_, ImVec2(256.0f, 224.0f + static_cast<float>(menu_bar_height_of(*view_))));
   }
   const MenuItemRect* popup_of(const MenuEntry& entry) const {
     for (const MenuItemRect& r : view_->popups) {
