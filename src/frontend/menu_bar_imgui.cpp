@@ -14,6 +14,7 @@
 #include "frontend/sdl_host.h"
 #include "frontend/dialog_window.h"
 #include "frontend/pacing.h"
+#include "frontend/video.h"
 #include "ui/picture.h"
 #include "frontend/imgui_layer.h"
 #include "frontend/menu_hooks.h"
@@ -87,22 +88,19 @@ bool fullscreen_bar_wanted(const MenuView& view, int bar_height) {
 }
 
 // The notices, stacked upwards from the bottom-left corner of the picture, each on a dark
-// translucent plate; long texts wrap at the picture's width. They lie over the picture but under
-// the menu bar and its open menus.
+// translucent plate; long texts wrap at the picture's width. While a menu is open they wait, so
+// that no plate covers its entries.
 void draw_notices(SdlHost& host, const MenuView& view) {
+  if (any_popup_open()) return;
   std::array<ShownNotice, NoticeBoard::kMaxTimed + 1> shown{};
   const int count = notices_shown(host.app.notices, monotonic_now_ns(), shown);
   if (count == 0) return;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  const int top = host.app.settings.fullscreen ? 0 : host.video.menu_bar_height;
-  PictureRect r = picture_rect(static_cast<int>(display.x) - host.video.spare_width,
-                               static_cast<int>(display.y) - top - host.video.spare_height, host.app.settings.scale,
-                               host.app.settings.fullscreen);
-  r.y += top;
+  const PictureRect r = output_picture_rect(host, static_cast<int>(display.x), static_cast<int>(display.y));
   const auto margin = static_cast<float>(kNoticeMargin);
   const auto pad = static_cast<float>(kNoticePadding);
   const auto wrap = static_cast<float>(notice_text_width_limit(r));
-  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  ImDrawList* draw = ImGui::GetForegroundDrawList();
   ImFont* font = ImGui::GetFont();
   const float size = ImGui::GetFontSize();
   float bottom = static_cast<float>(r.y + r.h) - margin;
@@ -138,8 +136,9 @@ void fit_window_to_menus(SdlHost& host, MenuView& view, bool was_open) {
     want_w = std::max(base_w, static_cast<int>(std::ceil(view.room.w)));
     want_h = std::max(base_h, static_cast<int>(std::ceil(view.room.h)));
   }
-  host.video.spare_width = host.app.settings.fullscreen ? 0 : want_w - base_w;
-  host.video.spare_height = host.app.settings.fullscreen ? 0 : want_h - base_h;
+  // The picture keeps its place in as much of this room as the window really got.
+  host.video.spare_width = want_w - base_w;
+  host.video.spare_height = want_h - base_h;
   if (host.app.settings.fullscreen) return;
   if (want_w == view.asked_w && want_h == view.asked_h) return;  // asked once (a window manager may refuse)
   view.asked_w = want_w;

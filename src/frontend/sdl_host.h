@@ -20,8 +20,8 @@ struct SDL_Surface;
 struct VideoOutput {
   SDL_Window* window = nullptr;  // on Linux the top-level window
   int menu_bar_height = 0;       // pixels above the picture reserved for the menu bar in windowed mode
-  int spare_width = 0;           // pixels added right of the picture while an open menu needs the room
-  int spare_height = 0;          // pixels added below the picture for the same reason
+  int spare_width = 0;           // pixels asked for right of the picture while an open menu needs the room
+  int spare_height = 0;          // pixels asked for below the picture for the same reason
   bool gl_active = false;
   void* gl_context = nullptr;  // SDL_GLContext
   uint32_t gl_texture = 0;
