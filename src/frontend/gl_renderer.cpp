@@ -49,13 +49,11 @@ void gl_present(SdlHost& host) {
   int ow = 0;
   int oh = 0;
   SDL_GL_GetDrawableSize(host.video.window, &ow, &oh);
-  // The picture area is the drawable below the menu bar (windowed) or all of it (fullscreen).
-  const int area_h = s.fullscreen ? oh : oh - host.video.menu_bar_height;
-  const PictureRect r = picture_rect(ow, area_h, s.scale, s.fullscreen);
+  const PictureRect r = output_picture_rect(host, ow, oh);
 
   glViewport(0, 0, ow, oh);
   glClear(GL_COLOR_BUFFER_BIT);
-  glViewport(r.x, (area_h - r.h) / 2, r.w, r.h);
+  glViewport(r.x, oh - r.y - r.h, r.w, r.h);  // OpenGL counts rows from the bottom
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);

@@ -134,6 +134,10 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS:
       if (view != nullptr && view->child != nullptr) SetFocus(view->child);
       return 0;
+    case WM_ACTIVATEAPP:
+      // Another program's window became active, or this program's again: the game may wait meanwhile.
+      if (owner != nullptr) owner->focus_away = wp == FALSE;
+      return 0;
     case WM_ERASEBKGND:
       return 1;  // the child covers the client area
     case WM_DPICHANGED: {

@@ -73,6 +73,7 @@ void apply_style() {
   style.FrameRounding = 2.0f;
   style.WindowBorderSize = 1.0f;
   style.PopupBorderSize = 1.0f;
+  style.DisplaySafeAreaPadding = ImVec2(0.0f, 0.0f);  // menus may use the window up to its edges
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing is written beside the program
   io.LogFilename = nullptr;
@@ -123,6 +124,7 @@ MenuView* create_menu_view(const char* const* font_candidates) {
   for (Indicator i : {Indicator::Recording, Indicator::Replay, Indicator::Rewind, Indicator::FastForward}) {
     view->indicator_labels[static_cast<size_t>(i)] = shown_text(*view, indicator_text(i));
   }
+  view->popups.reserve(8);
   return view;
 }
 
@@ -160,6 +162,8 @@ void attach_menu_view(SdlHost& host, MenuView& view) {
     view.gl_backend = false;
   }
   view.attached_window = host.video.window;
+  view.asked_w = 0;  // a new window has its own size
+  view.asked_h = 0;
   // Take the keyboard focus (without a window manager nobody else gives it), so that keys and
   // the pointer position reach the menu bar.
   SDL_SetWindowInputFocus(host.video.window);

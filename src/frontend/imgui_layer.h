@@ -23,6 +23,11 @@ struct MenuItemRect {
   float x0, y0, x1, y1;
 };
 
+// A width and a height in window pixels.
+struct MenuSize {
+  float w = 0.0f, h = 0.0f;
+};
+
 // The pointer position inside one window, followed from its motion events.
 struct TrackedPointer {
   bool inside = false;
@@ -42,6 +47,9 @@ struct MenuView {
   TrackedPointer pointer;            // where the pointer is over the game window
   std::vector<MenuItemRect> drawn;   // entries drawn in the last frame (open menus only)
   std::array<std::string, 4> indicator_labels;  // the state indicators' texts as shown (set once)
+  std::vector<MenuItemRect> popups;  // the open menus' own windows in the last frame (entry: its popup)
+  MenuSize room;                     // the window size every menu opens in, side by side (0: not known yet)
+  int asked_w = 0, asked_h = 0;      // the window size last asked for around the menus (0: none yet)
 };
 
 // The paths tried, in order, for the Korean user-interface font.
@@ -65,6 +73,11 @@ void attach_menu_view(SdlHost& host, MenuView& view);
 void detach_menu_view(MenuView& view);
 // Rasterises the current context's rendered draw data into a surface (locks it when needed).
 void render_imgui_into_surface(const MenuView& view, SDL_Surface* surface);
+// The size of one menu's window holding these entries, as the menu bar lays them out.
+MenuSize menu_popup_size(const std::vector<MenuEntry>& entries);
+// The window size in which every menu of the tree and each of its submenus opens whole, each submenu
+// beside its menu (from the bar entries drawn in the last frame; within the view's ImGui context).
+MenuSize menu_room(const MenuView& view, const std::vector<MenuEntry>& tree);
 // Draws the menu bar's widgets into the current ImGui frame (clicks post their command ids)
 // and records where each entry was drawn.
 void draw_menu_bar_widgets(SdlHost& host, MenuView& view);

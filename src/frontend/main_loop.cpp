@@ -126,6 +126,14 @@ DrainedEvents drain_events(SdlHost& host) {
       case SDL_KEYDOWN:
         if (!consumed && event.key.repeat == 0) handle_key(host, event.key);
         break;
+      case SDL_WINDOWEVENT:
+        // Only the game window's own focus counts (a dialog window of ours takes it for a while).
+        if (!menu_window_tells_focus(host) && host.video.window != nullptr &&
+            event.window.windowID == SDL_GetWindowID(host.video.window)) {
+          if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) host.focus_away = true;
+          if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) host.focus_away = false;
+        }
+        break;
       case SDL_DROPFILE:
         // A ROM set archive dropped onto the window.
         if (event.drop.file != nullptr) {
@@ -209,12 +217,14 @@ void run_loop(SdlHost& host, const PacingClock& clock) {
         keyboard && keys[SDL_SCANCODE_TAB] != 0 && !key_is_game_input(host.app.settings.input, SDLK_TAB);
     host.app.playback.rewind_held =
         keyboard && keys[SDL_SCANCODE_BACKSPACE] != 0 && !key_is_game_input(host.app.settings.input, SDLK_BACKSPACE);
-    // An open menu holds the game, as the Windows program's menu loop does; the sound queue
-    // starts again primed when the menu closes (a frame that queued no sound is a break).
+    // An open menu holds the game, as the Windows program's menu loop does, and so does a window
+    // without the focus when the player asked for that; the sound queue starts again primed when
+    // the game goes on (a frame that queued no sound is a break).
     const bool menu_open = menu_is_open(host);
-    const bool idle = menu_open || (host.app.paused && !host.app.playback.frame_advance && !host.app.playback.rewind_held);
+    const bool held = menu_open || (host.app.settings.pause_on_focus_loss && host.focus_away);
+    const bool idle = held || (host.app.paused && !host.app.playback.frame_advance && !host.app.playback.rewind_held);
     const uint64_t blocks_before = host.audio.rate.frames;
-    if (!menu_open) run_playback_step(host.app);
+    if (!held) run_playback_step(host.app);
     // A frame that queued no sound (paused, fast-forward, rewind, sound off) is a break on purpose.
     if (host.audio.rate.frames == blocks_before) request_audio_prime(host.audio.rate);
     if (tracing_inputs) trace_inputs(*host.app.board, traced_inputs);

@@ -15,6 +15,7 @@
 #include "frontend/sdl_host.h"
 #include "frontend/dialog_window.h"
 #include "frontend/pacing.h"
+#include "frontend/video.h"
 #include "ui/picture.h"
 #include "frontend/imgui_layer.h"
 #include "frontend/menu_hooks.h"
@@ -25,6 +26,10 @@
 #include "ui/overlay_layout.h"
 
 namespace {
+
+// Spacing between the entries of the bar and of its menus.
+constexpr float kMenuSpacingX = 6.0f;
+constexpr float kMenuSpacingY = 4.0f;
 
 void record(MenuView& view, const MenuEntry& entry) {
   const ImVec2 min = ImGui::GetItemRectMin();
@@ -40,12 +45,16 @@ void draw_entries(SdlHost& host, MenuView& view, const std::vector<MenuEntry>& e
         ImGui::Separator();
         break;
       case MenuEntryKind::Popup: {
-        // A menu longer than the window scrolls instead of running off its bottom edge.
+        // The window grows while a menu is open so that every menu fits (see fit_window_to_menus);
+        // should it not, a menu longer than the window scrolls instead of running off its bottom edge.
         ImGui::SetNextWindowSizeConstraints(
             ImVec2(0, 0), ImVec2(display.x, display.y - ImGui::GetFrameHeight()));
         const bool open = ImGui::BeginMenu(entry.label.c_str());
         record(view, entry);
         if (open) {
+          const ImVec2 pos = ImGui::GetWindowPos();
+          const ImVec2 size = ImGui::GetWindowSize();
+          view.popups.push_back({&entry, pos.x, pos.y, pos.x + size.x, pos.y + size.y});
           draw_entries(host, view, entry.children);
           ImGui::EndMenu();
         }
@@ -96,18 +105,17 @@ void draw_plate(ImDrawList* draw, ImFont* font, float size, float wrap, const Ov
 
 // The state indicators in a row at the picture's top-right corner, and the notices stacked
 // upwards from its bottom-left corner on dark translucent plates, sized for the picture and kept
-// off the game's score and status rows; long notices wrap at the picture's width.
+// off the game's score and status rows; long notices wrap at the picture's width. While a menu is
+// open they wait, so that no plate covers its entries.
 void draw_overlay_plates(SdlHost& host, const MenuView& view) {
+  if (any_popup_open()) return;
   constexpr int kMaxNotices = NoticeBoard::kMaxTimed + 1;
   std::array<ShownNotice, kMaxNotices> shown{};
   const int count = notices_shown(host.app.notices, monotonic_now_ns(), shown);
   const IndicatorList indicators = active_indicators(indicator_state(host.app));
   if (count == 0 && indicators.count == 0) return;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  const int top = host.app.settings.fullscreen ? 0 : host.video.menu_bar_height;
-  PictureRect r = picture_rect(static_cast<int>(display.x), static_cast<int>(display.y) - top, host.app.settings.scale,
-                               host.app.settings.fullscreen);
-  r.y += top;
+  const PictureRect r = output_picture_rect(host, static_cast<int>(display.x), static_cast<int>(display.y));
   const OverlayMetrics m = overlay_metrics(r);
   const auto wrap = static_cast<float>(m.text_width_limit);
   ImDrawList* draw = ImGui::GetForegroundDrawList();
@@ -157,18 +165,112 @@ void draw_overlay_plates(SdlHost& host, const MenuView& view) {
   }
 }
 
+// The window's size for the picture and the menu bar alone.
+void base_window_size(const SdlHost& host, int& w, int& h) {
+  w = kPictureWidth * host.app.settings.scale;
+  h = kPictureHeight * host.app.settings.scale + host.video.menu_bar_height;
+}
+
+// While a menu is open in a window too small for the menus (the smallest scale), the window grows
+// to the right and downwards until every menu and submenu opens whole beside its parent; the
+// picture stays where it is, and the window is its own size again when the menus close.
+void fit_window_to_menus(SdlHost& host, MenuView& view, bool was_open) {
+  int base_w = 0, base_h = 0;
+  base_window_size(host, base_w, base_h);
+  int want_w = base_w, want_h = base_h;
+  if (view.menu_open && !host.app.settings.fullscreen) {
+    // Measured when a menu opens: the slot labels change with the files.
+    if (!was_open || view.room.w <= 0.0f) view.room = menu_room(view, host.app.menu->tree);
+    want_w = std::max(base_w, static_cast<int>(std::ceil(view.room.w)));
+    want_h = std::max(base_h, static_cast<int>(std::ceil(view.room.h)));
+  }
+  // The picture keeps its place in as much of this room as the window really got.
+  host.video.spare_width = want_w - base_w;
+  host.video.spare_height = want_h - base_h;
+  if (host.app.settings.fullscreen) return;
+  if (want_w == view.asked_w && want_h == view.asked_h) return;  // asked once (a window manager may refuse)
+  view.asked_w = want_w;
+  view.asked_h = want_h;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(host.video.window, &w, &h);
+  if (w != want_w || h != want_h) SDL_SetWindowSize(host.video.window, want_w, want_h);
+}
+
+// The width of a label's text part (before its "\t"), without copying it.
+float label_width(const std::string& label) {
+  const size_t tab = label.find('\t');
+  return ImGui::CalcTextSize(label.data(), label.data() + (tab == std::string::npos ? label.size() : tab)).x;
+}
+
+float shortcut_width(const std::string& label) {
+  const size_t tab = label.find('\t');
+  return tab == std::string::npos ? 0.0f : ImGui::CalcTextSize(label.data() + tab + 1, label.data() + label.size()).x;
+}
+
 }  // namespace
+
+MenuSize menu_popup_size(const std::vector<MenuEntry>& entries) {
+  // As a menu lays its entries out: label, shortcut and check mark (or arrow) columns with the
+  // item spacing between them, one text line per entry, a spacing per separator.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float font = ImGui::GetFontSize();
+  float labels = 0.0f, shortcuts = 0.0f, height = 0.0f;
+  int rows = 0;
+  for (const MenuEntry& entry : entries) {
+    if (entry.kind != MenuEntryKind::Separator) {
+      labels = std::max(labels, label_width(entry.label));
+      if (entry.kind == MenuEntryKind::Item) shortcuts = std::max(shortcuts, shortcut_width(entry.label));
+      height += font;
+    }
+    ++rows;
+  }
+  const float mark = std::floor(font * 1.20f);
+  const float columns = std::ceil(labels) + (shortcuts > 0.0f ? kMenuSpacingX + std::ceil(shortcuts) : 0.0f) +
+                        kMenuSpacingX + mark;
+  if (rows > 1) height += static_cast<float>(rows - 1) * kMenuSpacingY;
+  return {columns + 2.0f * style.WindowPadding.x, height + 2.0f * style.WindowPadding.y};
+}
+
+MenuSize menu_room(const MenuView& view, const std::vector<MenuEntry>& tree) {
+  constexpr float kSlack = 4.0f;  // rounding of ImGui's own layout
+  const float bar = static_cast<float>(menu_bar_height_of(view));
+  MenuSize room;
+  for (const MenuEntry& top : tree) {
+    if (top.kind != MenuEntryKind::Popup) continue;
+    const MenuItemRect* title = nullptr;
+    for (const MenuItemRect& r : view.drawn) {
+      if (r.entry == &top) title = &r;
+    }
+    if (title == nullptr) continue;
+    // A menu opens under its title; its submenus open at its right.
+    const float left = title->x0;
+    const MenuSize own = menu_popup_size(top.children);
+    MenuSize widest;
+    for (const MenuEntry& child : top.children) {
+      if (child.kind != MenuEntryKind::Popup) continue;
+      const MenuSize sub = menu_popup_size(child.children);
+      widest.w = std::max(widest.w, sub.w);
+      widest.h = std::max(widest.h, sub.h);
+    }
+    room.w = std::max(room.w, left + own.w + widest.w + kSlack);
+    room.h = std::max(room.h, bar + std::max(own.h, widest.h) + kSlack);
+  }
+  return room;
+}
 
 void draw_menu_bar_widgets(SdlHost& host, MenuView& view) {
   if (view.close_menus && any_popup_open()) ImGui::ClosePopupToLevel(0, true);
   view.close_menus = false;
   view.drawn.clear();
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6.0f, 4.0f));
+  view.popups.clear();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kMenuSpacingX, kMenuSpacingY));
+  // A submenu opens right beside its menu, not a few pixels over it.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemInnerSpacing, ImVec2(0.0f, ImGui::GetStyle().ItemInnerSpacing.y));
   if (ImGui::BeginMainMenuBar()) {
     draw_entries(host, view, host.app.menu->tree);
     ImGui::EndMainMenuBar();
   }
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(2);
 }
 
 void draw_overlay_widgets(SdlHost& host, MenuView& view) {
@@ -204,6 +306,8 @@ void destroy_menu_bar(SdlHost& host) {
 }
 
 uint32_t menu_window_flags(const SdlHost&) { return 0; }
+
+bool menu_window_tells_focus(const SdlHost&) { return false; }  // the game window is the top-level window
 
 void menu_video_created(SdlHost& host) {
   if (host.app.menu == nullptr || host.app.menu->view == nullptr) return;
@@ -249,7 +353,9 @@ void draw_menu(SdlHost& host) {
   draw_overlay_widgets(host, view);
   const ImGuiIO& io = ImGui::GetIO();
   view.has_keyboard = io.WantCaptureKeyboard || any_popup_open();
+  const bool was_open = view.menu_open;
   view.menu_open = any_popup_open();
+  fit_window_to_menus(host, view, was_open);
   ImGui::Render();
   if (view.gl_backend) {
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());

@@ -169,6 +169,10 @@ bool menu_process_event(SdlHost& host, const SDL_Event& event) {
 
 bool menu_is_open(const SdlHost&) { return false; }  // the menu loop holds the game by itself
 
+bool menu_window_tells_focus(const SdlHost& host) {
+  return host.app.menu != nullptr && host.app.menu->view != nullptr && host.app.menu->view->host != nullptr;
+}
+
 void draw_menu(SdlHost& host) {
   if (host.app.menu == nullptr || host.app.menu->view == nullptr) return;
   // The title and the check marks follow the loop state (the menu itself is drawn by Windows);

@@ -16,6 +16,9 @@ void destroy_menu_bar(SdlHost& host);
 bool menu_has_keyboard(const SdlHost& host);
 // Whether a menu of the bar is open (the game waits meanwhile).
 bool menu_is_open(const SdlHost& host);
+// Whether the menu layer's own window tells when the game has the focus (the Win32 host window,
+// whose SDL child sees its focus come and go within the program too); else the SDL window does.
+bool menu_window_tells_focus(const SdlHost& host);
 // Sees every SDL event first; true when the menu consumed it (the loop then ignores it).
 bool menu_process_event(SdlHost& host, const SDL_Event& event);
 // Extra SDL window flags for a new window (the Win32 menu layer embeds a hidden, borderless one).

@@ -20,6 +20,8 @@ struct SDL_Surface;
 struct VideoOutput {
   SDL_Window* window = nullptr;  // on Linux the top-level window
   int menu_bar_height = 0;       // pixels above the picture reserved for the menu bar in windowed mode
+  int spare_width = 0;           // pixels asked for right of the picture while an open menu needs the room
+  int spare_height = 0;          // pixels asked for below the picture for the same reason
   bool gl_active = false;
   void* gl_context = nullptr;  // SDL_GLContext
   uint32_t gl_texture = 0;
@@ -59,6 +61,7 @@ class SdlHost final : public Host {
   AudioOutput audio;
   PadRegistry pads;
   InputTaps input_taps;  // presses seen as events since the last board read
+  bool focus_away = false;  // the game window lost the keyboard focus and has not got it back
   // A hot key that re-created the window is still held when the new window takes the focus, and SDL
   // then reports it pressed once more; that repeat of this key code is ignored until this time.
   int32_t recreating_key = 0;

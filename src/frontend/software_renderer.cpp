@@ -16,10 +16,7 @@ void software_present(SdlHost& host) {
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
 
   const Settings& s = host.app.settings;
-  // The picture area is the surface below the menu bar (windowed) or all of it (fullscreen).
-  const int top = s.fullscreen ? 0 : host.video.menu_bar_height;
-  PictureRect r = picture_rect(surface->w, surface->h - top, s.scale, s.fullscreen);
-  r.y += top;
+  const PictureRect r = output_picture_rect(host, surface->w, surface->h);
   const SDL_PixelFormat* f = surface->format;
   const PixelLayout layout{f->BytesPerPixel, f->Rloss, f->Gloss, f->Bloss, f->Rshift, f->Gshift, f->Bshift};
   extract_picture(host.app.board->frame_buffer, host.video.picture);

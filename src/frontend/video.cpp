@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -121,4 +122,18 @@ void present_frame(SdlHost& host) {
   } else {
     software_present(host);
   }
+}
+
+PictureRect output_picture_rect(const SdlHost& host, int ow, int oh) {
+  const Settings& s = host.app.settings;
+  const int top = s.fullscreen ? 0 : host.video.menu_bar_height;
+  int w = ow;
+  int h = oh - top;
+  if (!s.fullscreen) {
+    w -= std::clamp(w - kPictureWidth * s.scale, 0, host.video.spare_width);
+    h -= std::clamp(h - kPictureHeight * s.scale, 0, host.video.spare_height);
+  }
+  PictureRect r = picture_rect(w, h, s.scale, s.fullscreen);
+  r.y += top;
+  return r;
 }

@@ -81,6 +81,11 @@ void act_rewind(App& app, const Command&) {
   app.settings.save();
 }
 
+void act_pause_on_focus_loss(App& app, const Command&) {
+  app.settings.pause_on_focus_loss = !app.settings.pause_on_focus_loss;
+  app.settings.save();
+}
+
 void act_run_ahead(App& app, const Command& command) {
   app.settings.playback.run_ahead = command.value;
   if (app.session != nullptr) app.session->set_run_ahead(command.value);

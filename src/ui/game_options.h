@@ -26,6 +26,7 @@ enum class Setting : uint8_t {
   LoadedRelease,
   Sound,
   Rewind,
+  PauseOnFocusLoss,
   RunAhead,
   StateSlot,
   CheatsEnabled,

@@ -52,6 +52,7 @@ inline constexpr int kStateSelectFirst = 1621;  // 1621-1630: make slot 0-9 the 
 inline constexpr int kFastForward = 1631;       // fast-forward on or off (Tab fast-forwards while held)
 inline constexpr int kFrameAdvance = 1632;      // one frame while paused
 inline constexpr int kRewindEnabled = 1633;
+inline constexpr int kPauseOnFocusLoss = 1634;  // the game waits while the window has no focus
 inline constexpr int kRunAheadFirst = 1640;  // 1640-1642: run-ahead 0-2 frames
 inline constexpr int kCoinAFirst = 1700;  // 1700-1714: coinage of coin slot A
 inline constexpr int kCoinBFirst = 1720;  // 1720-1734: coinage of coin slot B

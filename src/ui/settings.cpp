@@ -87,6 +87,7 @@ void Settings::read_fields() {
   armor = one_of(f.get_int("Cheat", "Armor", armor), {-1, 0, 11, 12, 13, 14, 15});
   boots_select = one_of(f.get_int("Cheat", "BootsSelect", boots_select), {-1, 0, 16, 17, 18, 19});
   read_playback_settings(f, playback);
+  pause_on_focus_loss = f.get_int(kPlaybackSection, "PauseOnFocusLoss", pause_on_focus_loss ? 1 : 0) != 0;
   constexpr int kUnset = std::numeric_limits<int>::min();
   const int x = f.get_int(kPlaybackSection, "WindowX", kUnset);
   const int y = f.get_int(kPlaybackSection, "WindowY", kUnset);
@@ -134,6 +135,7 @@ void Settings::write_fields() {
   f.set_int("Cheat", "Armor", armor);
   f.set_int("Cheat", "BootsSelect", boots_select);
   write_playback_settings(f, playback);
+  f.set_int(kPlaybackSection, "PauseOnFocusLoss", pause_on_focus_loss ? 1 : 0);
   if (window_placed) {
     f.set_int(kPlaybackSection, "WindowX", window_x);
     f.set_int(kPlaybackSection, "WindowY", window_y);

@@ -18,6 +18,7 @@
 
 #include "board/board.h"
 #include "romset/rom_set.h"
+#include "support/picture_png.h"
 #include "support/rom_set_writer.h"
 #include "support/temp_dir.h"
 #include "ui/ini_file.h"
@@ -139,18 +140,8 @@ class PlayUnderX : public ::testing::Test {
     const int height = std::atoi(size.c_str() + 4);
     return height >= 224 && height <= 224 + 64;
   }
-  // The RGB bytes of a PNG file as decoded by Python's PIL (empty when it is not a 256 x 224 RGB image).
-  std::vector<uint8_t> decode_png(const fs::path& png) {
-    const fs::path raw = dir_ / "decoded.rgb";
-    fs::remove(raw);
-    const std::string cmd = "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-                            "sys.exit(1) if im.size != (256, 224) or im.mode != 'RGB' else "
-                            "open(sys.argv[2], 'wb').write(im.tobytes())\" " +
-                            png.string() + " " + raw.string();
-    if (system(cmd.c_str()) != 0) return {};
-    const std::string bytes = read_text(raw);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-  }
+  // The RGB bytes of a screenshot (empty when it is not a 256 x 224 RGB image).
+  std::vector<uint8_t> decode_png(const fs::path& png) { return decode_picture_png(png, dir_.path); }
   // The near-white pixels of one 8 x 8 text cell as a 64-bit mask.
   static uint64_t white_mask(const std::vector<uint8_t>& rgb, int column, int row) {
     uint64_t mask = 0;

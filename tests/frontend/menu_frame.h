@@ -3,8 +3,12 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "frontend/sdl_host.h"
 #include "frontend/imgui_layer.h"
+#include "ui/menu_state.h"
 
 // Runs one frame of the current context: the pointer at mouse, the left button down or up,
 // the menu bar drawn and the frame rendered (its draw data ready for a rasteriser).
@@ -16,4 +20,21 @@ inline void step_menu_frame(SdlHost& host, MenuView& view, ImVec2 mouse, bool do
   ImGui::NewFrame();
   draw_menu_bar_widgets(host, view);
   ImGui::Render();
+}
+
+// Gives the next frame the size the game window takes after this frame: the base size (the
+// picture and the menu bar), grown while a menu is open until every menu fits.
+inline void fit_display_to_menus(SdlHost& host, MenuView& view, ImVec2 base) {
+  ImVec2 size = base;
+  if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) {
+    const MenuSize room = menu_room(view, host.app.menu->tree);
+    size = ImVec2(std::max(base.x, std::ceil(room.w)), std::max(base.y, std::ceil(room.h)));
+  }
+  ImGui::GetIO().DisplaySize = size;
+}
+
+// One frame as step_menu_frame in a window of this base size that grows while a menu is open.
+inline void step_fitted_menu_frame(SdlHost& host, MenuView& view, ImVec2 base, ImVec2 mouse, bool down) {
+  step_menu_frame(host, view, mouse, down);
+  fit_display_to_menus(host, view, base);
 }

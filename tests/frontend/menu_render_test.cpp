@@ -4,6 +4,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,6 +103,84 @@ class MenuRender : public ::testing::Test {
     EXPECT_EQ(app_.pending_command.load(), 0);
     EXPECT_TRUE(guard_rows_intact());
   }
+  // One frame in a window of the smallest scale that grows while a menu is open, as the game
+  // window does: the next frame has the size the menus asked for.
+  void fitted_frame(ImVec2 mouse, bool down) {
+    frame(mouse, down);  // drawn into the canvas too
+    fit_display_to_menus(host_, *view_, ImVec2(256.0f, 224.0f + static_cast<float>(menu_bar_height_of(*view_))));
+  }
+  const MenuItemRect* popup_of(const MenuEntry& entry) const {
+    for (const MenuItemRect& r : view_->popups) {
+      if (r.entry == &entry) return &r;
+    }
+    return nullptr;
+  }
+  // Every entry of this open menu lies inside the window.
+  void expect_entries_inside(const MenuEntry& menu) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    for (const MenuEntry& child : menu.children) {
+      if (child.kind == MenuEntryKind::Separator) continue;
+      const MenuItemRect* c = nullptr;
+      for (const MenuItemRect& d : view_->drawn) {
+        if (d.entry == &child) c = &d;
+      }
+      ASSERT_NE(c, nullptr) << menu.label << " / " << child.label;
+      EXPECT_GE(c->x0, 0.0f) << menu.label << " / " << child.label;
+      EXPECT_GE(c->y0, static_cast<float>(menu_bar_height_of(*view_)) - 1) << menu.label << " / " << child.label;
+      EXPECT_LE(c->x1, display.x) << menu.label << " / " << child.label;
+      EXPECT_LE(c->y1, display.y) << menu.label << " / " << child.label;
+    }
+  }
+  // At the smallest scale every menu and submenu opens whole in the window (grown while a menu is
+  // open), each submenu beside its menu without covering it; the menus never scroll.
+  void open_every_menu_at_the_smallest_scale() {
+    fitted_frame({-1, -1}, false);
+    for (const MenuEntry& top : menu_.tree) {
+      const MenuItemRect* bar = drawn(top.label);
+      ASSERT_NE(bar, nullptr) << top.label;
+      const ImVec2 top_point = centre(*bar);
+      fitted_frame(top_point, false);
+      fitted_frame(top_point, true);
+      for (int k = 0; k < 3; ++k) fitted_frame(top_point, false);
+      expect_entries_inside(top);
+      const MenuItemRect* own = popup_of(top);
+      ASSERT_NE(own, nullptr) << top.label;
+      for (const MenuEntry& entry : top.children) {
+        if (entry.kind != MenuEntryKind::Popup) continue;
+        const MenuItemRect* item = nullptr;
+        for (const MenuItemRect& d : view_->drawn) {
+          if (d.entry == &entry) item = &d;
+        }
+        ASSERT_NE(item, nullptr) << top.label << " / " << entry.label;
+        // (The rectangles are redrawn each frame: the point is taken once.)
+        const ImVec2 point = centre(*item);
+        for (int k = 0; k < 4; ++k) fitted_frame(point, false);
+        const MenuItemRect* sub = popup_of(entry);
+        ASSERT_NE(sub, nullptr) << entry.label << " did not open";
+        own = popup_of(top);
+        ASSERT_NE(own, nullptr) << top.label;
+        const bool beside = sub->x0 >= own->x1 || sub->x1 <= own->x0;
+        EXPECT_TRUE(beside) << entry.label << " at x " << sub->x0 << "-" << sub->x1 << " covers " << top.label
+                            << " at x " << own->x0 << "-" << own->x1;
+        EXPECT_LE(sub->x1, ImGui::GetIO().DisplaySize.x) << entry.label;
+        EXPECT_LE(sub->y1, ImGui::GetIO().DisplaySize.y) << entry.label;
+        expect_entries_inside(entry);
+        // Whole: no scroll bar, every entry shown.
+        ImGuiWindow* window = ImGui::FindWindowByName("##Menu_01");
+        ASSERT_NE(window, nullptr) << entry.label;
+        EXPECT_EQ(window->ScrollMax.y, 0.0f) << entry.label << " scrolls";
+      }
+      ImGuiWindow* window = ImGui::FindWindowByName("##Menu_00");
+      ASSERT_NE(window, nullptr);
+      EXPECT_EQ(window->ScrollMax.y, 0.0f) << top.label << " scrolls";
+      // Escape closes the menus, and the window is its own size again.
+      view_->close_menus = true;
+      for (int k = 0; k < 2; ++k) fitted_frame({-1, -1}, false);
+      EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) << top.label;
+      EXPECT_EQ(ImGui::GetIO().DisplaySize.x, 256.0f) << top.label;
+    }
+    EXPECT_EQ(app_.pending_command.load(), 0);
+  }
   static ImVec2 centre(const MenuItemRect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
   bool guard_rows_intact() const {
     for (int i = 0; i < kWidth * 4; ++i) {
@@ -144,6 +224,40 @@ TEST_F(MenuRender, MenuBarFitsTheSmallestWindow) {
       ASSERT_NE(bar, nullptr) << top.label;
       EXPECT_LE(bar->x1, 256.0f) << top.label << " runs past the menu bar";
     }
+  }
+}
+
+// At the smallest scale (the default) every menu and submenu opens whole, submenus beside their
+// menu, in Korean and in English.
+TEST_F(MenuRender, EveryMenuOpensWholeAndBesideItsParentAtTheSmallestScale) {
+  const char* const no_fonts[] = {nullptr};
+  for (const char* const* fonts : {korean_font_candidates(), &no_fonts[0]}) {
+    TearDown();
+    menu_.tree = build_menu_tree();
+    open_view(fonts);
+    SCOPED_TRACE(view_->korean_font ? "Korean" : "English");
+    pixels_.assign(static_cast<size_t>(kWidth) * (kHeight + 2) * 4, 0xAB);
+    open_every_menu_at_the_smallest_scale();
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The computed size of each menu is the one ImGui lays it out in (to the pixel, rounding aside),
+// so the room the window grows by is neither short nor wasted.
+TEST_F(MenuRender, ComputedMenuSizesMatchTheLayout) {
+  frame({-1, -1}, false);
+  for (const MenuEntry& top : menu_.tree) {
+    const ImVec2 point = centre(*drawn(top.label));
+    frame(point, false);
+    frame(point, true);
+    for (int k = 0; k < 3; ++k) frame(point, false);
+    const MenuItemRect* own = popup_of(top);
+    ASSERT_NE(own, nullptr) << top.label;
+    const MenuSize size = menu_popup_size(top.children);
+    EXPECT_NEAR(size.w, own->x1 - own->x0, 2.0f) << top.label;
+    EXPECT_NEAR(size.h, own->y1 - own->y0, 2.0f) << top.label;
+    frame({kWidth / 2.0f, kHeight - 4.0f}, true);
+    frame({kWidth / 2.0f, kHeight - 4.0f}, false);
   }
 }
 

@@ -28,6 +28,7 @@
 #include "menu_frame.h"
 #include "romset/rom_set.h"
 #include "session/session.h"
+#include "support/picture_png.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/x_session.h"
@@ -89,6 +90,39 @@ class MenuProbe {
     destroy_menu_view(view_);
   }
   int bar_height() const { return menu_bar_height_of(*view_); }
+  const std::vector<MenuEntry>& tree() const { return menu_.tree; }
+
+  // One step of a walk through a menu: where the pointer goes, then the menus' windows and the
+  // window's size once the program has followed.
+  struct Step {
+    ImVec2 point;
+    std::vector<MenuItemRect> popups;
+    ImVec2 window;
+  };
+  // The walk through one top menu in a window of this base size that grows while a menu is
+  // open: its title clicked, then each of its submenus hovered in turn; closed again at the end.
+  std::vector<Step> walk(const MenuEntry& top, ImVec2 base) {
+    std::vector<Step> steps;
+    ImGui::SetCurrentContext(view_->context);
+    ImGui::GetIO().DisplaySize = base;
+    fitted(ImVec2(-1, -1), false, base);
+    fitted(ImVec2(-1, -1), false, base);
+    const ImVec2 title = centre_of_popup(top.label);
+    fitted(title, false, base);
+    fitted(title, true, base);
+    for (int k = 0; k < 3; ++k) fitted(title, false, base);
+    steps.push_back({title, view_->popups, ImGui::GetIO().DisplaySize});
+    for (const MenuEntry& child : top.children) {
+      if (child.kind != MenuEntryKind::Popup) continue;
+      const ImVec2 point = centre_of_popup(child.label);
+      for (int k = 0; k < 4; ++k) fitted(point, false, base);
+      steps.push_back({point, view_->popups, ImGui::GetIO().DisplaySize});
+    }
+    view_->close_menus = true;
+    fitted(ImVec2(-1, -1), false, base);
+    fitted(ImVec2(-1, -1), false, base);
+    return steps;
+  }
 
   // The points to visit for a menu path: click the top menu, hover each nested popup, click
   // the item.
@@ -118,6 +152,7 @@ class MenuProbe {
 
  private:
   void frame(ImVec2 mouse, bool down) { step_menu_frame(host_, *view_, mouse, down); }
+  void fitted(ImVec2 mouse, bool down, ImVec2 base) { step_fitted_menu_frame(host_, *view_, base, mouse, down); }
   ImVec2 centre_of_popup(const std::string& label) const {
     for (const MenuItemRect& r : view_->drawn) {
       if (r.entry->kind == MenuEntryKind::Popup && r.entry->label == label) return centre(r);
@@ -516,6 +551,134 @@ TEST_F(MenuOnXvfb, MenuOverOpenGLPicture) {
     }
   }
   EXPECT_LT(dialog_grey, 500);
+}
+
+// At the smallest scale (the default) every menu and every submenu opens whole: the window grows
+// to the right and downwards while a menu is open, each submenu opens beside its menu, and the
+// picture stays where it was, the same as the F12 picture outside the menus; with the menus
+// closed the window is its own size again. Screenshots: menu_x1_<menu>_<step>.ppm.
+TEST_F(MenuOnXvfb, EveryMenuOpensWholeAtTheSmallestScale) {
+  std::ofstream(dir_ / kSettingsFileName) << "[Display]\nScale=1\nRenderer=0\n";
+  start_program();
+  game_id_ = find_window("Veltrona Korean - New");
+  ASSERT_FALSE(game_id_.empty()) << "no game window";
+  std::this_thread::sleep_for(800ms);
+  game_ = geometry(game_id_);
+  MenuProbe probe(game_.w, game_.h);
+  const int bar = probe.bar_height();
+  ASSERT_EQ(game_.w, 256);
+  ASSERT_EQ(game_.h, 224 + bar);
+  const ImVec2 base(256.0f, static_cast<float>(224 + bar));
+
+  // The game paused, and its picture saved with F12.
+  xdotool({"key", "p"});
+  std::this_thread::sleep_for(300ms);
+  xdotool({"key", "F12"});
+  fs::path png;
+  ASSERT_TRUE(wait_until(5000, [&] {
+    if (!fs::exists(dir_ / "screenshots")) return false;
+    for (const auto& e : fs::directory_iterator(dir_ / "screenshots")) png = e.path();
+    return !png.empty();
+  }));
+  std::vector<uint8_t> picture;
+  ASSERT_TRUE(wait_until(5000, [&] {
+    picture = decode_picture_png(png, dir_.path);
+    return !picture.empty();
+  })) << png;
+  // Picture pixels (window coordinates below the bar) that differ from the F12 picture, outside
+  // the menus' windows and the overlays (the paused game's indicator).
+  std::vector<bool> overlay(256 * 224, false);
+  const auto differing = [&](const Image& img, const std::vector<MenuItemRect>& popups) {
+    int count = 0;
+    if (!covers_game(img)) return -1;
+    for (int y = 0; y < 224; ++y) {
+      for (int x = 0; x < 256; ++x) {
+        const float wx = static_cast<float>(x), wy = static_cast<float>(y + bar);
+        bool covered = overlay[static_cast<size_t>(y) * 256 + static_cast<size_t>(x)];
+        for (const MenuItemRect& r : popups) {
+          covered |= wx >= r.x0 - 2 && wx < r.x1 + 2 && wy >= r.y0 - 2 && wy < r.y1 + 2;
+        }
+        if (covered) continue;
+        const uint8_t* screen = img.at(game_.x + x, game_.y + bar + y);
+        const uint8_t* shot = &picture[(static_cast<size_t>(y) * 256 + static_cast<size_t>(x)) * 3];
+        count += screen[0] != shot[0] || screen[1] != shot[1] || screen[2] != shot[2];
+      }
+    }
+    return count;
+  };
+  // Once the screenshot's notice is gone, what differs is the indicator: a small plate in the
+  // picture's bottom-left corner.
+  std::this_thread::sleep_for(2500ms);
+  const Image paused = screenshot("menu_x1_paused");
+  ASSERT_TRUE(covers_game(paused));
+  int plate = 0;
+  for (int y = 0; y < 224; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const uint8_t* screen = paused.at(game_.x + x, game_.y + bar + y);
+      const uint8_t* shot = &picture[(static_cast<size_t>(y) * 256 + static_cast<size_t>(x)) * 3];
+      if (screen[0] == shot[0] && screen[1] == shot[1] && screen[2] == shot[2]) continue;
+      overlay[static_cast<size_t>(y) * 256 + static_cast<size_t>(x)] = true;
+      ++plate;
+      EXPECT_TRUE(x < 128 && y >= 160) << "the paused picture differs from the F12 picture at " << x << "," << y;
+    }
+  }
+  ASSERT_LT(plate, 128 * 64) << "the paused picture is not the F12 picture";
+
+  for (size_t m = 0; m < probe.tree().size(); ++m) {
+    const MenuEntry& top = probe.tree()[m];
+    SCOPED_TRACE(top.label);
+    const std::vector<MenuProbe::Step> steps = probe.walk(top, base);
+    // Every submenu lies inside the grown window and beside its menu as the program lays them out
+    // (the walk of the program's own drawing code); on the display the menu opens, then its
+    // largest submenu (the rest is the same drawing).
+    size_t largest = 0;
+    float largest_area = 0.0f;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const MenuProbe::Step& step = steps[i];
+      for (const MenuItemRect& r : step.popups) {
+        EXPECT_LE(r.x1, step.window.x) << r.entry->label;
+        EXPECT_LE(r.y1, step.window.y) << r.entry->label;
+      }
+      ASSERT_EQ(step.popups.size(), i == 0 ? 1u : 2u) << "step " << i;
+      if (i == 0) continue;
+      const MenuItemRect& own = step.popups[0];
+      const MenuItemRect& sub = step.popups[1];
+      EXPECT_TRUE(sub.x0 >= own.x1 || sub.x1 <= own.x0) << sub.entry->label << " covers " << own.entry->label;
+      const float area = (sub.x1 - sub.x0) * (sub.y1 - sub.y0);
+      if (area > largest_area) {
+        largest = i;
+        largest_area = area;
+      }
+    }
+    std::vector<size_t> shown{0};
+    if (largest != 0) shown.push_back(largest);
+    for (const size_t i : shown) {
+      const MenuProbe::Step& step = steps[i];
+      if (i == 0) {
+        click(game_, step.point);
+      } else {
+        move(game_, step.point);
+      }
+      std::this_thread::sleep_for(300ms);
+      const Rect grown = geometry(game_id_);
+      EXPECT_EQ(grown.w, static_cast<int>(step.window.x)) << "step " << i;
+      EXPECT_EQ(grown.h, static_cast<int>(step.window.y)) << "step " << i;
+      const Image img = screenshot("menu_x1_" + std::to_string(m + 1) + "_" + std::to_string(i));
+      EXPECT_EQ(differing(img, step.popups), 0) << "the picture moved or changed beside the open menus, step " << i;
+      // The menu's background where the probe drew the last opened menu.
+      const MenuItemRect& last = step.popups.back();
+      const uint8_t* px = img.at(game_.x + static_cast<int>(last.x1) - 3, game_.y + static_cast<int>(last.y1) - 3);
+      EXPECT_GT(px[0] + px[1] + px[2], 3 * 180) << last.entry->label << " not drawn where it should be";
+    }
+    xdotool({"key", "Escape"});
+    std::this_thread::sleep_for(250ms);
+    const Rect closed = geometry(game_id_);
+    EXPECT_EQ(closed.w, 256);
+    EXPECT_EQ(closed.h, 224 + bar);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child_, &status, WNOHANG), 0) << "the program ended: status " << status;
+  EXPECT_EQ(differing(screenshot("menu_x1_closed"), {}), 0);
 }
 
 }  // namespace

@@ -98,6 +98,25 @@ class PlaybackUnderX : public ::testing::Test {
     return header.frame_number;
   }
   void pause_for(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  // Saves a state into slot 0 with F5 sent to the window without giving it the focus, and returns
+  // the frame number it holds.
+  uint64_t frame_saved_without_focus(const std::string& id) {
+    const fs::path slot = dir_ / "vtrndk-0.sta";
+    fs::remove(slot);
+    x("xdotool key --window " + id + " F5");
+    if (!wait_until(5000, [&] { return fs::exists(slot); })) {
+      ADD_FAILURE() << "F5 sent to the window wrote no state file";
+      return UINT64_MAX;
+    }
+    std::vector<uint8_t> state;
+    StateHeader header;
+    std::string error;
+    if (!read_state_file(slot, state, error) || !read_state_header(state, header, error)) {
+      ADD_FAILURE() << error;
+      return UINT64_MAX;
+    }
+    return header.frame_number;
+  }
 
   TempDir dir_;
   XvfbServer x_;
@@ -228,6 +247,55 @@ TEST_F(PlaybackUnderX, TheGameWaitsWhileAMenuIsOpen) {
   const uint64_t menu = frames_across(12, 8);        // on "파일" in the menu bar
   EXPECT_GT(playing, menu + 120) << "frames with the game playing " << playing << ", with the menu open " << menu;
   quit();
+}
+
+}  // namespace
+
+namespace {
+
+// With "창이 비활성일 때 일시정지" on, the game waits while another window has the focus and goes
+// on when the focus comes back; with it off (the default) the game plays on. States saved with F5
+// (sent to the window while it has no focus) hold the frame numbers.
+TEST_F(PlaybackUnderX, TheGameWaitsWithoutTheFocusWhenAsked) {
+  for (const bool wait : {true, false}) {
+    SCOPED_TRACE(wait ? "setting on" : "setting off");
+    if (wait) {
+      std::ofstream(dir_ / "vtrnk.ini") << "[States]\nPauseOnFocusLoss=1\n";
+    } else {
+      fs::remove(dir_ / "vtrnk.ini");
+    }
+    start({});
+    if (HasFatalFailure()) return;
+    pause_for(1000);
+    const std::string id = window();
+    // A second window takes the focus.
+    ChildProcess other;
+    ASSERT_TRUE(other.start("/usr/bin/xmessage", {"-name", "vtrn-focus-thief", "focus"}, {{"DISPLAY", x_.name()}},
+                            dir_ / "xmessage-out.txt", dir_ / "xmessage-err.txt"));
+    std::string other_id;
+    ASSERT_TRUE(wait_until(10000, [&] {
+      other_id = x("xdotool search --classname '^vtrn-focus-thief$' | head -1");
+      return !other_id.empty();
+    }));
+    x("xdotool windowfocus --sync " + other_id);
+    pause_for(500);
+    const uint64_t before = frame_saved_without_focus(id);
+    pause_for(2000);
+    const uint64_t away = frame_saved_without_focus(id);
+    if (wait) {
+      EXPECT_EQ(away, before) << "frames ran while the window had no focus";
+    } else {
+      EXPECT_GT(away, before) << "the game stood still without the focus although the setting is off";
+    }
+    // The focus back: the game goes on.
+    x("xdotool windowfocus --sync " + id);
+    pause_for(1500);
+    const uint64_t back = saved_frame();
+    EXPECT_GT(back, away) << "the game did not go on with the focus back";
+    other.kill_now();
+    quit();
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace

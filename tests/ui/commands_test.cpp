@@ -33,6 +33,17 @@ TEST_F(Commands, DisplayChoicesAreSaved) {
   EXPECT_EQ(file_value("Display", "Filter", -1), 0);
 }
 
+// The item turns the waiting without focus on and off, moves its check mark and is saved at once.
+TEST_F(Commands, PauseOnFocusLossTogglesItsCheckAndIsSaved) {
+  EXPECT_FALSE(menu_.checks.checked(cmd::kPauseOnFocusLoss));
+  for (const bool on : {true, false, true}) {
+    dispatch_command(app_, cmd::kPauseOnFocusLoss);
+    EXPECT_EQ(app_.settings.pause_on_focus_loss, on);
+    EXPECT_EQ(menu_.checks.checked(cmd::kPauseOnFocusLoss), on);
+    EXPECT_EQ(file_value("States", "PauseOnFocusLoss", -1), on ? 1 : 0);
+  }
+}
+
 TEST_F(Commands, CoinageOfSlotBTakesTheHighNibble) {
   dispatch_command(app_, cmd::kCoinBFirst + 1);  // "3코인 / 1크레딧"
   EXPECT_EQ(app_.settings.dip_b, 0x8F);

@@ -103,7 +103,7 @@ std::string default_file() {
   // The playback section comes last, after every section older files have.
   line("");
   line("[States]");
-  for (const char* k : {"FastForward=4", "Rewind=1", "RewindSeconds=60", "RunAhead=0", "Slot=0"}) line(k);
+  for (const char* k : {"FastForward=4", "PauseOnFocusLoss=0", "Rewind=1", "RewindSeconds=60", "RunAhead=0", "Slot=0"}) line(k);
   return t;
 }
 
@@ -171,6 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"Display", "Scanline", "25", &Settings::scanline, nullptr, 25},
         FieldCase{"Display", "Scanline", "50", &Settings::scanline, nullptr, 50},
         FieldCase{"Display", "Scanline", "30", &Settings::scanline, nullptr, 0},
+        FieldCase{"States", "PauseOnFocusLoss", "1", nullptr, &Settings::pause_on_focus_loss, 1},
+        FieldCase{"States", "PauseOnFocusLoss", "0", nullptr, &Settings::pause_on_focus_loss, 0},
+        FieldCase{"States", "PauseOnFocusLoss", "yes", nullptr, &Settings::pause_on_focus_loss, 0},
         FieldCase{"Audio", "Enabled", "0", nullptr, &Settings::sound_enabled, 0},
         FieldCase{"Audio", "Enabled", "-1", nullptr, &Settings::sound_enabled, 1},
         FieldCase{"ROM", "Mode", "5", nullptr, nullptr, 1, release_of},
@@ -212,6 +215,47 @@ TEST_F(SettingsFile, ByteAndDeadzoneClamps) {
   high.path = settings_.path;
   high.load();
   EXPECT_EQ(high.input.deadzone, 30000);
+}
+
+// Files written before the focus setting existed load with it off; every file keeps what it held
+// through a load and a save, the setting included.
+TEST_F(SettingsFile, PauseOnFocusLossRoundTrip) {
+  struct Case {
+    const char* what;
+    const char* file;
+    bool loaded;
+    const char* written;  // the line the saved file holds
+  };
+  const Case cases[] = {
+      {"older file without the key", "[Display]\nScale=2\n[States]\nSlot=3\n", false, "PauseOnFocusLoss=0\r\n"},
+      {"older file without the section", "[Display]\nScale=2\n", false, "PauseOnFocusLoss=0\r\n"},
+      {"setting on", "[Display]\nScale=2\n[States]\nPauseOnFocusLoss=1\nSlot=3\n", true, "PauseOnFocusLoss=1\r\n"},
+      {"setting off", "[Display]\nScale=2\n[States]\nPauseOnFocusLoss=0\n", false, "PauseOnFocusLoss=0\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(c.file);
+    Settings first;
+    first.path = settings_.path;
+    first.load();
+    EXPECT_EQ(first.pause_on_focus_loss, c.loaded);
+    EXPECT_EQ(first.scale, 2);
+    ASSERT_TRUE(first.save());
+    const std::string text = read_file();
+    EXPECT_NE(text.find(c.written), std::string::npos) << text;
+    EXPECT_NE(text.find("Scale=2\r\n"), std::string::npos) << text;
+    // Read back, the same; turned over and saved, the other way round.
+    Settings again;
+    again.path = settings_.path;
+    again.load();
+    EXPECT_EQ(again.pause_on_focus_loss, c.loaded);
+    again.pause_on_focus_loss = !c.loaded;
+    ASSERT_TRUE(again.save());
+    Settings turned;
+    turned.path = settings_.path;
+    turned.load();
+    EXPECT_EQ(turned.pause_on_focus_loss, !c.loaded);
+  }
 }
 
 TEST_F(SettingsFile, RendererAndFilterAreWrittenBackNormalised) {

@@ -352,9 +352,18 @@ run_gui_tests() {
 
   # 설정 > 사운드 사용.
   click_menu 1
-  keys Down Down Down Down Down Down Down Down Down Return  # past 되감기 사용 and 런어헤드
+  keys Down Down Down Down Down Down Down Down Down Down Return  # past 되감기 사용, 런어헤드 and 창이 비활성일 때 일시정지
   check "설정 > 사운드 사용 off saved" wait_ini "$INI" Audio Enabled 0
   check "사운드 사용 unchecked" wait_checked "0" 1401
+
+  # 설정 > 창이 비활성일 때 일시정지: on (checked and saved), then off again for the steps below.
+  click_menu 1
+  keys Down Down Down Down Down Down Down Down Down Return
+  check "설정 > 창이 비활성일 때 일시정지 on saved" wait_ini "$INI" States PauseOnFocusLoss 1
+  check "창이 비활성일 때 일시정지 checked" wait_checked "1" 1634
+  click_menu 1
+  keys Down Down Down Down Down Down Down Down Down Return
+  check "설정 > 창이 비활성일 때 일시정지 off saved" wait_ini "$INI" States PauseOnFocusLoss 0
 
   # 게임 설정 > 목숨 > 5.
   local dips
@@ -390,7 +399,7 @@ run_gui_tests() {
 
   # 설정 > 입력 설정...: reassign 코인 1 to C.
   click_menu 1
-  keys Down Down Down Down Down Down Down Down Down Down Return
+  keys Down Down Down Down Down Down Down Down Down Down Down Return
   if wait_for "$ERR" '^\[keys\] window client-origin=' 20; then
     ok "the key configuration window opened"
     sleep 1
