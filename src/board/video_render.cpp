@@ -158,11 +158,12 @@ void record_background_hits(Board& board, const uint8_t* scratch) {
 }
 
 void fill_line(Board& board, int line, uint32_t colour) {
-  uint32_t* out = board.frame_buffer + line * kLineWidth;
-  std::fill(out, out + kLineWidth, colour);
   if (board.picture_256 != nullptr) {
     uint32_t* narrow = board.picture_256 + line * (kLineWidth / 2);
     std::fill(narrow, narrow + kLineWidth / 2, colour);
+  } else {
+    uint32_t* out = board.frame_buffer + line * kLineWidth;
+    std::fill(out, out + kLineWidth, colour);
   }
 }
 
@@ -192,7 +193,6 @@ void render_line(Board& board, int line) {
 
   refresh_palette_colours(board);
   const uint32_t* colours = board.palette_colours.colour;
-  uint32_t* out = board.frame_buffer + line * kLineWidth;
   uint8_t collision_scratch[kCollisionScratch] = {};
   // One pixel's colour through the priority PROM, its collisions marked.
   const auto compose = [&](int x) {
@@ -204,21 +204,20 @@ void render_line(Board& board, int line) {
     return colours[fields[decoded & 0xFFu]];
   };
   if (board.picture_256 == nullptr) {
+    uint32_t* out = board.frame_buffer + line * kLineWidth;
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC unroll 8
 #endif
     for (int x = 0; x < kLineWidth; ++x) out[x] = compose(x);
   } else {
-    // The host's 256-pixel line too: every other pixel, stored while it is in a register.
+    // The host's 256-pixel line: every other pixel; the others only for their collisions.
     uint32_t* narrow = board.picture_256 + line * (kLineWidth / 2);
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC unroll 4
 #endif
     for (int x = 0; x < kLineWidth; x += 2) {
-      const uint32_t colour = compose(x);
-      out[x] = colour;
-      narrow[x / 2] = colour;
-      out[x + 1] = compose(x + 1);
+      narrow[x / 2] = compose(x);
+      compose(x + 1);
     }
   }
   record_background_hits(board, collision_scratch);

@@ -104,7 +104,7 @@ bool Core::load_game(const char* path) {
   archive_ = path;
   release_ = release;
   board_ = std::move(board);
-  board_->picture_256 = picture_->data();  // the board renders the picture handed over
+  board_->picture_256 = picture_->data();  // the board renders the picture handed over (not frame_buffer)
   session_ = std::make_unique<Session>(*board_, rom_set_identity(*board_, release_));
   session_->set_host_mute(false);
   session_->set_dip_switches(values_.settings.dip_a, values_.settings.dip_b);

@@ -216,13 +216,13 @@ struct BoardPair {
   }
 };
 
-// Empty when the host's 256-pixel picture holds every other pixel of each rendered line and no
-// other line was written (kUnwritten), else the first difference.
+// Empty when the host's 256-pixel picture holds every other pixel of each line the reference
+// rendered and no other line was written (kUnwritten), else the first difference.
 constexpr uint32_t kUnwritten = 0xDEADBEEF;
-std::string narrow_difference(const Board& board, const std::vector<uint32_t>& narrow, const bool (&rendered)[kScreenLines]) {
+std::string narrow_difference(const Board& ref, const std::vector<uint32_t>& narrow, const bool (&rendered)[kScreenLines]) {
   for (int line = 0; line < kScreenLines; ++line) {
     for (int x = 0; x < kLineWidth / 2; ++x) {
-      const uint32_t want = rendered[line] ? board.frame_buffer[line * kLineWidth + 2 * x] : kUnwritten;
+      const uint32_t want = rendered[line] ? ref.frame_buffer[line * kLineWidth + 2 * x] : kUnwritten;
       if (narrow[line * kLineWidth / 2 + x] != want) {
         return "256-pixel picture line " + std::to_string(line) + " x " + std::to_string(x) +
                (rendered[line] ? " differs from the line" : " written though the line was not rendered");
@@ -234,8 +234,8 @@ std::string narrow_difference(const Board& board, const std::vector<uint32_t>& n
 
 // One random board per case: some cases render single lines with render_line, the others run
 // the catch-up from a random last rendered line to a random current line. Every other case the
-// renderer also draws a host's 256-pixel picture (the libretro core's): the same pixels and
-// collisions as without, and the picture is every other pixel of each line it rendered.
+// renderer draws a host's 256-pixel picture (the libretro core's) instead of the frame buffer:
+// every other pixel of each line rendered, the same collisions, the frame buffer left as it was.
 TEST(VideoRandomCompare, EveryPixelAndCollisionMatchesTheReference) {
   BoardPair boards;
   Board& real = *boards.real;
@@ -245,6 +245,7 @@ TEST(VideoRandomCompare, EveryPixelAndCollisionMatchesTheReference) {
   int catch_up_lines = 0;
   int narrow_lines = 0;
   std::vector<uint32_t> narrow(kScreenLines * kLineWidth / 2);
+  std::vector<uint32_t> frame_before(kScreenLines * kLineWidth);
   for (int n = 0; n < kCases; ++n) {
     const bool with_narrow = n % 2 == 1;
     real.picture_256 = with_narrow ? narrow.data() : nullptr;
@@ -269,6 +270,7 @@ TEST(VideoRandomCompare, EveryPixelAndCollisionMatchesTheReference) {
       }
     }
     copy_video_state(real, ref);
+    if (with_narrow) std::copy(std::begin(real.frame_buffer), std::end(real.frame_buffer), frame_before.begin());
 
     if (catch_up) {
       catch_up_lines += std::max(0, std::min(real.current_line, 223) - real.last_rendered_line);
@@ -286,14 +288,17 @@ TEST(VideoRandomCompare, EveryPixelAndCollisionMatchesTheReference) {
         reference::render_line(ref, line);
       }
     }
-    const std::string difference = first_difference(real, ref);
-    ASSERT_TRUE(difference.empty()) << "case " << n << " video_mode " << int{real.video_mode}
-                                    << (with_narrow ? " (with the 256-pixel picture)" : "") << ": " << difference;
     if (with_narrow) {
-      const std::string narrow_diff = narrow_difference(real, narrow, rendered);
+      const std::string narrow_diff = narrow_difference(ref, narrow, rendered);
       ASSERT_TRUE(narrow_diff.empty()) << "case " << n << " video_mode " << int{real.video_mode} << ": " << narrow_diff;
+      ASSERT_EQ(std::memcmp(real.frame_buffer, frame_before.data(), sizeof real.frame_buffer), 0)
+          << "case " << n << ": the frame buffer was written while the 256-pixel picture was drawn";
+      std::memcpy(real.frame_buffer, ref.frame_buffer, sizeof real.frame_buffer);  // the rest compared below
       for (const bool line : rendered) narrow_lines += line ? 1 : 0;
     }
+    const std::string difference = first_difference(real, ref);
+    ASSERT_TRUE(difference.empty()) << "case " << n << " video_mode " << int{real.video_mode}
+                                    << (with_narrow ? " (the 256-pixel picture drawn)" : "") << ": " << difference;
   }
   real.picture_256 = nullptr;
   EXPECT_GT(catch_up_lines, 1000);
