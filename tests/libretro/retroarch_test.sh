@@ -4,13 +4,13 @@
 #  - the screenshot after N frames equals the headless run's picture of frame N;
 #  - run-ahead (2 frames) and rewind on: both start (no "cannot save states" warning), and the
 #    picture shown after N frames is the headless run's frame N + 2;
-#  - netplay: a host and a client on 127.0.0.1, both checking every 30th frame, run 1,300 frames
-#    together; neither log reports a desync, and the two boards' states (logged every 30th frame by
-#    the core's test build) are equal frame by frame. A control run forces a desync (the host flips
-#    a work RAM byte after frame 600): the states differ from there, and RetroArch's check finds
-#    it and gives the client the host's state, after which they are equal again. (RetroArch 1.14
-#    logs nothing when its check finds a difference while checking: it asks the host for its state
-#    at once. So the states themselves are compared.)
+#  - netplay: a host and a client on 127.0.0.1, both checking every 30th frame, run over 1,200
+#    frames together; neither log reports a desync, and the two boards' states (logged every 30th
+#    frame by the core's test build) are equal frame by frame. A control run forces a desync (the
+#    host flips a work RAM byte after frame 600): the states differ there, and RetroArch's check
+#    finds it and gives the client the host's state, after which they are equal again. (RetroArch
+#    1.14 logs nothing when its check finds a difference: with --check-frames it asks the host for
+#    its state at once, silently. So the states themselves are compared.)
 #  - --record: the video decodes with ffprobe at 256 x 224, one frame per frame run, at 60.096 Hz.
 # Usage: bash tests/libretro/retroarch_test.sh BUILD_DIR      (exit 77: RetroArch not installed)
 set -u
@@ -111,7 +111,7 @@ got=$("$PY" "$ROOT/tests/libretro/picture_hash.py" "$S/ahead.png" 2>/dev/null)
 
 # ---------------------------------------------------------------- netplay on 127.0.0.1
 # netplay NAME [DESYNC_FRAME]: a host and a client of the test build on a free port, both checking
-# every 30th frame, the client for 1,600 of RetroArch's frames (some are waits, not board frames),
+# every 30th frame, the client for 2,100 of RetroArch's frames (some are waits, not board frames),
 # the host long enough to see the client leave; each side logs its state CRCs to $S/NAME-SIDE.crc.
 # Sets np_ok (both ran and met), np_log_desyncs (RetroArch's desync lines) and, from the states of
 # the frames both logged (the last line of a frame run again after a rollback; not the last
@@ -121,12 +121,12 @@ netplay() {
   local name=$1 desync=${2:-} port host_pid host_rc client_rc
   port=$("$PY" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   RUN_CORE=$TEST_CORE VTRN_TEST_STATE_LOG=$S/$name-host.crc VTRN_TEST_DESYNC_FRAME=$desync \
-    retroarch_run "$name-host" "$S/netplay.cfg" --host --port="$port" --check-frames=30 --max-frames=2400 --nick=host &
+    retroarch_run "$name-host" "$S/netplay.cfg" --host --port="$port" --check-frames=30 --max-frames=3000 --nick=host &
   host_pid=$!
   for _ in $(seq 100); do grep -q "You have joined as player 1" "$S/$name-host.log" 2>/dev/null && break; sleep 0.1; done
   RUN_CORE=$TEST_CORE VTRN_TEST_STATE_LOG=$S/$name-client.crc \
     retroarch_run "$name-client" "$S/netplay.cfg" --connect=127.0.0.1 --port="$port" --check-frames=30 \
-    --max-frames=1600 --nick=client
+    --max-frames=2100 --nick=client
   client_rc=$?
   wait "$host_pid"
   host_rc=$?
