@@ -1,6 +1,8 @@
-// The libretro core against the headless run on our demo game: one frame through retro_run (pads
-// read, picture converted and handed over, sound duplicated to stereo) against one frame of the
-// session as the headless run steps it, and the core's serialize and unserialize.
+// The libretro core against the headless run on our demo game: frames through retro_run (pads
+// read, picture and sound handed over) against the same frames of the session as the headless run
+// steps it, and the core's serialize and unserialize. Both frame benchmarks replay the same stretch
+// of the attract mode from the same state (a frame's cost depends on what is on the screen); the
+// "frame" counter is the time of one frame.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -17,6 +19,12 @@ namespace {
 
 const std::string kBuild = VTRN_BINARY_DIR;
 constexpr int kWarmUpFrames = 300;  // into the demo game's attract mode
+constexpr int kFramesPerRound = 60;  // each round: the state of frame 300 loaded, then these frames
+
+// Time per frame from a round's time.
+benchmark::Counter per_frame() {
+  return benchmark::Counter(kFramesPerRound, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 
 bool environment(unsigned command, void* data) {
   if (command == retro::kEnvSetPixelFormat) return true;
@@ -97,17 +105,28 @@ void BM_HeadlessFrame(benchmark::State& state) {
   }
   Session session(*board, rom_set_identity(*board, Release::New));
   for (int i = 0; i < kWarmUpFrames; ++i) session.step(FrameInput{}, FrameMode::normal);
+  std::vector<uint8_t> start;
+  session.save_state(false, start);
   for (auto _ : state) {
-    session.step(FrameInput{}, FrameMode::normal);
+    if (!session.load_state(start, error)) state.SkipWithError(error.c_str());
+    for (int i = 0; i < kFramesPerRound; ++i) session.step(FrameInput{}, FrameMode::normal);
     benchmark::DoNotOptimize(board->frame_buffer[0]);
   }
+  state.counters["frame"] = per_frame();
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_RetroRun(benchmark::State& state) {
   LoadedCore& loaded = core(state);
   if (loaded.run == nullptr) return;
-  for (auto _ : state) loaded.run();
+  std::vector<uint8_t> start(loaded.serialize_size());
+  loaded.serialize(start.data(), start.size());
+  for (auto _ : state) {
+    if (!loaded.unserialize(start.data(), start.size())) state.SkipWithError("unserialize failed");
+    for (int i = 0; i < kFramesPerRound; ++i) loaded.run();
+  }
+  loaded.unserialize(start.data(), start.size());  // the state benchmarks start from frame 300 too
+  state.counters["frame"] = per_frame();
 }
 BENCHMARK(BM_RetroRun)->Unit(benchmark::kMicrosecond);
 

@@ -102,6 +102,10 @@ struct Board : BoardState {
   uint32_t color_lut[256];
   uint32_t frame_buffer[kScreenLines * kLineWidth];
   std::vector<int16_t> samples;  // the last frame's sound, 48 kHz mono
+  // Set by a host that hands the picture on at its own width: rendering then puts each line's 256
+  // picture pixels (every other pixel of the 512-pixel line) there instead of into frame_buffer,
+  // which keeps what it held. Null: frame_buffer. Not board state.
+  uint32_t* picture_256 = nullptr;
   PaletteColours palette_colours;  // the renderer's caches (not board state)
   DecodedMapRow foreground_map_row;
   DecodedMapRow background_map_rows[2];  // by quadrant column

@@ -20,7 +20,7 @@ static_assert(std::endian::native == std::endian::little, "the state layout is c
 // (and kStateFormatVersion raised); these checks fail the build until the sizes are updated.
 static_assert(sizeof(Z80Cpu) == 80, "Z80Cpu changed: update visit_cpu and the state format");
 static_assert(sizeof(Psg) == 600, "Psg changed: update visit_psg and the state format");
-static_assert(sizeof(Board) == 1220176, "Board changed: update visit_board and the state format");
+static_assert(sizeof(Board) == 1220184, "Board changed: update visit_board and the state format");
 
 namespace {
 

@@ -158,8 +158,13 @@ void record_background_hits(Board& board, const uint8_t* scratch) {
 }
 
 void fill_line(Board& board, int line, uint32_t colour) {
-  uint32_t* out = board.frame_buffer + line * kLineWidth;
-  std::fill(out, out + kLineWidth, colour);
+  if (board.picture_256 != nullptr) {
+    uint32_t* narrow = board.picture_256 + line * (kLineWidth / 2);
+    std::fill(narrow, narrow + kLineWidth / 2, colour);
+  } else {
+    uint32_t* out = board.frame_buffer + line * kLineWidth;
+    std::fill(out, out + kLineWidth, colour);
+  }
 }
 
 }  // namespace
@@ -188,18 +193,32 @@ void render_line(Board& board, int line) {
 
   refresh_palette_colours(board);
   const uint32_t* colours = board.palette_colours.colour;
-  uint32_t* out = board.frame_buffer + line * kLineWidth;
   uint8_t collision_scratch[kCollisionScratch] = {};
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC unroll 8
-#endif
-  for (int x = 0; x < kLineWidth; ++x) {
+  // One pixel's colour through the priority PROM, its collisions marked.
+  const auto compose = [&](int x) {
     const uint16_t* fields = inputs.field[x];
     const unsigned key = fields[kKeyField];
     const unsigned decoded = decoded_prom[key & 0xFFu];
     // The low bytes (field number, PROM index) never carry into the high ones.
     collision_scratch[(decoded + key) >> 8] = 1;
-    out[x] = colours[fields[decoded & 0xFFu]];
+    return colours[fields[decoded & 0xFFu]];
+  };
+  if (board.picture_256 == nullptr) {
+    uint32_t* out = board.frame_buffer + line * kLineWidth;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 8
+#endif
+    for (int x = 0; x < kLineWidth; ++x) out[x] = compose(x);
+  } else {
+    // The host's 256-pixel line: every other pixel; the others only for their collisions.
+    uint32_t* narrow = board.picture_256 + line * (kLineWidth / 2);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 4
+#endif
+    for (int x = 0; x < kLineWidth; x += 2) {
+      narrow[x / 2] = compose(x);
+      compose(x + 1);
+    }
   }
   record_background_hits(board, collision_scratch);
 }

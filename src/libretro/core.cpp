@@ -104,6 +104,7 @@ bool Core::load_game(const char* path) {
   archive_ = path;
   release_ = release;
   board_ = std::move(board);
+  board_->picture_256 = picture_->data();  // the board renders the picture handed over (not frame_buffer)
   session_ = std::make_unique<Session>(*board_, rom_set_identity(*board_, release_));
   session_->set_host_mute(false);
   session_->set_dip_switches(values_.settings.dip_a, values_.settings.dip_b);
@@ -231,15 +232,8 @@ void Core::run() {
 }
 
 void Core::send_picture() {
-  if (video_ == nullptr) return;
-  // Each picture pixel is two equal pixels of the board's 512-pixel line.
-  uint32_t* __restrict out = picture_->data();
-  const uint32_t* __restrict line = board_->frame_buffer;
-  for (unsigned y = 0; y < kPictureHeight; ++y, out += kPictureWidth, line += kLineWidth) {
-    for (unsigned x = 0; x < kPictureWidth; ++x) out[x] = line[2 * x];
-  }
-  out = picture_->data();
-  video_(out, kPictureWidth, kPictureHeight, kPictureWidth * sizeof(uint32_t));
+  // The board wrote the picture at the front end's width while it rendered the frame.
+  if (video_ != nullptr) video_(picture_->data(), kPictureWidth, kPictureHeight, kPictureWidth * sizeof(uint32_t));
 }
 
 void Core::send_sound() {

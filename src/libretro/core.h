@@ -43,6 +43,8 @@ class Core {
   void unload_game();
   // Whether a set is loaded.
   bool loaded() const { return session_ != nullptr; }
+  // Frames the board has run since power-on (part of a state; 0 without a set).
+  uint64_t frames_run() const { return loaded() ? session_->board().frame_count : 0; }
 
   // One frame: options, pads and cheats in, picture and sound out.
   void run();

@@ -2,6 +2,11 @@
 // for a core instance, so the instance lives here, made on first use.
 #include "libretro/core.h"
 
+#if defined(VTRN_RETRO_TEST_BUILD)
+// The test build's own step after each frame (tests/libretro/test_build_hooks.cpp).
+void after_frame_in_test_build(Core& core);
+#endif
+
 namespace {
 
 Core& core() {
@@ -44,7 +49,12 @@ VTRN_RETRO_EXPORT void retro_deinit(void) { core().unload_game(); }
 VTRN_RETRO_EXPORT void retro_set_controller_port_device(unsigned, unsigned) {}
 
 VTRN_RETRO_EXPORT void retro_reset(void) { core().reset(); }
-VTRN_RETRO_EXPORT void retro_run(void) { core().run(); }
+VTRN_RETRO_EXPORT void retro_run(void) {
+  core().run();
+#if defined(VTRN_RETRO_TEST_BUILD)
+  after_frame_in_test_build(core());
+#endif
+}
 
 VTRN_RETRO_EXPORT size_t retro_serialize_size(void) { return core().serialize_size(); }
 VTRN_RETRO_EXPORT bool retro_serialize(void* data, size_t size) { return core().serialize(data, size); }

@@ -3,11 +3,13 @@
 // rendered line and every collision entry and flag must agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "reference_renderer.h"
@@ -214,8 +216,26 @@ struct BoardPair {
   }
 };
 
+// Empty when the host's 256-pixel picture holds every other pixel of each line the reference
+// rendered and no other line was written (kUnwritten), else the first difference.
+constexpr uint32_t kUnwritten = 0xDEADBEEF;
+std::string narrow_difference(const Board& ref, const std::vector<uint32_t>& narrow, const bool (&rendered)[kScreenLines]) {
+  for (int line = 0; line < kScreenLines; ++line) {
+    for (int x = 0; x < kLineWidth / 2; ++x) {
+      const uint32_t want = rendered[line] ? ref.frame_buffer[line * kLineWidth + 2 * x] : kUnwritten;
+      if (narrow[line * kLineWidth / 2 + x] != want) {
+        return "256-pixel picture line " + std::to_string(line) + " x " + std::to_string(x) +
+               (rendered[line] ? " differs from the line" : " written though the line was not rendered");
+      }
+    }
+  }
+  return {};
+}
+
 // One random board per case: some cases render single lines with render_line, the others run
-// the catch-up from a random last rendered line to a random current line.
+// the catch-up from a random last rendered line to a random current line. Every other case the
+// renderer draws a host's 256-pixel picture (the libretro core's) instead of the frame buffer:
+// every other pixel of each line rendered, the same collisions, the frame buffer left as it was.
 TEST(VideoRandomCompare, EveryPixelAndCollisionMatchesTheReference) {
   BoardPair boards;
   Board& real = *boards.real;
@@ -223,7 +243,14 @@ TEST(VideoRandomCompare, EveryPixelAndCollisionMatchesTheReference) {
   Rng rng(0x5EED1234u);
   constexpr int kCases = 3000;
   int catch_up_lines = 0;
+  int narrow_lines = 0;
+  std::vector<uint32_t> narrow(kScreenLines * kLineWidth / 2);
+  std::vector<uint32_t> frame_before(kScreenLines * kLineWidth);
   for (int n = 0; n < kCases; ++n) {
+    const bool with_narrow = n % 2 == 1;
+    real.picture_256 = with_narrow ? narrow.data() : nullptr;
+    std::fill(narrow.begin(), narrow.end(), kUnwritten);
+    bool rendered[kScreenLines] = {};
     if (n % 250 == 0) {
       randomize_roms(rng, real);
     }
@@ -243,24 +270,39 @@ TEST(VideoRandomCompare, EveryPixelAndCollisionMatchesTheReference) {
       }
     }
     copy_video_state(real, ref);
+    if (with_narrow) std::copy(std::begin(real.frame_buffer), std::end(real.frame_buffer), frame_before.begin());
 
     if (catch_up) {
       catch_up_lines += std::max(0, std::min(real.current_line, 223) - real.last_rendered_line);
+      for (int line = std::max(real.last_rendered_line + 1, 0); line <= std::min(real.current_line, 223); ++line) {
+        rendered[line] = true;
+      }
       render_to_current_line(real);
       reference::render_to_current_line(ref);
     } else {
       const int lines = pick(rng, 1, 3);
       for (int k = 0; k < lines; ++k) {
         const int line = chance(rng, 8) ? (chance(rng, 2) ? 0 : 223) : pick(rng, 0, 223);
+        rendered[line] = true;
         render_line(real, line);
         reference::render_line(ref, line);
       }
     }
+    if (with_narrow) {
+      const std::string narrow_diff = narrow_difference(ref, narrow, rendered);
+      ASSERT_TRUE(narrow_diff.empty()) << "case " << n << " video_mode " << int{real.video_mode} << ": " << narrow_diff;
+      ASSERT_EQ(std::memcmp(real.frame_buffer, frame_before.data(), sizeof real.frame_buffer), 0)
+          << "case " << n << ": the frame buffer was written while the 256-pixel picture was drawn";
+      std::memcpy(real.frame_buffer, ref.frame_buffer, sizeof real.frame_buffer);  // the rest compared below
+      for (const bool line : rendered) narrow_lines += line ? 1 : 0;
+    }
     const std::string difference = first_difference(real, ref);
-    ASSERT_TRUE(difference.empty()) << "case " << n << " video_mode " << int{real.video_mode} << ": "
-                                    << difference;
+    ASSERT_TRUE(difference.empty()) << "case " << n << " video_mode " << int{real.video_mode}
+                                    << (with_narrow ? " (the 256-pixel picture drawn)" : "") << ": " << difference;
   }
+  real.picture_256 = nullptr;
   EXPECT_GT(catch_up_lines, 1000);
+  EXPECT_GT(narrow_lines, 1000);
 }
 
 // The same random change made to both boards between two lines.

@@ -4,14 +4,20 @@
 #  - the screenshot after N frames equals the headless run's picture of frame N;
 #  - run-ahead (2 frames) and rewind on: both start (no "cannot save states" warning), and the
 #    picture shown after N frames is the headless run's frame N + 2;
-#  - netplay: a host and a client on 127.0.0.1, both checking every 30th frame, run 1,300 frames
-#    together; neither log reports a desync;
+#  - netplay: a host and a client on 127.0.0.1, both checking every 30th frame, run over 1,200
+#    frames together; neither log reports a desync, and the two boards' states (logged every 30th
+#    frame by the core's test build) are equal frame by frame. A control run forces a desync (the
+#    host flips a work RAM byte after frame 600): the states differ there, and RetroArch's check
+#    finds it and gives the client the host's state, after which they are equal again. (RetroArch
+#    1.14 logs nothing when its check finds a difference: with --check-frames it asks the host for
+#    its state at once, silently. So the states themselves are compared.)
 #  - --record: the video decodes with ffprobe at 256 x 224, one frame per frame run, at 60.096 Hz.
 # Usage: bash tests/libretro/retroarch_test.sh BUILD_DIR      (exit 77: RetroArch not installed)
 set -u
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=$(cd "${1:?build folder}" && pwd)
 CORE=$BUILD/libretro/vtrn_libretro.so
+TEST_CORE=$BUILD/tests/libretro/vtrn_test_libretro.so  # the core plus the netplay check's hooks
 ROM=$BUILD/roms/vtrndk.zip
 for tool in retroarch ffprobe dbus-run-session Xvfb; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/install-deps.sh)"; exit 77; }
@@ -64,12 +70,17 @@ run_ahead_secondary_instance = "false"
 rewind_enable = "true"
 CFG
 
-# retroarch NAME CONFIG ARGS...: one RetroArch with its own HOME; log in $S/NAME.log.
+# The netplay runs load the test build: its folder is RetroArch's core folder (RetroArch knows a
+# core's states are deterministic only from the info file of a core in that folder).
+sed "s|^libretro_directory = .*|libretro_directory = \"$(dirname "$TEST_CORE")\"|" "$S/retroarch.cfg" >"$S/netplay.cfg"
+cp "$ROOT/dist/libretro/vtrn_libretro.info" "$S/info/$(basename "$TEST_CORE" .so).info"
+
+# [RUN_CORE=FILE] retroarch_run NAME CONFIG ARGS...: one RetroArch with its own HOME; log in $S/NAME.log.
 retroarch_run() {
   local name=$1 config=$2
   shift 2
   mkdir -p "$S/home-$name"
-  HOME=$S/home-$name timeout 90 dbus-run-session -- retroarch --config="$config" -L "$CORE" "$ROM" -v \
+  HOME=$S/home-$name timeout 90 dbus-run-session -- retroarch --config="$config" -L "${RUN_CORE:-$CORE}" "$ROM" -v \
     --log-file="$S/$name.log" "$@" >"$S/$name.out" 2>&1
 }
 headless_picture() {  # headless_picture FRAME
@@ -99,21 +110,66 @@ got=$("$PY" "$ROOT/tests/libretro/picture_hash.py" "$S/ahead.png" 2>/dev/null)
   bad "run-ahead picture: got '$got', headless frame $((N + 2)) '$want'"
 
 # ---------------------------------------------------------------- netplay on 127.0.0.1
+# netplay NAME [DESYNC_FRAME]: a host and a client of the test build on a free port, both checking
+# every 30th frame, the client for 2,100 of RetroArch's frames (some are waits, not board frames),
+# the host long enough to see the client leave; each side logs its state CRCs to $S/NAME-SIDE.crc.
+# Sets np_ok (both ran and met), np_log_desyncs (RetroArch's desync lines) and, from the states of
+# the frames both logged (the last line of a frame run again after a rollback; not the last
+# 60 frames, which one side may have run ahead alone), np_compared, np_differ, np_last_differ and
+# np_end (the last frame compared).
+netplay() {
+  local name=$1 desync=${2:-} port host_pid host_rc client_rc
+  port=$("$PY" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  RUN_CORE=$TEST_CORE VTRN_TEST_STATE_LOG=$S/$name-host.crc VTRN_TEST_DESYNC_FRAME=$desync \
+    retroarch_run "$name-host" "$S/netplay.cfg" --host --port="$port" --check-frames=30 --max-frames=3000 --nick=host &
+  host_pid=$!
+  for _ in $(seq 100); do grep -q "You have joined as player 1" "$S/$name-host.log" 2>/dev/null && break; sleep 0.1; done
+  RUN_CORE=$TEST_CORE VTRN_TEST_STATE_LOG=$S/$name-client.crc \
+    retroarch_run "$name-client" "$S/netplay.cfg" --connect=127.0.0.1 --port="$port" --check-frames=30 \
+    --max-frames=2100 --nick=client
+  client_rc=$?
+  wait "$host_pid"
+  host_rc=$?
+  np_ok=0
+  [ "$host_rc$client_rc" = 00 ] && grep -q "Connected to" "$S/$name-client.log" &&
+    grep -q "has joined as player 2" "$S/$name-host.log" && grep -q "has disconnected" "$S/$name-host.log" && np_ok=1
+  np_log_desyncs=$(cat "$S/$name-host.log" "$S/$name-client.log" | grep -ciE "desync|crcs? mismatch")
+  read -r np_compared np_differ np_last_differ np_end < <(awk '
+    FNR == 1 { side++ }
+    { crc[side, $1] = $2; if ($1 > last[side]) last[side] = $1 }
+    END {
+      end = (last[1] < last[2] ? last[1] : last[2]) - 60
+      for (key in crc) {
+        split(key, k, SUBSEP)
+        frame = k[2]
+        if (k[1] != 1 || frame > end || !((2, frame) in crc)) continue
+        compared++
+        if (crc[1, frame] != crc[2, frame]) { differ++; if (frame > last_differ) last_differ = frame }
+      }
+      print compared + 0, differ + 0, last_differ + 0, end
+    }' "$S/$name-host.crc" "$S/$name-client.crc" 2>/dev/null)
+  [ "${np_end:-}" != "" ] || { np_compared=0; np_differ=0; np_last_differ=0; np_end=0; }
+  echo "  netplay $name: host exit $host_rc, client exit $client_rc; states of $np_compared frames up to frame $np_end" \
+    "compared, $np_differ differ (last $np_last_differ); $np_log_desyncs desync line(s) in the logs"
+}
+
 t=$SECONDS
-port=$("$PY" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-retroarch_run host "$S/retroarch.cfg" --host --port="$port" --check-frames=30 --max-frames=1500 --nick=host &
-host_pid=$!
-for _ in $(seq 100); do grep -q "You have joined as player 1" "$S/host.log" 2>/dev/null && break; sleep 0.1; done
-retroarch_run client "$S/retroarch.cfg" --connect=127.0.0.1 --port="$port" --check-frames=30 --max-frames=1300 \
-  --nick=client; client_rc=$?
-wait "$host_pid"; host_rc=$?
-desyncs=$(cat "$S/host.log" "$S/client.log" | grep -ciE "desync|crc mismatch")
-if [ "$host_rc$client_rc" = 00 ] && grep -q "Connected to" "$S/client.log" &&
-  grep -q "has joined as player 2" "$S/host.log" && grep -q "has disconnected" "$S/host.log" && [ "$desyncs" = 0 ]; then
-  ok "netplay: client joined the host on port $port, 1,300 frames checked every 30th, no desync ($((SECONDS - t)) s)"
+netplay play
+if [ "$np_ok" = 1 ] && [ "$np_log_desyncs" = 0 ] && [ "$np_end" -ge 1200 ] && [ "$np_compared" -ge 30 ] &&
+  [ "$np_differ" = 0 ]; then
+  ok "netplay: client joined the host, checked every 30th frame, no desync: the states of $np_compared frames up to frame $np_end equal on both sides ($((SECONDS - t)) s)"
 else
-  bad "netplay: exit codes host $host_rc client $client_rc, $desyncs desync line(s)"
-  grep -i netplay "$S/host.log" "$S/client.log" | head -20
+  bad "netplay: joined $np_ok, $np_log_desyncs desync line(s), $np_differ of $np_compared states differ, up to frame $np_end"
+  grep -i netplay "$S/play-host.log" "$S/play-client.log" | head -20
+fi
+
+# The control: the same with the host's board changed after frame 600.
+t=$SECONDS
+netplay forced 600
+if [ "$np_ok" = 1 ] && [ "$np_end" -ge 1200 ] && [ "$np_differ" -ge 1 ] && [ "$np_last_differ" -lt 900 ]; then
+  ok "netplay control: a desync forced on the host after frame 600 shows in $np_differ compared state(s), and RetroArch's check repairs it (equal again after frame $np_last_differ) ($((SECONDS - t)) s)"
+else
+  bad "netplay control: joined $np_ok, $np_differ of $np_compared states differ (last at frame $np_last_differ): the forced desync is not seen, or not repaired"
 fi
 
 # ---------------------------------------------------------------- recording
