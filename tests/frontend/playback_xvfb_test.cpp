@@ -4,6 +4,7 @@
 // recording replays in the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -227,25 +228,53 @@ TEST_F(PlaybackUnderX, RecordedWindowSessionReplaysHeadlessAndTheKeysWork) {
 
 namespace {
 
-// An open menu holds the game: across the same clicks and wait, the game runs on when the first
-// click lands on the picture and stands still while it opens the file menu.
+// An open menu holds the game: the window's picture stands still while the file menu is open and
+// moves again once it is closed.
 TEST_F(PlaybackUnderX, TheGameWaitsWhileAMenuIsOpen) {
   start({});
   if (HasFatalFailure()) return;
   pause_for(1500);
   const std::string id = window();
-  // Frames that run across: a click at `first` (window coordinates), 3 s, a click on the picture.
-  const auto frames_across = [&](int first_x, int first_y) {
-    const uint64_t before = saved_frame();
-    x("xdotool mousemove --window " + id + " " + std::to_string(first_x) + " " + std::to_string(first_y) + " click 1");
-    pause_for(3000);
-    x("xdotool mousemove --window " + id + " 230 230 click 1");  // beside any open menu
-    pause_for(300);
-    return saved_frame() - before;
+  const auto window_width = [&] {
+    const std::string geometry = x("xdotool getwindowgeometry --shell " + id + " | sed -n 's/^WIDTH=//p'");
+    return geometry.empty() ? 0 : std::stoi(geometry);
   };
-  const uint64_t playing = frames_across(230, 230);  // on the picture: nothing opens
-  const uint64_t menu = frames_across(12, 8);        // on "파일" in the menu bar
-  EXPECT_GT(playing, menu + 120) << "frames with the game playing " << playing << ", with the menu open " << menu;
+  const int closed_width = window_width();
+  // The window's pixels on the screen, row by row.
+  const auto window_pixels = [&](const char* name) {
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    ScreenImage screen;
+    std::vector<uint8_t> pixels;
+    if (!window_geometry(x_.name(), id, wx, wy, ww, wh) || !capture_screen(x_.name(), dir_ / name, screen)) {
+      ADD_FAILURE() << "no capture of the window";
+      return pixels;
+    }
+    for (int row = wy; row < std::min(wy + wh, screen.height); ++row) {
+      const uint8_t* first = screen.at(wx, row);
+      pixels.insert(pixels.end(), first, first + 3 * std::min(ww, screen.width - wx));
+    }
+    return pixels;
+  };
+  // "파일" in the menu bar; at x1 the window grows for the open menu, which shows it is open
+  // however long the machine took to handle the click. While it is open the keys go to the menu,
+  // so the game standing still is seen on the screen: nothing of the window changes.
+  x("xdotool mousemove --window " + id + " 12 8 click 1");
+  ASSERT_TRUE(wait_until(10000, [&] { return window_width() > closed_width; })) << "the menu did not open";
+  pause_for(500);
+  const std::vector<uint8_t> opened = window_pixels("menu-a.ppm");
+  pause_for(2000);
+  const std::vector<uint8_t> later = window_pixels("menu-b.ppm");
+  ASSERT_FALSE(opened.empty());
+  EXPECT_TRUE(opened == later) << "the picture changed while the menu was open";
+  x("xdotool mousemove --window " + id + " 230 230 click 1");  // beside the open menu
+  ASSERT_TRUE(wait_until(10000, [&] { return window_width() == closed_width; })) << "the menu did not close";
+  const uint64_t closed = saved_frame();
+  pause_for(1000);
+  EXPECT_GT(saved_frame(), closed) << "the game did not go on after the menu closed";
+  // The same two captures with the game playing differ (the check above can see a running game).
+  const std::vector<uint8_t> playing = window_pixels("play-a.ppm");
+  pause_for(2000);
+  EXPECT_FALSE(playing == window_pixels("play-b.ppm")) << "the picture stood still with the game playing";
   quit();
 }
 
