@@ -25,8 +25,11 @@ differing_around_indicator() {  # differing_around_indicator outside|inside F12 
   convert "$3" "${op[@]}" "$OUT/indicator-$1-b.png"
   differing_pixels "$OUT/indicator-$1-a.png" "$OUT/indicator-$1-b.png"
 }
-# The height of the newest (lowest) notice plate in the latest line, and its bottom edge.
-newest_notice_plate() { latest_plates notice | tail -1 | awk '{ print $4, $2 + $4 }'; }
+# The height of the lowest plate of the latest line (a one-line notice: which notices are still up
+# depends on timing, and some wrap), and the bottom edge of the lowest plate.
+one_line_notice_plate() {
+  latest_plates notice | awk 'NR == 1 || $4 < h { h = $4 } $2 + $4 > b { b = $2 + $4 } END { print h, b }'
+}
 
 run_overlay_test() {
   local P=$OUT/overlay
@@ -83,7 +86,7 @@ run_overlay_test() {
     bad "overlay, OpenGL: F12 picture and its read-back written"
   fi
   # x1: a one-line notice plate takes 4-12 % of the picture's 224 rows, above the status row.
-  read -r h1 b1 <<<"$(newest_notice_plate)"
+  read -r h1 b1 <<<"$(one_line_notice_plate)"
   check "overlay x1: notice plate ${h1} of 224 rows, ending at row $b1 (status row from 216)" \
     bash -c "[ $((h1 * 100)) -le $((224 * 12)) ] && [ $((h1 * 100)) -ge $((224 * 4)) ] && [ $b1 -le 216 ]"
   # x2: the window-size notice's plate grows with the picture.
@@ -91,7 +94,7 @@ run_overlay_test() {
   keys Down Right Down Return
   check "overlay: 설정 > 창 크기 > x2 saved" wait_ini "$P/vtrnk.ini" Display Scale 2
   sleep 1
-  read -r h2 b2 <<<"$(newest_notice_plate)"
+  read -r h2 b2 <<<"$(one_line_notice_plate)"
   check "overlay x2: notice plate ${h2} of 448 rows (x1: $h1), ending at row $b2 (status row from 432)" \
     bash -c "[ $((h2 * 10)) -ge $((h1 * 14)) ] && [ $((h2 * 100)) -le $((448 * 12)) ] && [ $b2 -le 432 ]"
   quit_by_menu
