@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/imgui_soft_renderer.h"
 #include "frontend/sdl_host.h"
 #include "frontend/imgui_layer.h"
 #include "ui/menu_state.h"
@@ -20,6 +21,19 @@ inline void step_menu_frame(SdlHost& host, MenuView& view, ImVec2 mouse, bool do
   ImGui::NewFrame();
   draw_menu_bar_widgets(host, view);
   ImGui::Render();
+}
+
+// Rasterises the last rendered frame with the view's font atlas onto width x height RGBA pixels.
+inline void rasterise_frame(const MenuView& view, unsigned char* pixels, int width, int height) {
+  SoftCanvas canvas;
+  canvas.pixels = pixels;
+  canvas.pitch = width * 4;
+  canvas.width = width;
+  canvas.height = height;
+  unsigned char* alpha = nullptr;
+  int w = 0, h = 0;
+  view.fonts->GetTexDataAsAlpha8(&alpha, &w, &h);
+  render_draw_data_soft(*ImGui::GetDrawData(), canvas, SoftTexture{alpha, w, h});
 }
 
 // Gives the next frame the size the game window takes after this frame: the base size (the

@@ -12,7 +12,6 @@
 
 #include "frontend/sdl_host.h"
 #include "frontend/imgui_layer.h"
-#include "frontend/imgui_soft_renderer.h"
 #include "menu_frame.h"
 #include "ui/commands.h"
 #include "ui/english_fallback.h"
@@ -45,15 +44,7 @@ class MenuRender : public ::testing::Test {
   }
   void frame(ImVec2 mouse, bool down) {
     step_menu_frame(host_, *view_, mouse, down);
-    SoftCanvas canvas;
-    canvas.pixels = pixels_.data() + kWidth * 4;  // one guard row above
-    canvas.pitch = kWidth * 4;
-    canvas.width = kWidth;
-    canvas.height = kHeight;
-    unsigned char* alpha = nullptr;
-    int w = 0, h = 0;
-    view_->fonts->GetTexDataAsAlpha8(&alpha, &w, &h);
-    render_draw_data_soft(*ImGui::GetDrawData(), canvas, SoftTexture{alpha, w, h});
+    rasterise_frame(*view_, pixels_.data() + kWidth * 4, kWidth, kHeight);  // one guard row above
   }
   const MenuItemRect* drawn(const std::string& label) const {
     for (const MenuItemRect& r : view_->drawn) {

@@ -9,7 +9,7 @@
 
 #include "frontend/sdl_host.h"
 #include "frontend/imgui_layer.h"
-#include "frontend/imgui_soft_renderer.h"
+#include "menu_frame.h"
 #include "frontend/pacing.h"
 #include "ui/indicators.h"
 #include "ui/menu_state.h"
@@ -47,15 +47,7 @@ class Overlay : public ::testing::Test {
     draw_overlay_widgets(*host_, *view_);
     ImGui::Render();
     pixels_.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0x55);
-    SoftCanvas canvas;
-    canvas.pixels = pixels_.data();
-    canvas.pitch = kWidth * 4;
-    canvas.width = kWidth;
-    canvas.height = kHeight;
-    unsigned char* alpha = nullptr;
-    int w = 0, h = 0;
-    view_->fonts->GetTexDataAsAlpha8(&alpha, &w, &h);
-    render_draw_data_soft(*ImGui::GetDrawData(), canvas, SoftTexture{alpha, w, h});
+    rasterise_frame(*view_, pixels_.data(), kWidth, kHeight);
   }
   // Pixels changed by the frame inside a rectangle.
   int painted(int x0, int y0, int x1, int y1) const {
