@@ -5,6 +5,7 @@
 
 #include "frontend/diagnostics_win32.h"
 #include "frontend/dpi_win32.h"
+#include "frontend/menu_window_win32.h"
 #include "frontend/open_set_win32.h"
 #ifdef VTRN_GL_READBACK
 #include "frontend/test_drop_win32.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "frontend/sdl_host.h"
@@ -26,8 +28,6 @@ namespace {
 constexpr const wchar_t* kHostClass = L"VtrnHostWindow";
 constexpr DWORD kHostStyle = WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kHostExStyle = WS_EX_APPWINDOW;
-
-SdlHost* host_of(HWND hwnd) { return reinterpret_cast<SdlHost*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
 // The monitor a window at the kept position would show its title bar on; null when none does.
 HMONITOR monitor_of_kept_position(const Settings& settings, int window_width) {
@@ -75,42 +75,19 @@ void sync_scale_items(HWND host, HMENU bar) {
 }
 
 LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lp);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    return DefWindowProcW(hwnd, msg, wp, lp);
-  }
-  SdlHost* owner = host_of(hwnd);
-  App* app = owner != nullptr ? &owner->app : nullptr;
-  MenuView* view = app != nullptr && app->menu != nullptr ? app->menu->view : nullptr;
+  const MenuWindowOwner owner = menu_window_owner(hwnd);
+  // Only the host window greys the window scales that do not fit its monitor.
+  if (msg == WM_INITMENUPOPUP && owner.view != nullptr) sync_scale_items(hwnd, owner.view->bar);
+  if (const std::optional<LRESULT> handled = handle_menu_window_message(hwnd, msg, wp, lp, owner)) return *handled;
+  App* app = owner.app;
+  MenuView* view = owner.view;
   switch (msg) {
-    case WM_COMMAND:
-      // Menu items (no control, no accelerator): carried out by the main loop between frames.
-      if (app != nullptr && lp == 0 && HIWORD(wp) == 0) {
-        if (is_open_request(LOWORD(wp))) {
-          if (view != nullptr) post_open_request(*view, LOWORD(wp));
-        } else {
-          post_command(*app, LOWORD(wp));
-        }
-      }
-      return 0;
     case WM_DROPFILES:
       // A file dropped onto the frame or the menu bar (the SDL child takes drops on the picture).
       if (view != nullptr) {
         take_dropped_file(*view, reinterpret_cast<HDROP>(wp));
       } else {
         DragFinish(reinterpret_cast<HDROP>(wp));
-      }
-      return 0;
-    case WM_CLOSE:
-      if (app != nullptr) post_command(*app, cmd::kQuit);
-      return 0;
-    case WM_INITMENUPOPUP:
-      if (app != nullptr && view != nullptr) {
-        sync_menu_labels(*owner, *view);
-        sync_menu_checks(*owner, *view);
-        sync_scale_items(hwnd, view->bar);
-        sync_recent_items(*owner, *view);
       }
       return 0;
     case WM_MOVE:
@@ -136,7 +113,7 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_ACTIVATEAPP:
       // Another program's window became active, or this program's again: the game may wait meanwhile.
-      if (owner != nullptr) owner->focus_away = wp == FALSE;
+      if (owner.host != nullptr) owner.host->focus_away = wp == FALSE;
       return 0;
     case WM_ERASEBKGND:
       return 1;  // the child covers the client area

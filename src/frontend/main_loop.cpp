@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "board/board.h"
 #include "ui/actions.h"
@@ -15,6 +14,7 @@
 #include "frontend/audio_output.h"
 #include "frontend/dialog.h"
 #include "frontend/frontend.h"
+#include "frontend/main_loop_hooks.h"
 #include "frontend/menu_hooks.h"
 #include "frontend/pacing.h"
 #include "ui/playback.h"
@@ -29,9 +29,6 @@
 #include "platform/utf8_path.h"
 #include "ui/menu_state.h"
 #include "ui/open_set.h"
-#ifdef _WIN32
-#include "frontend/host_window_win32.h"
-#endif
 
 namespace {
 
@@ -254,21 +251,6 @@ void run_loop(SdlHost& host, const PacingClock& clock) {
   }
 }
 
-#ifdef _WIN32
-// Says once, when the per-user folders are first used, where the files go instead of beside the
-// program (a folder such as Program Files that takes no new files).
-void announce_user_folders(SdlHost& host, const UserFileLocations& files) {
-  const std::string config = utf8_of(files.config_folder);
-  const std::string shots = utf8_of(files.screenshots_folder);
-  std::fprintf(stderr, "The program's folder takes no new files: settings, state slots and the controller file "
-                       "are kept in %s, screenshots in %s\n", config.c_str(), shots.c_str());
-  host.show_message("파일 저장 위치",
-                    "프로그램 폴더에는 파일을 저장할 수 없어서 설정, 상태 저장 슬롯과 게임패드 설정은\n" + config +
-                        "\n에, 스크린샷은\n" + shots + "\n에 저장합니다.\n\nROM 세트는 계속 프로그램 옆의 roms 폴더에서 읽습니다.",
-                    MessageStyle::Information);
-}
-#endif
-
 void shut_down(SdlHost& host) {
   finish_recording(host.app);
   host.app.settings.save();
@@ -300,10 +282,7 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
   host.app.exe_dir = exe_dir;
   host.app.roms_dir = roms_dir;
   const UserFileLocations files = user_file_locations(exe_dir, current_user_file_environment());
-#ifdef _WIN32
-  std::error_code no_file;
-  const bool first_per_user_start = !files.portable && !std::filesystem::exists(files.settings_file, no_file);
-#endif
+  const StartUpNotes start_up = note_user_files(files);
   prepare_config_folder(files);
   host.app.settings.path = files.settings_file;
   host.app.screenshots_folder = files.screenshots_folder;
@@ -312,10 +291,7 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
   host.app.paused = false;
   host.app.screenshot_message_until = 0;
   host.app.settings.load();
-#ifdef _WIN32
-  // A kept scale whose window no longer fits this screen starts at the largest that does.
-  host.app.settings.scale = largest_fitting_scale(host.app.settings, host.app.settings.scale);
-#endif
+  fit_settings_to_screen(host.app.settings);
   if (session.board().host_mute) host.app.settings.sound_enabled = false;  // --mute
   apply_saved_rom_mode(host.app, set_locked);
   session.set_host_mute(!host.app.settings.sound_enabled);
@@ -362,9 +338,7 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
     return 1;
   }
   open_audio(host);
-#ifdef _WIN32
-  if (first_per_user_start) announce_user_folders(host, files);
-#endif
+  announce_start_up(host, files, start_up);
 
   run_loop(host, system_pacing_clock());
   shut_down(host);

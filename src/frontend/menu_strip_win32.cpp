@@ -4,19 +4,18 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <optional>
+
 #include "frontend/dpi_win32.h"
 #include "frontend/host_window_win32.h"
-#include "frontend/open_set_win32.h"
+#include "frontend/menu_window_win32.h"
 #include "frontend/sdl_host.h"
-#include "ui/menu_state.h"
 
 namespace {
 
 constexpr const wchar_t* kStripClass = L"VtrnMenuStrip";
 constexpr DWORD kStripStyle = WS_POPUP;
 constexpr DWORD kStripExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
-
-SdlHost* host_of(HWND hwnd) { return reinterpret_cast<SdlHost*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
 HWND sdl_window_handle(const SdlHost& host) {
   if (host.video.window == nullptr) return nullptr;
@@ -27,38 +26,17 @@ HWND sdl_window_handle(const SdlHost& host) {
 }
 
 LRESULT CALLBACK strip_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lp);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    return DefWindowProcW(hwnd, msg, wp, lp);
-  }
-  SdlHost* owner = host_of(hwnd);
-  App* app = owner != nullptr ? &owner->app : nullptr;
-  MenuView* view = app != nullptr && app->menu != nullptr ? app->menu->view : nullptr;
+  // The same menu commands, menu refresh and close box as the host window's.
+  const MenuWindowOwner owner = menu_window_owner(hwnd);
+  if (const std::optional<LRESULT> handled = handle_menu_window_message(hwnd, msg, wp, lp, owner)) return *handled;
+  MenuView* view = owner.view;
   switch (msg) {
-    case WM_COMMAND:
-      // The same menu commands as the host window's.
-      if (app != nullptr && lp == 0 && HIWORD(wp) == 0) {
-        if (is_open_request(LOWORD(wp))) {
-          if (view != nullptr) post_open_request(*view, LOWORD(wp));
-        } else {
-          post_command(*app, LOWORD(wp));
-        }
-      }
-      return 0;
-    case WM_INITMENUPOPUP:
-      if (app != nullptr && view != nullptr) {
-        sync_menu_labels(*owner, *view);
-        sync_menu_checks(*owner, *view);
-        sync_recent_items(*owner, *view);
-      }
-      return 0;
     case WM_EXITMENULOOP:
       // The menu closed: the strip goes and the game has the keyboard again.
       if (view != nullptr) view->strip_menu_open = false;
       ShowWindow(hwnd, SW_HIDE);
-      if (app != nullptr) {
-        if (HWND game = sdl_window_handle(*owner); game != nullptr) {
+      if (owner.host != nullptr) {
+        if (HWND game = sdl_window_handle(*owner.host); game != nullptr) {
           SetForegroundWindow(game);
           SetFocus(game);
         }
@@ -66,9 +44,6 @@ LRESULT CALLBACK strip_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_ENTERMENULOOP:
       if (view != nullptr) view->strip_menu_open = true;
-      return 0;
-    case WM_CLOSE:
-      if (app != nullptr) post_command(*app, cmd::kQuit);
       return 0;
     default:
       return DefWindowProcW(hwnd, msg, wp, lp);
