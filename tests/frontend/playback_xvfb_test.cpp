@@ -81,32 +81,25 @@ class PlaybackUnderX : public ::testing::Test {
   }
   // Saves a state into slot 0 with F5 and returns the board's frame number it holds.
   uint64_t saved_frame() {
-    const fs::path slot = dir_ / "vtrndk-0.sta";
-    fs::remove(slot);
-    key("F5");
-    // The file appears complete (written aside, then renamed).
-    if (!wait_until(5000, [&] { return fs::exists(slot); })) {
-      ADD_FAILURE() << "F5 wrote no state file";
-      return UINT64_MAX;
-    }
-    std::vector<uint8_t> state;
-    StateHeader header;
-    std::string error;
-    if (!read_state_file(slot, state, error) || !read_state_header(state, header, error)) {
-      ADD_FAILURE() << error;
-      return UINT64_MAX;
-    }
-    return header.frame_number;
+    return frame_in_slot_after([&] { key("F5"); }, "F5 wrote no state file");
   }
   void pause_for(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
   // Saves a state into slot 0 with F5 sent to the window without giving it the focus, and returns
   // the frame number it holds.
   uint64_t frame_saved_without_focus(const std::string& id) {
+    return frame_in_slot_after([&] { x("xdotool key --window " + id + " F5"); },
+                               "F5 sent to the window wrote no state file");
+  }
+  // Empties slot 0, runs press (which saves a state there) and returns the frame number the new
+  // file holds; UINT64_MAX with a failure when none came.
+  template <typename Press>
+  uint64_t frame_in_slot_after(Press press, const char* missing) {
     const fs::path slot = dir_ / "vtrndk-0.sta";
     fs::remove(slot);
-    x("xdotool key --window " + id + " F5");
+    press();
+    // The file appears complete (written aside, then renamed).
     if (!wait_until(5000, [&] { return fs::exists(slot); })) {
-      ADD_FAILURE() << "F5 sent to the window wrote no state file";
+      ADD_FAILURE() << missing;
       return UINT64_MAX;
     }
     std::vector<uint8_t> state;

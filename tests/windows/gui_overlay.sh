@@ -68,13 +68,8 @@ run_overlay_test() {
   keys Down Down Down Right Return
   check "overlay: 설정 > 렌더러 > OpenGL saved" wait_ini "$P/vtrnk.ini" Display Renderer 1
   sleep 1
-  n=$(shot_count "$P")
-  game_keys F12
-  if wait_new_screenshot "$P" $((n + 1)); then
-    sleep 0.3
-    local gl_png gl_back
-    gl_png=$(ls -t "$P"/screenshots/vtrndk_*.png | head -1)
-    gl_back=$(ls -t "$P"/screenshots/readback_*.png | head -1)
+  if f12_with_readback "$P"; then
+    local gl_png=$GL_PNG gl_back=$GL_BACK
     cp "$gl_back" "$OUT/captures/61-overlay-opengl-readback.png"
     outside=$(differing_around_indicator outside "$gl_png" "$gl_back")
     inside=$(differing_around_indicator inside "$gl_png" "$gl_back")

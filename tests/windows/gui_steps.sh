@@ -193,6 +193,17 @@ host_count_above() { [ "$(grep -ac '^\[video\] host-client' "$ERR")" -gt "$1" ];
 client_size_is() { probe client | grep -q " $1\$"; }
 dip_pair() { echo "$(ini_get "$1" DIP SWA),$(ini_get "$1" DIP SWB)"; }
 box_says() { probe box | grep -q "$1"; }
+# Presses F12 in the run folder DIR's program (OpenGL test build) and waits for its picture and the
+# frame read back with it; sets GL_PNG and GL_BACK, false when no new screenshot came.
+f12_with_readback() {  # f12_with_readback DIR
+  local n
+  n=$(shot_count "$1")
+  game_keys F12
+  wait_new_screenshot "$1" $((n + 1)) || return 1
+  sleep 0.3
+  GL_PNG=$(ls -t "$1"/screenshots/vtrndk_*.png | head -1)
+  GL_BACK=$(ls -t "$1"/screenshots/readback_*.png | head -1)
+}
 # Waits (TRIES half seconds) for a message box containing TEXT; BOX holds what was last read.
 wait_box() {  # wait_box TEXT TRIES
   local i
@@ -295,13 +306,8 @@ run_gui_tests() {
 
   # OpenGL presents: the frame read back from the back buffer before the swap (test build) is
   # the F12 picture (paused: the same frame; x1, nearest, no scanlines).
-  n=$(shot_count "$R")
-  game_keys F12
-  if wait_new_screenshot "$R" $((n + 1)); then
-    sleep 0.3
-    local gl_png gl_back
-    gl_png=$(ls -t "$R"/screenshots/vtrndk_*.png | head -1)
-    gl_back=$(ls -t "$R"/screenshots/readback_*.png | head -1)
+  if f12_with_readback "$R"; then
+    local gl_png=$GL_PNG gl_back=$GL_BACK
     cp "$gl_png" "$OUT/captures/03-opengl-f12.png"
     cp "$gl_back" "$OUT/captures/03-opengl-readback.png"
     # The notices (paused, screenshot saved) are drawn over the picture, never into the PNG.
