@@ -357,7 +357,16 @@ class Tracker {
     double matched_board = 0.0;
     double matched_device = 0.0;
     bool synced = false;
-    size_t silent_blocks = 0;  // silent or nearly silent blocks just before this one
+    size_t silent_blocks = 8;  // the latest run of silent or nearly silent blocks (the sound starts out of one)
+    size_t since_silence = 0;  // blocks since that run ended
+    const auto note_block = [&](size_t i) {
+      if (!quiet(i)) {
+        ++since_silence;
+        return;
+      }
+      if (since_silence > 0) silent_blocks = since_silence = 0;
+      ++silent_blocks;
+    };
     for (size_t i = device_start; i + kBlock <= d_.size(); i += kBlock) {
       if (position + kBlock + 8 >= static_cast<double>(r_.size())) break;
       double best_offset = 0.0;
@@ -370,21 +379,26 @@ class Tracker {
           // (one other value) are not the board's and leave the position where it is.
           bool silent = true;
           for (size_t j = 0; j < kBlock && silent; ++j) silent = d_[i + j] == 0;
-          silent_blocks = quiet(i) ? silent_blocks + 1 : 0;
+          note_block(i);
           if (silent && synced && board_quiet(position)) position += kBlock;
           continue;
         }
         // Through a long silence every position fits, so the rate there cannot be followed and
-        // the position may be off by a little when the sound comes back.
-        const double silence = static_cast<double>((silent_blocks + 1) * kBlock);
-        if (synced && silent_blocks >= 8 && std::abs(found - position) < 0.03 * silence) {
+        // the position may be off by a little when the sound comes back. The faint ringing ahead
+        // of the step that ends the silence has small values that fit a few samples off too, so
+        // the step's block, a block or two later, may still move the position: the same relock.
+        const double silence = static_cast<double>((silent_blocks + since_silence + 1) * kBlock);
+        // A place within the fit's own reach (two samples) is one the fit missed among its quarter
+        // steps, not a stretch dropped or padded.
+        if (synced && std::abs(found - position) <= 2.0) {
+        } else if (synced && silent_blocks >= 8 && since_silence <= 2 && std::abs(found - position) < 0.03 * silence) {
           ++result.relocks;
         } else if (synced) {
           ++result.jumps;
           if (result.jumps <= 10) {
-            std::printf("[audio] jump at received sample %zu (%.2f s): board position %.1f -> %.1f, after %zu silent "
-                        "block(s)\n",
-                        i, static_cast<double>(i) / 48000.0, position, found, silent_blocks);
+            std::printf("[audio] jump at received sample %zu (%.2f s): board position %.1f -> %.1f, %zu block(s) after "
+                        "%zu silent block(s)\n",
+                        i, static_cast<double>(i) / 48000.0, position, found, since_silence, silent_blocks);
           }
         }
         position = found;
@@ -397,7 +411,7 @@ class Tracker {
         result.board_position[i + j] = static_cast<size_t>(position + static_cast<double>(j));
       }
       result.checked += kBlock;
-      silent_blocks = quiet(i) ? silent_blocks + 1 : 0;
+      note_block(i);
       matched_board += kBlock + best_offset;
       matched_device += kBlock;
       position += kBlock;
@@ -502,6 +516,71 @@ class Tracker {
   const std::vector<int16_t>& r_;
   const std::vector<int16_t>& d_;
 };
+
+// The tracker itself, on streams made here from the demo game's between 15 and 20 s, where the
+// sound comes back after a silence of a tenth of a second: resampled as the program resamples
+// (at the edges of its 0.5 %, each with block boundaries at a different phase), every sample is
+// placed and no break is counted; a frame's samples dropped in the middle of the sound, or a
+// queue cleared and primed there, is counted. (A few samples lost are absorbed: the fit follows
+// the position by up to two samples a block.)
+TEST(AudioTracker, CountsStretchesDroppedOrPrimedAndNothingElse) {
+  const fs::path demo = fs::path(VTRN_BINARY_DIR) / "roms" / "vtrndk.zip";
+  if (!fs::exists(demo)) GTEST_SKIP() << "the demo ROM sets were not built (needs SDCC)";
+  auto board = std::make_unique<Board>();
+  board->power_on();
+  std::string error;
+  ASSERT_TRUE(load_rom_set(*board, demo, Release::New, error)) << error;
+  std::vector<std::vector<int16_t>> frames;
+  size_t frames_start = 0;  // where the first of them lies in the board's stream
+  std::vector<int16_t> reference;
+  while (reference.size() < 22 * 48000) {
+    board->set_inputs(0xFF, 0xFF, 0xFF);
+    board->run_frame();
+    if (reference.size() >= 15 * 48000 && reference.size() < 20 * 48000) {
+      if (frames.empty()) frames_start = reference.size();
+      frames.push_back(board->samples);
+    }
+    reference.insert(reference.end(), board->samples.begin(), board->samples.end());
+  }
+
+  enum class Change { none, drop_frame, prime };
+  struct Case {
+    double factor;
+    size_t phase;  // samples cut from the start of the device's stream
+    Change change;
+  };
+  // The phases are those where the ringing ahead of a step, or a step into silence, once made the
+  // tracker count a break that was not there.
+  const Case cases[] = {
+      {1.0 - kAudioMaxRateChange, 0, Change::none}, {1.0, 0, Change::none},
+      {1.001, 57, Change::none},                    {1.002, 5, Change::none},
+      {1.002, 51, Change::none},                    {1.003, 45, Change::none},
+      {1.0 + kAudioMaxRateChange, 33, Change::none}, {1.0 + kAudioMaxRateChange, 35, Change::none},
+      {1.0, 0, Change::drop_frame},                 {1.0 + kAudioMaxRateChange, 21, Change::prime},
+  };
+  for (const Case& c : cases) {
+    const char* change = c.change == Change::none ? "none" : c.change == Change::drop_frame ? "a frame dropped" : "primed";
+    SCOPED_TRACE(testing::Message() << "factor " << c.factor << ", phase " << c.phase << ", " << change);
+    AudioRateControl control;
+    std::vector<int16_t> device;
+    for (const std::vector<int16_t>& frame : frames) resample_block(control, frame.data(), frame.size(), c.factor, device);
+    const size_t at = 2 * 48000;  // 17 s: the middle of the sound
+    if (c.change == Change::drop_frame) device.erase(device.begin() + at, device.begin() + at + 800);
+    if (c.change == Change::prime) {
+      device.erase(device.begin() + at, device.begin() + at + 1000);
+      device.insert(device.begin() + at, 400, device[at]);
+    }
+    device.erase(device.begin(), device.begin() + static_cast<std::ptrdiff_t>(c.phase));
+    const TrackResult track = Tracker(reference, device).run(0, frames_start + c.phase);
+    if (c.change == Change::none) {
+      EXPECT_EQ(track.jumps, 0u);
+      EXPECT_GT(track.checked, device.size() * 99 / 100);
+      EXPECT_NEAR(track.slope, 1.0 / c.factor, 0.0005);
+    } else {
+      EXPECT_GE(track.jumps, 1u);
+    }
+  }
+}
 
 // The demo game, no key pressed: its sample stream is fixed by the ROM set. The device's must be
 // that stream resampled: every received sample placed in it, the pitch within 0.5 % of the
