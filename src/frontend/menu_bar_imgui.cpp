@@ -136,7 +136,8 @@ void draw_overlay_plates(SdlHost& host, const MenuView& view) {
     badge_extent[k] = measure(*badge_text[k]);
     badge_colour[k] = indicator_colour(indicators.items[k]);
   }
-  const int below = layout_indicator_plates(m, badge_extent.data(), badge_colour.data(), indicators.count, badges.data());
+  const int notices_top =
+      layout_indicator_plates(m, badge_extent.data(), badge_colour.data(), indicators.count, badges.data());
   for (int i = 0; i < indicators.count; ++i) {
     draw_plate(draw, font, size, wrap, badges[static_cast<size_t>(i)], *badge_text[static_cast<size_t>(i)]);
   }
@@ -158,8 +159,7 @@ void draw_overlay_plates(SdlHost& host, const MenuView& view) {
     extents[k] = measure(*texts[k]);
     opacity[k] = shown[k].opacity;
   }
-  const int first = layout_notice_plates(m, indicators.count > 0 ? below + m.spacing : m.top, extents.data(),
-                                         opacity.data(), count, plates.data());
+  const int first = layout_notice_plates(m, notices_top, extents.data(), opacity.data(), count, plates.data());
   for (int i = first; i < count; ++i) {
     draw_plate(draw, font, size, wrap, plates[static_cast<size_t>(i)], *texts[static_cast<size_t>(i)]);
   }

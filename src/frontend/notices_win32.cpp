@@ -269,7 +269,7 @@ void draw_notices_win32(SdlHost& host, NoticeCache& cache) {
       colours[static_cast<size_t>(badge_count)] = indicator_colour(indicators.items[static_cast<size_t>(i)]);
       ++badge_count;
     }
-    const int below = layout_indicator_plates(m, extents.data(), colours.data(), badge_count, plates.data());
+    const int notices_top = layout_indicator_plates(m, extents.data(), colours.data(), badge_count, plates.data());
 
     std::array<float, kMaxPlates> opacity{};
     std::array<const TextMask*, kMaxPlates> notice_masks{};
@@ -284,8 +284,7 @@ void draw_notices_win32(SdlHost& host, NoticeCache& cache) {
       ++measured;
     }
     std::array<NoticePlate, kMaxPlates> placed{};
-    const int first = layout_notice_plates(m, badge_count > 0 ? below + m.spacing : m.top, extents.data(),
-                                           opacity.data(), measured, placed.data());
+    const int first = layout_notice_plates(m, notices_top, extents.data(), opacity.data(), measured, placed.data());
     for (int i = first; i < measured; ++i) {
       const auto k = static_cast<size_t>(badge_count + notice_count);
       plates[k] = placed[static_cast<size_t>(i)];

@@ -48,7 +48,7 @@ int layout_indicator_plates(const OverlayMetrics& m, const TextExtent* texts, co
     right = p.x - m.spacing;
     row_bottom = std::max(row_bottom, p.y + p.h);
   }
-  return row_bottom;
+  return count > 0 ? row_bottom + m.spacing : m.top;
 }
 
 int layout_notice_plates(const OverlayMetrics& m, int top_limit, const TextExtent* texts, const float* opacity,

@@ -47,7 +47,8 @@ struct OverlayPlate {
 
 // Places count indicator plates of the given text extents in a row, the last one at the top-right
 // corner and the others to its left in order, wrapping onto a new row below when a row is full.
-// Returns the y just below the lowest plate (metrics.top when there is none).
+// Returns the highest y a notice may take: a spacing below the lowest plate (metrics.top when
+// there is none).
 int layout_indicator_plates(const OverlayMetrics& m, const TextExtent* texts, const uint32_t* colours, int count,
                             OverlayPlate* out);
 // Places count notice plates listed top to bottom: the last one on the bottom-left corner, the

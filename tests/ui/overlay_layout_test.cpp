@@ -107,7 +107,7 @@ TEST(OverlayLayout, IndicatorsSitInARowAtTheTopRight) {
   const TextExtent texts[] = {{40, 20}, {70, 20}, {90, 20}};
   const uint32_t colours[] = {0xC01818, 0x188C30, 0x1C48B0};
   OverlayPlate plates[3];
-  const int below = layout_indicator_plates(m, texts, colours, 3, plates);
+  const int notices_top = layout_indicator_plates(m, texts, colours, 3, plates);
   EXPECT_EQ(plates[2].x + plates[2].w, m.right);
   EXPECT_EQ(plates[1].x + plates[1].w, plates[2].x - m.spacing);
   EXPECT_EQ(plates[0].x + plates[0].w, plates[1].x - m.spacing);
@@ -116,7 +116,7 @@ TEST(OverlayLayout, IndicatorsSitInARowAtTheTopRight) {
     EXPECT_EQ(plates[i].w, texts[i].w + 2 * m.padding) << i;
     EXPECT_EQ(plates[i].colour, colours[i]) << i;
   }
-  EXPECT_EQ(below, m.top + 20 + 2 * m.padding);
+  EXPECT_EQ(notices_top, m.top + 20 + 2 * m.padding + m.spacing);
   EXPECT_EQ(layout_indicator_plates(m, texts, colours, 0, plates), m.top);
   // In a narrow picture the row that is full continues below.
   const OverlayMetrics narrow = overlay_metrics(PictureRect{0, 0, 256, 224});
@@ -141,15 +141,15 @@ TEST(OverlayLayout, IndicatorsAndNoticesNeverCoverEachOther) {
     const TextExtent badges[] = {extent(3, 1), extent(6, 1), extent(12, 1)};
     const uint32_t colours[] = {1, 2, 3};
     std::array<OverlayPlate, 3> indicators{};
-    const int below = layout_indicator_plates(m, badges, colours, 3, indicators.data());
+    const int notices_top = layout_indicator_plates(m, badges, colours, 3, indicators.data());
     const TextExtent notices[] = {extent(12, 1), extent(60, 2), extent(30, 1), extent(15, 1)};
     const float opacity[] = {1, 1, 1, 1};
     std::array<OverlayPlate, 4> plates{};
-    const int first = layout_notice_plates(m, below + m.spacing, notices, opacity, 4, plates.data());
+    const int first = layout_notice_plates(m, notices_top, notices, opacity, 4, plates.data());
     EXPECT_LE(first, s.scale == 1 && !s.fullscreen ? 1 : 0);  // at x1 the lasting notice may give way
     for (int i = first; i < 4; ++i) {
       const OverlayPlate& n = plates[static_cast<size_t>(i)];
-      EXPECT_GE(n.y, below) << i;
+      EXPECT_GE(n.y, notices_top) << i;
       EXPECT_LE(n.y + n.h, m.bottom) << i;
       EXPECT_LE(n.x + n.w, p.x + p.w) << i;
       for (const OverlayPlate& b : indicators) EXPECT_FALSE(overlap(n, b)) << i;
