@@ -1,9 +1,6 @@
 // Console set-up and the program's path on Windows.
 #include "app/console.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>

@@ -2,12 +2,6 @@
 // window as a child, and the UTF-8 to UTF-16 conversion the Win32 calls need.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <cstdint>

@@ -2,9 +2,6 @@
 // shown while the pointer is at the top edge or when Alt or F10 give the keyboard to the menu.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 class SdlHost;

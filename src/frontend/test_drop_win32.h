@@ -2,9 +2,6 @@
 // outside onto a Wine window (test_drop_win32.cpp).
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 // The message another process sends the host window to have file N of VTRN_TEST_DROP dropped.

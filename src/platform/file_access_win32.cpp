@@ -1,7 +1,4 @@
 // File-system calls on Windows (wide-character paths, handles instead of descriptors).
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <system_error>

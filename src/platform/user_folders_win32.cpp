@@ -2,9 +2,6 @@
 // folder) and screenshots under the user's Pictures folder, both from the known-folder API.
 #include "platform/user_folders.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 #include <knownfolders.h>
 #include <objbase.h>

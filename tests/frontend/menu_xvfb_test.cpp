@@ -250,6 +250,15 @@ class MenuOnXvfb : public ::testing::Test {
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     return out;
   }
+  // Starts the program and, once its game window has settled, notes its id and place.
+  void open_game_window(std::chrono::milliseconds settle) {
+    start_program();
+    game_id_ = find_window("Veltrona Korean - New");
+    ASSERT_FALSE(game_id_.empty()) << "no game window";
+    std::this_thread::sleep_for(settle);
+    game_ = geometry(game_id_);
+  }
+
   // The first window whose whole name matches, waiting up to five seconds.
   std::string find_window(const std::string& name) {
     for (int i = 0; i < 100; ++i) {
@@ -375,11 +384,7 @@ class MenuOnXvfb : public ::testing::Test {
 };
 
 TEST_F(MenuOnXvfb, ClicksThroughMenusDialogAndKeyWindow) {
-  start_program();
-  game_id_ = find_window("Veltrona Korean - New");
-  ASSERT_FALSE(game_id_.empty()) << "no game window";
-  std::this_thread::sleep_for(500ms);
-  game_ = geometry(game_id_);
+  ASSERT_NO_FATAL_FAILURE(open_game_window(500ms));
   MenuProbe probe(game_.w, game_.h);
   const int bar = probe.bar_height();
   EXPECT_EQ(game_.w, 512);
@@ -508,11 +513,7 @@ TEST_F(MenuOnXvfb, ClicksThroughMenusDialogAndKeyWindow) {
 // drawn over the picture by the OpenGL backend.
 TEST_F(MenuOnXvfb, MenuOverOpenGLPicture) {
   write_display_settings(1);
-  start_program();
-  game_id_ = find_window("Veltrona Korean - New");
-  ASSERT_FALSE(game_id_.empty()) << "no game window";
-  std::this_thread::sleep_for(800ms);
-  game_ = geometry(game_id_);
+  ASSERT_NO_FATAL_FAILURE(open_game_window(800ms));
   if (file_value("Display", "Renderer") == 0) GTEST_SKIP() << "no usable OpenGL on this display";
   MenuProbe probe(game_.w, game_.h);
   const std::vector<ImVec2> points = probe.path_to({"설정"}, 1105);
@@ -559,11 +560,7 @@ TEST_F(MenuOnXvfb, MenuOverOpenGLPicture) {
 // closed the window is its own size again. Screenshots: menu_x1_<menu>_<step>.ppm.
 TEST_F(MenuOnXvfb, EveryMenuOpensWholeAtTheSmallestScale) {
   std::ofstream(dir_ / kSettingsFileName) << "[Display]\nScale=1\nRenderer=0\n";
-  start_program();
-  game_id_ = find_window("Veltrona Korean - New");
-  ASSERT_FALSE(game_id_.empty()) << "no game window";
-  std::this_thread::sleep_for(800ms);
-  game_ = geometry(game_id_);
+  ASSERT_NO_FATAL_FAILURE(open_game_window(800ms));
   MenuProbe probe(game_.w, game_.h);
   const int bar = probe.bar_height();
   ASSERT_EQ(game_.w, 256);
