@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -248,20 +249,35 @@ TEST_F(PlaybackUnderX, TheGameWaitsWhileAMenuIsOpen) {
     }
     return pixels;
   };
+  const auto now_s = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  const double before_pressed = now_s();
+  const uint64_t before = saved_frame();
   // "파일" in the menu bar; at x1 the window grows for the open menu, which shows it is open
   // however long the machine took to handle the click. While it is open the keys go to the menu,
   // so the game standing still is seen on the screen: nothing of the window changes.
   x("xdotool mousemove --window " + id + " 12 8 click 1");
   ASSERT_TRUE(wait_until(10000, [&] { return window_width() > closed_width; })) << "the menu did not open";
+  const double open_seen = now_s();
   pause_for(500);
   const std::vector<uint8_t> opened = window_pixels("menu-a.ppm");
   pause_for(2000);
   const std::vector<uint8_t> later = window_pixels("menu-b.ppm");
   ASSERT_FALSE(opened.empty());
   EXPECT_TRUE(opened == later) << "the picture changed while the menu was open";
+  const double close_clicked = now_s();
   x("xdotool mousemove --window " + id + " 230 230 click 1");  // beside the open menu
   ASSERT_TRUE(wait_until(10000, [&] { return window_width() == closed_width; })) << "the menu did not close";
   const uint64_t closed = saved_frame();
+  // The states saved just before the menu opened and just after it closed: the frames between them
+  // are at most those of the time spent outside the menu (measured generously: from the first
+  // key press to the menu seen open, and from the closing click to the state read), with half a
+  // second for a catch-up after a stall; the seconds it was held open add none.
+  const double outside_s = (open_seen - before_pressed) + (now_s() - close_clicked);
+  std::printf("[menu] %llu frame(s) between the states, %.2f s outside the menu, %.2f s held open\n",
+              static_cast<unsigned long long>(closed - before), outside_s, close_clicked - open_seen);
+  EXPECT_LE(static_cast<double>(closed - before), outside_s * 60.1 + 30.0) << "frames ran while the menu was open";
   pause_for(1000);
   EXPECT_GT(saved_frame(), closed) << "the game did not go on after the menu closed";
   // The same two captures with the game playing differ (the check above can see a running game).
