@@ -10,6 +10,16 @@ wait_for() {  # wait_for FILE PATTERN TIMEOUT
   done
   return 1
 }
+# Waits until the command succeeds; false after TIMEOUT seconds.
+wait_until() {  # wait_until TIMEOUT COMMAND...
+  local i n=$(($1 * 10))
+  shift
+  for ((i = 0; i < n; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 # A value of the settings file: ini_get FILE SECTION KEY.
 ini_get() { awk -F= -v s="[$2]" -v k="$3" '{ sub(/\r$/, "") } /^\[/ { cur = $0 } cur == s && $1 == k { print $2 }' "$1" 2>/dev/null; }
 # Waits until a settings value is VALUE (the program saves each change at once).
@@ -139,6 +149,16 @@ differing_notice_part() {  # differing_notice_part outside|inside A B
   convert "$3" "${op[@]}" "$OUT/$1-b.png"
   differing_pixels "$OUT/$1-a.png" "$OUT/$1-b.png"
 }
+# Waits until the program draws no notice plate (its latest "[notice] plates=" line lists none).
+wait_no_notice() {  # wait_no_notice TIMEOUT
+  local i
+  for ((i = 0; i < $1 * 10; i++)); do
+    [ "$(grep -a '^\[notice\] plates=' "$ERR" | tail -1 | tr -d '\r')" = "[notice] plates=" ] && return 0
+    sleep 0.1
+  done
+  echo "     a notice is still shown after $1 s"
+  return 1
+}
 differing_outside_notices() { differing_notice_part outside "$@"; }
 differing_inside_notices() { differing_notice_part inside "$@"; }
 # A picture the program showed equals the F12 PNG outside the notice plates and differs inside them.
@@ -149,11 +169,49 @@ check_picture_under_notices() {  # check_picture_under_notices RENDERER WHAT F12
   check "$1 renderer: $2 equals the F12 picture outside the notices ($outside pixels differ)" [ "$outside" = 0 ]
   check "$1 renderer: notices drawn over the picture ($inside pixels differ inside their plates)" [ "$inside" -gt 0 ]
 }
+# A part of the X screen given in Windows screen pixels as "X Y W H" (as `probe client` prints it).
+capture_area() {  # capture_area "X Y W H" OUT.png
+  local x y w h
+  read -r x y w h <<<"$1"
+  xwd -root -silent | convert xwd:- -crop "${w}x${h}+$((DX + x))+$((DY + y))" +repage "$2"
+}
 # The client area of the host window as the X screen shows it.
-capture_client() {  # capture_client OUT.png
-  local cx cy w h
-  read -r cx cy w h <<<"$(probe client)"
-  xwd -root -silent | convert xwd:- -crop "${w}x${h}+$((DX + cx))+$((DY + cy))" +repage "$1"
+capture_client() { capture_area "$(probe client)" "$1"; }
+# The wall clock in milliseconds.
+now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
+# Waits until AREA ("X Y W H") shows another picture than the one in FILE (the game moved); false
+# after TIMEOUT seconds. A capture that cannot be compared counts as no change.
+wait_picture_change() {  # wait_picture_change AREA FILE TIMEOUT
+  local end=$(($(now_ms) + $3 * 1000)) d
+  while :; do
+    capture_area "$1" "$OUT/picture-now.png"
+    d=$(differing_pixels "$2" "$OUT/picture-now.png")
+    [[ $d =~ ^[0-9]+$ ]] && [ "$d" -gt 0 ] && return 0
+    [ "$(now_ms)" -lt "$end" ] || { echo "     the picture did not change in $3 s"; return 1; }
+    sleep 0.2
+  done
+}
+# Waits until AREA ("X Y W H") has shown one picture, unchanged in every capture, for at least HOLD
+# seconds (the game stands still); false after TIMEOUT seconds. The picture goes to FILE.
+wait_picture_still() {  # wait_picture_still AREA FILE HOLD TIMEOUT
+  local end since t d longest=0
+  end=$(($(now_ms) + $4 * 1000))
+  capture_area "$1" "$2"
+  since=$(now_ms)
+  while :; do
+    sleep 0.2
+    t=$(now_ms)
+    capture_area "$1" "$OUT/picture-now.png"
+    d=$(differing_pixels "$2" "$OUT/picture-now.png")
+    if [ "$d" = 0 ]; then
+      [ $((t - since)) -ge $(($3 * 1000)) ] && return 0
+      [ $((t - since)) -gt "$longest" ] && longest=$((t - since))
+    else
+      cp "$OUT/picture-now.png" "$2"
+      since=$(now_ms)
+    fi
+    [ "$t" -lt "$end" ] || { echo "     no picture stayed for $3 s in $4 s (the longest: $longest ms)"; return 1; }
+  done
 }
 
 # Whether an "[input]" line of the program's trace after line N of its standard error shows coin 1

@@ -9,7 +9,8 @@
 #  - on a private Xvfb, in Wine's virtual desktop, with SDL's disk audio driver: the host window
 #    with its title and Korean menu bar; menu commands given with the pointer and the keyboard
 #    (xdotool) and their check marks; the settings file written; F12 screenshots equal to what the
-#    software renderer shows in the client area; the key window; a read-only settings file.
+#    software renderer shows in the client area; the key window; a read-only settings file; the
+#    game standing still while another program's window has the focus (when asked to).
 # Usage: bash tests/windows/run_tests.sh WIN_BUILD NATIVE_BUILD
 # Env:   VTRN_WINE_DISPLAY (default :161). Output and captures: WIN_BUILD/wine-tests/.
 set -u
@@ -147,6 +148,7 @@ echo "     libretro part: $((SECONDS - T0)) s"
 source "$ROOT/tests/windows/gui_steps.sh"
 source "$ROOT/tests/windows/gui_dpi_files.sh"
 source "$ROOT/tests/windows/gui_overlay.sh"
+source "$ROOT/tests/windows/gui_focus.sh"
 forget_user_folders
 run_gui_tests
 run_player_start_test
@@ -154,6 +156,7 @@ run_read_only_folder_test
 run_window_fit_test
 run_open_set_test
 run_fullscreen_menu_test
+run_focus_loss_test
 run_overlay_test
 run_dpi_test
 

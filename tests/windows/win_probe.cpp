@@ -9,6 +9,10 @@
 //   win_probe move X Y         moves the host window's top-left corner to X, Y (as a user drags it)
 //   win_probe drop N           a test build drops file N of its VTRN_TEST_DROP onto its host window
 //   win_probe strip            whether the fullscreen menu strip is shown: shown or hidden
+//   win_probe foreground       the window class of the active window (nothing when none is active)
+//   win_probe steal X Y        another program's window (VtrnFocusThief, 120 x 80) at X, Y takes the
+//                              focus, as a user switching programs; it ends when it loses the focus
+//                              again (after 60 s at most)
 // Exit code 1 when the window (or the box) is not there.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -45,6 +49,46 @@ BOOL CALLBACK find_static(HWND child, LPARAM out) {
   return TRUE;
 }
 
+// The window of steal: closes itself once another program's window is active, or after a minute.
+LRESULT CALLBACK thief_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_ACTIVATEAPP:
+      if (wp == FALSE) DestroyWindow(hwnd);
+      return 0;
+    case WM_TIMER:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+}
+
+int steal_focus(int x, int y) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = thief_proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = L"VtrnFocusThief";
+  if (RegisterClassW(&wc) == 0) return 1;
+  HWND thief = CreateWindowExW(0, wc.lpszClassName, L"focus", WS_OVERLAPPEDWINDOW, x, y, 120, 80, nullptr, nullptr,
+                               instance, nullptr);
+  if (thief == nullptr) return 1;
+  ShowWindow(thief, SW_SHOW);
+  SetForegroundWindow(thief);
+  SetTimer(thief, 1, 60000, nullptr);
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +107,14 @@ int main(int argc, char** argv) {
   if (what == "strip") {
     HWND strip = FindWindowW(L"VtrnMenuStrip", nullptr);
     std::printf("%s\n", strip != nullptr && IsWindowVisible(strip) ? "shown" : "hidden");
+    return 0;
+  }
+  if (what == "steal" && argc >= 4) return steal_focus(std::atoi(argv[2]), std::atoi(argv[3]));
+  if (what == "foreground") {
+    const HWND active = GetForegroundWindow();
+    wchar_t cls[64] = L"";
+    if (active != nullptr) GetClassNameW(active, cls, 64);
+    std::printf("%s\n", utf8(cls, static_cast<int>(wcslen(cls))).c_str());
     return 0;
   }
   HWND host = FindWindowW(L"VtrnHostWindow", nullptr);
