@@ -3,10 +3,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "frontend/open_set_imgui.h"
 
 class SdlHost;
 struct ImGuiContext;
@@ -50,6 +53,11 @@ struct MenuView {
   std::vector<MenuItemRect> popups;  // the open menus' own windows in the last frame (entry: its popup)
   MenuSize room;                     // the window size every menu opens in, side by side (0: not known yet)
   int asked_w = 0, asked_h = 0;      // the window size last asked for around the menus (0: none yet)
+  SetChooser chooser;                // the "열기..." file chooser
+  std::vector<std::string> recent_listed;  // the recent sets the file menu lists
+  bool open_items_listed = false;    // the file menu holds "열기..." and the recent sets
+  std::filesystem::path open_path;   // an archive chosen in the menus, opened between frames
+  uint32_t open_event = 0;           // the SDL event type that wakes the main loop for it (0: none yet)
 };
 
 // The paths tried, in order, for the Korean user-interface font.
