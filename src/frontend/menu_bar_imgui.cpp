@@ -70,8 +70,7 @@ void draw_entries(SdlHost& host, MenuView& view, const std::vector<MenuEntry>& e
         record(view, entry);
         // A recent set is also chosen with its number, as the menu lists it.
         if (entry.id >= kRecentSetItemFirst && entry.id < kRecentSetItemFirst + static_cast<int>(kRecentSetCount) &&
-            ImGui::IsWindowFocused() &&
-            ImGui::IsKeyPressed(SDL_SCANCODE_1 + (entry.id - kRecentSetItemFirst), false)) {
+            ImGui::IsWindowFocused() && view.pressed.take(SDLK_1 + (entry.id - kRecentSetItemFirst))) {
           chosen = true;
           ImGui::CloseCurrentPopup();
         }
@@ -368,7 +367,13 @@ bool menu_process_event(SdlHost& host, const SDL_Event& event) {
   // While a menu or the chooser is open the keyboard belongs to it: no hot key fires, and Escape
   // closes the menus (the chooser takes its own Escape).
   if (!is_keyboard_event(event) || !view.has_keyboard) return false;
-  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE && !view.chooser.open) view.close_menus = true;
+  if (event.type == SDL_KEYDOWN) {
+    const SDL_Keycode key = event.key.keysym.sym;
+    if (key == SDLK_ESCAPE && !view.chooser.open) view.close_menus = true;
+    // Held keys repeat only where they move the chooser's selection.
+    const bool moves = key == SDLK_UP || key == SDLK_DOWN || key == SDLK_PAGEUP || key == SDLK_PAGEDOWN;
+    if (event.key.repeat == 0 || moves) view.pressed.add(key);
+  }
   return true;
 }
 

@@ -77,28 +77,42 @@ void activate(MenuView& view, int i) {
   }
 }
 
-bool key_pressed(ImGuiKey key, bool repeat = true) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), repeat); }
-
-// The chooser's keys: arrows, Home, End, Page Up and Down select; Enter activates; Backspace goes
-// up; Escape cancels. Returns the entry to activate (-1: none), sets cancel.
-int chooser_keys(SetChooser& c, bool& cancel) {
-  const int count = static_cast<int>(c.listing.entries.size());
-  int selected = c.selected;
-  if (key_pressed(ImGuiKey_UpArrow)) selected -= 1;
-  if (key_pressed(ImGuiKey_DownArrow)) selected += 1;
-  if (key_pressed(ImGuiKey_PageUp)) selected -= kPageStep;
-  if (key_pressed(ImGuiKey_PageDown)) selected += kPageStep;
-  if (key_pressed(ImGuiKey_Home)) selected = 0;
-  if (key_pressed(ImGuiKey_End)) selected = count - 1;
-  selected = std::clamp(selected, 0, std::max(0, count - 1));
-  if (selected != c.selected) {
-    c.selected = selected;
-    c.scroll_to_selected = true;
+// The chooser's keys, in the order pressed: arrows, Home, End, Page Up and Down select; Enter
+// activates; Backspace goes up; Escape cancels. Returns false once the chooser has closed.
+bool run_chooser_keys(MenuView& view) {
+  SetChooser& c = view.chooser;
+  for (int k = 0; k < view.pressed.count && c.open; ++k) {
+    const int count = static_cast<int>(c.listing.entries.size());
+    int selected = c.selected;
+    switch (view.pressed.codes[static_cast<size_t>(k)]) {
+      case SDLK_UP: selected -= 1; break;
+      case SDLK_DOWN: selected += 1; break;
+      case SDLK_PAGEUP: selected -= kPageStep; break;
+      case SDLK_PAGEDOWN: selected += kPageStep; break;
+      case SDLK_HOME: selected = 0; break;
+      case SDLK_END: selected = count - 1; break;
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER:
+        activate(view, c.selected);
+        continue;
+      case SDLK_BACKSPACE:
+        if (count > 0 && c.listing.entries[0].kind == FolderEntryKind::Parent) activate(view, 0);
+        continue;
+      case SDLK_ESCAPE:
+        c.open = false;
+        ImGui::CloseCurrentPopup();
+        continue;
+      default:
+        continue;
+    }
+    selected = std::clamp(selected, 0, std::max(0, count - 1));
+    if (selected != c.selected) {
+      c.selected = selected;
+      c.scroll_to_selected = true;
+    }
   }
-  if (key_pressed(ImGuiKey_Escape, false)) cancel = true;
-  if (key_pressed(ImGuiKey_Enter, false) || key_pressed(ImGuiKey_KeyPadEnter, false)) return c.selected;
-  if (key_pressed(ImGuiKey_Backspace, false) && count > 0 && c.listing.entries[0].kind == FolderEntryKind::Parent) return 0;
-  return -1;
+  view.pressed.count = 0;
+  return c.open;
 }
 
 }  // namespace
@@ -151,7 +165,10 @@ void draw_set_chooser(SdlHost& host, MenuView& view) {
     c.want_open = false;
     start_chooser(host, view);
   }
-  if (!c.open) return;
+  if (!c.open) {
+    view.pressed.count = 0;  // those of an open menu were read while it was drawn
+    return;
+  }
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const auto bar = static_cast<float>(menu_bar_height_of(view));
   constexpr float kMargin = 8.0f;
@@ -159,16 +176,21 @@ void draw_set_chooser(SdlHost& host, MenuView& view) {
                     std::clamp(display.y - bar - 2 * kMargin, 120.0f, 400.0f));
   ImGui::SetNextWindowPos(ImVec2(display.x / 2, bar + (display.y - bar) / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+  ImGui::SetNextWindowBgAlpha(1.0f);  // the game's picture does not show through the list
   if (!ImGui::BeginPopupModal(c.title.c_str(), nullptr,
                               ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                                   ImGuiWindowFlags_NoSavedSettings)) {
     c.open = false;
     return;
   }
+  if (!run_chooser_keys(view)) {
+    ImGui::EndPopup();
+    return;
+  }
   ImGui::TextUnformatted(c.folder_text.c_str());
   if (!c.listing.readable) ImGui::TextColored(ImVec4(0.75f, 0.1f, 0.1f, 1.0f), "%s", c.error_text.c_str());
   bool cancel = false;
-  int chosen = chooser_keys(c, cancel);
+  int chosen = -1;
   const float buttons = ImGui::GetFrameHeightWithSpacing();
   ImGui::BeginChild("##entries", ImVec2(0.0f, -buttons), true);
   for (size_t i = 0; i < c.labels.size(); ++i) {

@@ -45,8 +45,9 @@ bool is_open_item(int id);
 void choose_open_item(SdlHost& host, MenuView& view, int id);
 // Opens the chooser at the next frame (Ctrl+O); nothing when it is open already.
 void request_set_chooser(MenuView& view);
-// Draws the chooser into the current frame while it is open (and opens it when asked for); a
-// picked archive is noted for run_open_request.
+// Draws the chooser into the current frame while it is open (and opens it when asked for), with
+// the keys pressed since the last frame, which are then forgotten; a picked archive is noted for
+// run_open_request.
 void draw_set_chooser(SdlHost& host, MenuView& view);
 // Opens the archive a choice noted, if any (through open_rom_archive); true when there was one.
 bool run_open_request(SdlHost& host, MenuView& view);

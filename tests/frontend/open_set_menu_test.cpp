@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -58,19 +59,7 @@ class OpenSetMenu : public ::testing::Test {
     if (!view_->korean_font) use_english_fallback_labels(menu_.tree);
     menu_.view = view_;
     ImGui::SetCurrentContext(view_->context);
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(512, 472);
-    // The keys as the SDL backend maps them.
-    io.KeyMap[ImGuiKey_UpArrow] = SDL_SCANCODE_UP;
-    io.KeyMap[ImGuiKey_DownArrow] = SDL_SCANCODE_DOWN;
-    io.KeyMap[ImGuiKey_Home] = SDL_SCANCODE_HOME;
-    io.KeyMap[ImGuiKey_End] = SDL_SCANCODE_END;
-    io.KeyMap[ImGuiKey_PageUp] = SDL_SCANCODE_PAGEUP;
-    io.KeyMap[ImGuiKey_PageDown] = SDL_SCANCODE_PAGEDOWN;
-    io.KeyMap[ImGuiKey_Enter] = SDL_SCANCODE_RETURN;
-    io.KeyMap[ImGuiKey_KeyPadEnter] = SDL_SCANCODE_KP_ENTER;
-    io.KeyMap[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;
-    io.KeyMap[ImGuiKey_Backspace] = SDL_SCANCODE_BACKSPACE;
+    ImGui::GetIO().DisplaySize = ImVec2(512, 472);
   }
   void close_view() {
     app_.menu = nullptr;
@@ -81,20 +70,20 @@ class OpenSetMenu : public ::testing::Test {
     if (view_ != nullptr) close_view();
   }
   // One frame of the menu bar and the chooser under the pointer.
-  void frame(ImVec2 mouse, bool down, int key = -1) {
+  void frame(ImVec2 mouse, bool down) {
     ImGuiIO& io = ImGui::GetIO();
     io.DeltaTime = 1.0f / 60.0f;
     io.MousePos = mouse;
     io.MouseDown[0] = down;
-    if (key >= 0) io.KeysDown[key] = true;
     ImGui::NewFrame();
     draw_menu_bar_widgets(host_, *view_);
     draw_set_chooser(host_, *view_);
     ImGui::Render();
-    if (key >= 0) io.KeysDown[key] = false;
   }
-  void press(int key) {
-    frame(kAway, false, key);
+  // Keys pressed (and released) between two frames, as the menu's event handling notes them.
+  void press(std::initializer_list<SDL_Keycode> keys) {
+    for (SDL_Keycode key : keys) view_->pressed.add(key);
+    frame(kAway, false);
     frame(kAway, false);
   }
   void click(ImVec2 p) {
@@ -175,7 +164,7 @@ TEST_F(OpenSetMenu, RecentSetsFollowOpenAndOpenWhenChosenByPointerOrNumber) {
   // Its number chooses one while the file menu is open: the old release's set.
   ASSERT_NO_FATAL_FAILURE(open_file_menu());
   ASSERT_TRUE(any_popup_open());
-  press(SDL_SCANCODE_2);
+  press({SDLK_2});
   EXPECT_FALSE(any_popup_open()) << "the menu closes";
   EXPECT_EQ(view_->open_path, older_);
   ASSERT_TRUE(run_open_request(host_, *view_));
@@ -185,7 +174,7 @@ TEST_F(OpenSetMenu, RecentSetsFollowOpenAndOpenWhenChosenByPointerOrNumber) {
 
   // A number with no recent set behind it chooses nothing.
   ASSERT_NO_FATAL_FAILURE(open_file_menu());
-  press(SDL_SCANCODE_3);
+  press({SDLK_3});
   EXPECT_TRUE(view_->open_path.empty());
   EXPECT_EQ(app_.pending_command.load(), 0);
 }
@@ -205,17 +194,23 @@ TEST_F(OpenSetMenu, OpenItemStartsTheChooserWhichWalksFoldersAndPicksAnArchive) 
   EXPECT_EQ(view_->chooser.title, "ROM 세트 열기###open-set");
 
   // Down to b/, Enter: into b, where the old set is; Backspace goes back up with b/ selected.
-  press(SDL_SCANCODE_DOWN);
-  press(SDL_SCANCODE_DOWN);
+  press({SDLK_DOWN});
+  press({SDLK_DOWN});
   EXPECT_EQ(view_->chooser.selected, 2);
-  press(SDL_SCANCODE_RETURN);
+  press({SDLK_RETURN});
   EXPECT_EQ(view_->chooser.listing.folder, older_.parent_path());
   EXPECT_EQ(view_->chooser.labels, (std::vector<std::string>{"..", "구작.zip"}));
-  press(SDL_SCANCODE_BACKSPACE);
+  press({SDLK_BACKSPACE});
   EXPECT_EQ(view_->chooser.listing.folder, dir_.path);
   EXPECT_EQ(view_->chooser.selected, 2);
+  // Keys typed faster than the frames all count, in order: up to a/, into it, back up, End.
+  press({SDLK_UP, SDLK_RETURN, SDLK_BACKSPACE, SDLK_END});
+  EXPECT_EQ(view_->chooser.listing.folder, dir_.path);
+  EXPECT_EQ(view_->chooser.selected, 2);
+  press({SDLK_PAGEUP});
+  EXPECT_EQ(view_->chooser.selected, 0);
   // Escape cancels: nothing is opened, the menus and the game are free again.
-  press(SDL_SCANCODE_ESCAPE);
+  press({SDLK_ESCAPE});
   EXPECT_FALSE(view_->chooser.open);
   EXPECT_FALSE(any_popup_open());
   EXPECT_TRUE(view_->open_path.empty());
