@@ -120,6 +120,7 @@ void print_usage(std::ostream& out, const char* program) {
       << "  F5/F7       Save/load state   F6  Next state slot\n"
       << "  Tab (held)  Fast-forward      Backspace (held)  Rewind\n"
       << "  F8          Frame advance (pauses)\n"
+      << "  Ctrl+O      Open another ROM set (File menu)\n"
       << "  Gamepad     SDL2 GameController (A/B, D-Pad/left stick, Back/Start)\n";
 }
 

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "frontend/open_set_imgui.h"
 
 class SdlHost;
 struct ImGuiContext;
@@ -34,6 +37,29 @@ struct TrackedPointer {
   float x = 0.0f, y = 0.0f;
 };
 
+// The keys pressed since the last frame, in order (SDL key codes). An open menu and the file
+// chooser read them from here: a key pressed and released between two frames never shows as
+// held in ImGui's own key state.
+struct PressedKeys {
+  std::array<int32_t, 16> codes{};
+  int count = 0;
+
+  // Notes one press (dropped when the frame already has as many as it can hold).
+  void add(int32_t code) {
+    if (count < static_cast<int>(codes.size())) codes[static_cast<size_t>(count++)] = code;
+  }
+  // Whether code was pressed; that press is taken.
+  bool take(int32_t code) {
+    for (int i = 0; i < count; ++i) {
+      if (codes[static_cast<size_t>(i)] != code) continue;
+      for (int k = i + 1; k < count; ++k) codes[static_cast<size_t>(k - 1)] = codes[static_cast<size_t>(k)];
+      --count;
+      return true;
+    }
+    return false;
+  }
+};
+
 struct MenuView {
   ImFontAtlas* fonts = nullptr;      // built once, shared by every ImGui context
   ImGuiContext* context = nullptr;   // the main window's context (menu bar)
@@ -50,6 +76,12 @@ struct MenuView {
   std::vector<MenuItemRect> popups;  // the open menus' own windows in the last frame (entry: its popup)
   MenuSize room;                     // the window size every menu opens in, side by side (0: not known yet)
   int asked_w = 0, asked_h = 0;      // the window size last asked for around the menus (0: none yet)
+  SetChooser chooser;                // the "열기..." file chooser
+  PressedKeys pressed;               // keys pressed for an open menu or the chooser since the last frame
+  std::vector<std::string> recent_listed;  // the recent sets the file menu lists
+  bool open_items_listed = false;    // the file menu holds "열기..." and the recent sets
+  std::filesystem::path open_path;   // an archive chosen in the menus, opened between frames
+  uint32_t open_event = 0;           // the SDL event type that wakes the main loop for it (0: none yet)
 };
 
 // The paths tried, in order, for the Korean user-interface font.

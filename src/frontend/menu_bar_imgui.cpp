@@ -19,6 +19,7 @@
 #include "ui/picture.h"
 #include "frontend/imgui_layer.h"
 #include "frontend/menu_hooks.h"
+#include "frontend/open_set_imgui.h"
 #include "ui/english_fallback.h"
 #include "ui/indicators.h"
 #include "ui/menu_state.h"
@@ -64,10 +65,21 @@ void draw_entries(SdlHost& host, MenuView& view, const std::vector<MenuEntry>& e
         ImGui::PushID(entry.id);
         const std::string text = menu_label_text(entry.label);
         const std::string shortcut = menu_label_shortcut(entry.label);
-        const bool chosen = ImGui::MenuItem(text.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(),
-                                            host.app.menu->checks.checked(entry.id));
+        bool chosen = ImGui::MenuItem(text.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(),
+                                      host.app.menu->checks.checked(entry.id));
         record(view, entry);
-        if (chosen) post_command(host.app, entry.id);  // carried out by the main loop, between frames
+        // A recent set is also chosen with its number, as the menu lists it.
+        if (entry.id >= kRecentSetItemFirst && entry.id < kRecentSetItemFirst + static_cast<int>(kRecentSetCount) &&
+            ImGui::IsWindowFocused() && view.pressed.take(SDLK_1 + (entry.id - kRecentSetItemFirst))) {
+          chosen = true;
+          ImGui::CloseCurrentPopup();
+        }
+        // Carried out by the main loop, between frames.
+        if (chosen && is_open_item(entry.id)) {
+          choose_open_item(host, view, entry.id);
+        } else if (chosen) {
+          post_command(host.app, entry.id);
+        }
         ImGui::PopID();
         break;
       }
@@ -178,7 +190,7 @@ void fit_window_to_menus(SdlHost& host, MenuView& view, bool was_open) {
   int base_w = 0, base_h = 0;
   base_window_size(host, base_w, base_h);
   int want_w = base_w, want_h = base_h;
-  if (view.menu_open && !host.app.settings.fullscreen) {
+  if (view.menu_open && !view.chooser.open && !host.app.settings.fullscreen) {
     // Measured when a menu opens: the slot labels change with the files.
     if (!was_open || view.room.w <= 0.0f) view.room = menu_room(view, host.app.menu->tree);
     want_w = std::max(base_w, static_cast<int>(std::ceil(view.room.w)));
@@ -259,8 +271,14 @@ MenuSize menu_room(const MenuView& view, const std::vector<MenuEntry>& tree) {
 }
 
 void draw_menu_bar_widgets(SdlHost& host, MenuView& view) {
-  if (view.close_menus && any_popup_open()) ImGui::ClosePopupToLevel(0, true);
+  if (view.close_menus && any_popup_open() && !view.chooser.open) ImGui::ClosePopupToLevel(0, true);
   view.close_menus = false;
+  const std::vector<std::string>& recent = host.app.settings.recent_sets;
+  if (!view.open_items_listed || view.recent_listed != recent) {
+    sync_open_items(host.app.menu->tree, recent, !view.korean_font);
+    view.recent_listed = recent;
+    view.open_items_listed = true;
+  }
   view.drawn.clear();
   view.popups.clear();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kMenuSpacingX, kMenuSpacingY));
@@ -279,6 +297,7 @@ void draw_overlay_widgets(SdlHost& host, MenuView& view) {
   } else {
     view.drawn.clear();
   }
+  draw_set_chooser(host, view);
   draw_overlay_plates(host, view);
 }
 
@@ -330,13 +349,31 @@ bool menu_is_open(const SdlHost& host) {
 bool menu_process_event(SdlHost& host, const SDL_Event& event) {
   if (host.app.menu == nullptr || host.app.menu->view == nullptr) return false;
   MenuView& view = *host.app.menu->view;
+  if (view.open_event != 0 && event.type == view.open_event) {
+    run_open_request(host, view);
+    return true;
+  }
   if (view.attached_window == nullptr) return false;
   ImGui::SetCurrentContext(view.context);
   ImGui_ImplSDL2_ProcessEvent(&event);
   track_pointer(view.pointer, event);
-  // While a menu is open the keyboard belongs to it: no hot key fires, and Escape closes it.
+  // Ctrl+O, as the file menu's item says (before the game's keys, as in the Windows program).
+  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_o && event.key.repeat == 0 &&
+      (event.key.keysym.mod & KMOD_CTRL) != 0 && (event.key.keysym.mod & (KMOD_ALT | KMOD_SHIFT)) == 0) {
+    if (!view.chooser.open) view.close_menus = true;
+    request_set_chooser(view);
+    return true;
+  }
+  // While a menu or the chooser is open the keyboard belongs to it: no hot key fires, and Escape
+  // closes the menus (the chooser takes its own Escape).
   if (!is_keyboard_event(event) || !view.has_keyboard) return false;
-  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) view.close_menus = true;
+  if (event.type == SDL_KEYDOWN) {
+    const SDL_Keycode key = event.key.keysym.sym;
+    if (key == SDLK_ESCAPE && !view.chooser.open) view.close_menus = true;
+    // Held keys repeat only where they move the chooser's selection.
+    const bool moves = key == SDLK_UP || key == SDLK_DOWN || key == SDLK_PAGEUP || key == SDLK_PAGEDOWN;
+    if (event.key.repeat == 0 || moves) view.pressed.add(key);
+  }
   return true;
 }
 

@@ -17,7 +17,7 @@ inline constexpr const char* kKeysHelpText =
     "P: 일시정지     M: 사운드     F2: 리셋     F12: 스크린샷\n"
     "F11, Alt+Enter: 전체화면     Esc: 전체화면 해제, 종료\n\n"
     "F5: 상태 저장     F6: 슬롯 선택     F7: 상태 불러오기\n"
-    "F8: 프레임 진행 (일시정지)\n"
+    "F8: 프레임 진행 (일시정지)     Ctrl+O: ROM 세트 열기\n"
     "Tab (누르는 동안): 빨리 감기     Backspace (누르는 동안): 되감기\n\n"
     "게임 키는 설정 > 입력 설정에서 바꿀 수 있습니다.";
 

@@ -183,6 +183,10 @@ constexpr Phrase kPhrases[] = {
     {"패드 설정 지우기", "Clear Pads"},
     {"패드 다시 검색", "Rescan Pads"},
     {"닫기", "Close"},
+    // Opening a ROM set: the file menu's item and the chooser.
+    {"열기", "Open"},
+    {"ROM 세트 열기", "Open ROM Set"},
+    {"이 폴더를 읽을 수 없습니다", "This folder cannot be read"},
     // Arrows of pad hat bindings ("J1 H0↑").
     {"↑", "Up"},
     {"↓", "Down"},

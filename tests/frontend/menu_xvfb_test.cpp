@@ -509,6 +509,59 @@ TEST_F(MenuOnXvfb, ClicksThroughMenusDialogAndKeyWindow) {
   child_ = -1;
 }
 
+// 파일 > 열기... through Ctrl+O and the chooser's keys, then the recent sets of the file menu
+// chosen by their number; a recent set that is gone gives the error box and the game goes on.
+TEST_F(MenuOnXvfb, OpensSetsThroughTheChooserAndTheRecentSets) {
+  ASSERT_NO_FATAL_FAILURE(open_game_window(500ms));
+  MenuProbe probe(game_.w, game_.h);
+  const std::string newer = (dir_ / "vtrndk.zip").string(), older = (dir_ / "vtrnkod.zip").string();
+  const auto recent = [&](int n) {
+    IniFile ini;
+    ini.load(dir_ / kSettingsFileName);
+    return ini.sections["States"]["Recent" + std::to_string(n)];
+  };
+  // The chooser starts in the ROM folder: "..", vtrndk.zip, vtrnkod.zip.
+  xdotool({"key", "ctrl+o"});
+  std::this_thread::sleep_for(500ms);
+  screenshot("open_chooser");
+  xdotool({"key", "End"});
+  std::this_thread::sleep_for(200ms);
+  xdotool({"key", "Return"});
+  EXPECT_FALSE(find_window("Veltrona Korean - Old").empty()) << "the chooser did not open vtrnkod.zip";
+  EXPECT_TRUE(wait_until(3000, [&] { return recent(1) == older; })) << recent(1);
+
+  xdotool({"key", "ctrl+o"});
+  std::this_thread::sleep_for(500ms);
+  xdotool({"key", "Home", "Down", "Return"});
+  EXPECT_FALSE(find_window("Veltrona Korean - New").empty()) << "the chooser did not open vtrndk.zip";
+  EXPECT_TRUE(wait_until(3000, [&] { return recent(1) == newer && recent(2) == older; }));
+
+  // 파일, then 2: the older set again.
+  const ImVec2 file_menu = probe.path_to({"파일"}, 1001)[0];
+  click(game_, file_menu);
+  std::this_thread::sleep_for(400ms);
+  screenshot("open_recent_menu");
+  xdotool({"key", "2"});
+  EXPECT_FALSE(find_window("Veltrona Korean - Old").empty()) << "recent set 2 did not open";
+  EXPECT_TRUE(wait_until(3000, [&] { return recent(1) == older && recent(2) == newer; }));
+
+  // vtrndk.zip is gone: choosing it shows the error box, the game keeps the set it has.
+  fs::remove(dir_ / "vtrndk.zip");
+  click(game_, file_menu);
+  std::this_thread::sleep_for(400ms);
+  xdotool({"key", "2"});
+  const std::string box = find_dialog();
+  ASSERT_FALSE(box.empty()) << "no error box";
+  EXPECT_EQ(xdotool({"getwindowname", box}), "ROM 불러오기 실패");
+  std::this_thread::sleep_for(300ms);
+  xdotool({"key", "Return"});
+  EXPECT_TRUE(dialog_gone());
+  EXPECT_FALSE(find_window("Veltrona Korean - Old").empty());
+  EXPECT_EQ(recent(1), older);
+  int status = 0;
+  EXPECT_EQ(waitpid(child_, &status, WNOHANG), 0) << "the program ended: status " << status;
+}
+
 // With OpenGL presentation (Mesa's software OpenGL on Xvfb) the menu bar and an open menu are
 // drawn over the picture by the OpenGL backend.
 TEST_F(MenuOnXvfb, MenuOverOpenGLPicture) {

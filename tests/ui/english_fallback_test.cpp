@@ -87,7 +87,7 @@ TEST(EnglishFallback, EveryShownTextHasAnEnglishVersion) {
   std::vector<std::string> texts{kAboutText, kKeyCaptureText, kKeyStatusIntro, kKeyWindowTitle,
                                  "전체 기본값", "패드 설정 지우기", "패드 다시 검색", "닫기", "확인",
                                  "게임패드", "키보드/게임패드 설정을 기본값으로 복원했습니다.",
-                                 "(이름 없음)",
+                                 "(이름 없음)", "열기...\tCtrl+O", "ROM 세트 열기", "열기", "이 폴더를 읽을 수 없습니다",
                                  rom_error_text("roms/vtrndk.zip", "", RomError::not_found),
                                  rom_error_text("roms/vtrndk.zip", "x", RomError::load_failed),
                                  kNoticePaused, std::string(kNoticeScreenshotSaved) + "vtrndk_20261215_101010.png",

@@ -37,7 +37,7 @@ TEST_F(MenuFixture, HelpMenuShowsEveryKey) {
   for (const char* key : {"Arrow keys", "Z, X", "W A S D", "F, G", "5, 6", "1, 2", "9: Service", "P: Pause",
                           "M: Sound", "F2: Reset", "F5: Save State", "F6: Select Slot", "F7: Load State",
                           "F8: Frame Advance", "Tab (held): Fast Forward", "Backspace (held): Rewind",
-                          "F11, Alt+Enter: Fullscreen", "F12: Screenshot", "Esc"}) {
+                          "F11, Alt+Enter: Fullscreen", "F12: Screenshot", "Esc", "Ctrl+O: Open ROM Set"}) {
     EXPECT_NE(text.find(key), std::string::npos) << key << " in\n" << text;
   }
 }
@@ -57,7 +57,7 @@ TEST(KeyList, TheManualsListEveryKeyAndOption) {
       {"README", read_text(source / "README.md"), true},
       {"Windows read-me", read_text(source / "dist/windows/README.txt"), false},
   };
-  const std::vector<const char*> keys = {"F2", "F5", "F6", "F7", "F8", "F11", "F12", "Tab", "Backspace", "Esc"};
+  const std::vector<const char*> keys = {"F2", "F5", "F6", "F7", "F8", "F11", "F12", "Tab", "Backspace", "Esc", "Ctrl+O"};
   const std::vector<const char*> options = {"--record", "--replay", "--headless", "--new", "--old", "--mute"};
   for (const Document& d : documents) {
     ASSERT_FALSE(d.text.empty()) << d.name;
