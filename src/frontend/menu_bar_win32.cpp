@@ -124,7 +124,7 @@ bool menu_process_event(SdlHost& host, const SDL_Event& event) {
   MenuView& view = *host.app.menu->view;
   if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_o && event.key.repeat == 0 &&
       (event.key.keysym.mod & KMOD_CTRL) != 0) {
-    post_open_request(view, kOpenSetId);  // Ctrl+O, as the item says
+    post_open_request(view, kOpenSetItem);  // Ctrl+O, as the item says
     return true;
   }
   // Fullscreen: the pointer at the top edge shows the menu strip, moving away hides it.

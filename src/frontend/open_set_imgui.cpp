@@ -117,15 +117,6 @@ bool run_chooser_keys(MenuView& view) {
 
 }  // namespace
 
-std::string recent_set_label(size_t index, const std::string& utf8_path) {
-  const std::filesystem::path path = path_from_utf8(utf8_path);
-  return std::to_string(index + 1) + " " + utf8_of(path.filename()) + "  (" + utf8_of(path.parent_path()) + ")";
-}
-
-bool is_open_item(int id) {
-  return id == kOpenSetItem || (id >= kRecentSetItemFirst && id < kRecentSetItemFirst + static_cast<int>(kRecentSetCount));
-}
-
 void sync_open_items(std::vector<MenuEntry>& tree, const std::vector<std::string>& recent, bool english) {
   if (tree.empty() || tree[0].kind != MenuEntryKind::Popup) return;
   std::vector<MenuEntry>& file = tree[0].children;

@@ -10,14 +10,11 @@
 #include <vector>
 
 #include "ui/folder_listing.h"
+#include "ui/open_set.h"
 
 class SdlHost;
 struct MenuEntry;
 struct MenuView;
-
-// Ids of the file menu's own items (outside the shared command range).
-inline constexpr int kOpenSetItem = 1990;         // 열기...
-inline constexpr int kRecentSetItemFirst = 1991;  // the recent sets, newest first
 
 // The file chooser's state: the folder shown, its entries as drawn and the one selected.
 struct SetChooser {
@@ -33,13 +30,9 @@ struct SetChooser {
   std::string title, open_button, cancel_button;
 };
 
-// The label of recent set number index (0 = newest): "1 vtrnkod.zip  (/home/me/roms)".
-std::string recent_set_label(size_t index, const std::string& utf8_path);
 // Puts "열기...\tCtrl+O", the recent sets and a separator at the head of the file menu (the tree's
 // first popup), in place of those of an earlier call; English labels when english is set.
 void sync_open_items(std::vector<MenuEntry>& tree, const std::vector<std::string>& recent, bool english);
-// Whether id is "열기..." or one of the recent sets.
-bool is_open_item(int id);
 // What choosing an item of is_open_item does: the chooser opens at the next frame, or the recent
 // set is noted for run_open_request; the main loop is woken either way.
 void choose_open_item(SdlHost& host, MenuView& view, int id);

@@ -39,7 +39,7 @@ std::filesystem::path choose_archive(const SdlHost& host, HWND owner) {
 void add_open_items(MenuView& view) {
   HMENU menu = file_menu(view);
   if (menu == nullptr) return;
-  InsertMenuW(menu, 0, MF_BYPOSITION | MF_STRING, kOpenSetId, L"열기...\tCtrl+O");
+  InsertMenuW(menu, 0, MF_BYPOSITION | MF_STRING, kOpenSetItem, L"열기...\tCtrl+O");
   InsertMenuW(menu, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
   if (view.open_event == 0) view.open_event = SDL_RegisterEvents(1);
 }
@@ -47,20 +47,18 @@ void add_open_items(MenuView& view) {
 void sync_recent_items(const SdlHost& host, MenuView& view) {
   HMENU menu = file_menu(view);
   if (menu == nullptr) return;
-  for (size_t i = 0; i < kRecentSetCount; ++i) DeleteMenu(menu, static_cast<UINT>(kRecentSetFirst + i), MF_BYCOMMAND);
+  for (size_t i = 0; i < kRecentSetCount; ++i) DeleteMenu(menu, static_cast<UINT>(kRecentSetItemFirst + i), MF_BYCOMMAND);
   const std::vector<std::string>& recent = host.app.settings.recent_sets;
   for (size_t i = 0; i < recent.size() && i < kRecentSetCount; ++i) {
-    // "&1 vtrnkod.zip  (folder)": the number is the item's key in the open menu.
-    const std::filesystem::path path = path_from_utf8(recent[i]);
-    const std::wstring label = L"&" + std::to_wstring(i + 1) + L" " + path.filename().wstring() + L"  (" +
-                               path.parent_path().wstring() + L")";
-    InsertMenuW(menu, static_cast<UINT>(1 + i), MF_BYPOSITION | MF_STRING, static_cast<UINT_PTR>(kRecentSetFirst + i),
-                label.c_str());
+    // "&1 vtrnkod.zip  (folder)": the & makes the number the item's key in the open menu.
+    const std::wstring label = L"&" + utf8_to_utf16(recent_set_label(i, recent[i]));
+    InsertMenuW(menu, static_cast<UINT>(1 + i), MF_BYPOSITION | MF_STRING,
+                static_cast<UINT_PTR>(kRecentSetItemFirst + i), label.c_str());
   }
 }
 
 bool is_open_request(int id) {
-  return id == kOpenSetId || id == kDroppedSetId || (id >= kRecentSetFirst && id < kRecentSetFirst + static_cast<int>(kRecentSetCount));
+  return id == kDroppedSetId || is_open_item(id);
 }
 
 void post_open_request(MenuView& view, int id) {
@@ -88,15 +86,15 @@ bool run_open_request(SdlHost& host, const SDL_Event& event) {
   MenuView& view = *host.app.menu->view;
   if (view.open_event == 0 || event.type != view.open_event) return false;
   const int id = event.user.code;
-  if (id == kOpenSetId) {
+  if (id == kOpenSetItem) {
     const std::filesystem::path chosen = choose_archive(host, dialog_owner(host));
     if (!chosen.empty()) open_rom_archive(host.app, chosen);
   } else if (id == kDroppedSetId) {
     if (!view.dropped.empty()) open_rom_archive(host.app, view.dropped);
     view.dropped.clear();
-  } else if (id >= kRecentSetFirst && id < kRecentSetFirst + static_cast<int>(host.app.settings.recent_sets.size())) {
+  } else if (id >= kRecentSetItemFirst && id < kRecentSetItemFirst + static_cast<int>(host.app.settings.recent_sets.size())) {
     // A copy: opening it reorders the list.
-    const std::string path = host.app.settings.recent_sets[static_cast<size_t>(id - kRecentSetFirst)];
+    const std::string path = host.app.settings.recent_sets[static_cast<size_t>(id - kRecentSetItemFirst)];
     open_rom_archive(host.app, path_from_utf8(path));
   }
   focus_game_window(host);

@@ -8,13 +8,13 @@
 
 #include <SDL.h>
 
+#include "ui/open_set.h"
+
 class SdlHost;
 struct MenuView;
 
-// Menu ids of the Windows host's own file menu items (outside the shared command range).
-inline constexpr int kOpenSetId = 1990;       // 열기...
-inline constexpr int kRecentSetFirst = 1991;  // the recent sets, newest first
-inline constexpr int kDroppedSetId = 1999;    // not an item: a file dropped onto the window
+// Not a menu item: a file dropped onto the window (beside the file menu's own ids in ui/open_set.h).
+inline constexpr int kDroppedSetId = 1999;
 
 // Puts "열기..." and a separator at the head of the menu bar's first popup (the file menu).
 void add_open_items(MenuView& view);

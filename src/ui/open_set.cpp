@@ -21,6 +21,15 @@ void remember_recent_set(std::vector<std::string>& recent, const std::string& pa
   if (recent.size() > kRecentSetCount) recent.resize(kRecentSetCount);
 }
 
+bool is_open_item(int id) {
+  return id == kOpenSetItem || (id >= kRecentSetItemFirst && id < kRecentSetItemFirst + static_cast<int>(kRecentSetCount));
+}
+
+std::string recent_set_label(size_t index, const std::string& utf8_path) {
+  const std::filesystem::path path = path_from_utf8(utf8_path);
+  return std::to_string(index + 1) + " " + utf8_of(path.filename()) + "  (" + utf8_of(path.parent_path()) + ")";
+}
+
 bool open_rom_archive(App& app, const std::filesystem::path& archive) {
   if (app.session == nullptr) return false;
   const std::filesystem::path absolute = std::filesystem::absolute(archive);

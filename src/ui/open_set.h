@@ -2,11 +2,16 @@
 // of recent sets, a file dropped onto the window).
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 struct App;
+
+// Ids of the file menu's own items (outside the shared command range), the same in every host.
+inline constexpr int kOpenSetItem = 1990;         // 열기...
+inline constexpr int kRecentSetItemFirst = 1991;  // the recent sets, newest first
 
 // Loads the archive (as the release running now, else the other one). On success the board
 // restarts with it, its folder becomes the ROM folder, the DIP switches and cheats are applied
@@ -15,3 +20,8 @@ struct App;
 bool open_rom_archive(App& app, const std::filesystem::path& archive);
 // Puts a path (UTF-8) at the head of the recent list, without repeats, at most kRecentSetCount.
 void remember_recent_set(std::vector<std::string>& recent, const std::string& path);
+// Whether id is "열기..." or one of the recent sets.
+bool is_open_item(int id);
+// The label of recent set number index (0 = newest): "1 vtrnkod.zip  (/home/me/roms)"; the number
+// is the item's key in the open menu.
+std::string recent_set_label(size_t index, const std::string& utf8_path);
