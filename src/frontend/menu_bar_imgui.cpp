@@ -184,13 +184,17 @@ void base_window_size(const SdlHost& host, int& w, int& h) {
 }
 
 // While a menu is open in a window too small for the menus (the smallest scale), the window grows
-// to the right and downwards until every menu and submenu opens whole beside its parent; the
-// picture stays where it is, and the window is its own size again when the menus close.
+// to the right and downwards until every menu and submenu opens whole beside its parent (or, for
+// the file chooser, to the chooser's room); the picture stays where it is, and the window is its
+// own size again when the menus close.
 void fit_window_to_menus(SdlHost& host, MenuView& view, bool was_open) {
   int base_w = 0, base_h = 0;
   base_window_size(host, base_w, base_h);
   int want_w = base_w, want_h = base_h;
-  if (view.menu_open && !view.chooser.open && !host.app.settings.fullscreen) {
+  if (view.menu_open && view.chooser.open && !host.app.settings.fullscreen) {
+    want_w = std::max(base_w, kChooserRoomWidth);
+    want_h = std::max(base_h, host.video.menu_bar_height + kChooserRoomHeight);
+  } else if (view.menu_open && !host.app.settings.fullscreen) {
     // Measured when a menu opens: the slot labels change with the files.
     if (!was_open || view.room.w <= 0.0f) view.room = menu_room(view, host.app.menu->tree);
     want_w = std::max(base_w, static_cast<int>(std::ceil(view.room.w)));

@@ -16,6 +16,11 @@ class SdlHost;
 struct MenuEntry;
 struct MenuView;
 
+// The room the file chooser asks for below the menu bar: at the smallest scale the window grows
+// to it while the chooser is open, as it does for the menus.
+inline constexpr int kChooserRoomWidth = 432;
+inline constexpr int kChooserRoomHeight = 316;
+
 // The file chooser's state: the folder shown, its entries as drawn and the one selected.
 struct SetChooser {
   bool open = false;       // the chooser's window is showing

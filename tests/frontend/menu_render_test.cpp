@@ -46,6 +46,14 @@ class MenuRender : public ::testing::Test {
     step_menu_frame(host_, *view_, mouse, down);
     rasterise_frame(*view_, pixels_.data() + kWidth * 4, kWidth, kHeight);  // one guard row above
   }
+  // The last frame's rectangle of entry (its last drawing), or null.
+  const MenuItemRect* drawn(const MenuEntry& entry) const {
+    const MenuItemRect* found = nullptr;
+    for (const MenuItemRect& r : view_->drawn) {
+      if (r.entry == &entry) found = &r;
+    }
+    return found;
+  }
   const MenuItemRect* drawn(const std::string& label) const {
     for (const MenuItemRect& r : view_->drawn) {
       if (r.entry->label == label) return &r;
@@ -76,10 +84,7 @@ class MenuRender : public ::testing::Test {
           for (int k = 0; k < 3; ++k) frame(centre(*r), false);
           for (const MenuEntry& child : entry.children) {
             if (child.kind == MenuEntryKind::Separator) continue;
-            const MenuItemRect* c = nullptr;
-            for (const MenuItemRect& d : view_->drawn) {
-              if (d.entry == &child) c = &d;
-            }
+            const MenuItemRect* c = drawn(child);
             ASSERT_NE(c, nullptr) << entry.label << " / " << child.label;
             EXPECT_GE(c->x0, 0.0f) << child.label;
             EXPECT_LE(c->x1, static_cast<float>(kWidth)) << child.label;
@@ -111,10 +116,7 @@ class MenuRender : public ::testing::Test {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     for (const MenuEntry& child : menu.children) {
       if (child.kind == MenuEntryKind::Separator) continue;
-      const MenuItemRect* c = nullptr;
-      for (const MenuItemRect& d : view_->drawn) {
-        if (d.entry == &child) c = &d;
-      }
+      const MenuItemRect* c = drawn(child);
       ASSERT_NE(c, nullptr) << menu.label << " / " << child.label;
       EXPECT_GE(c->x0, 0.0f) << menu.label << " / " << child.label;
       EXPECT_GE(c->y0, static_cast<float>(menu_bar_height_of(*view_)) - 1) << menu.label << " / " << child.label;
@@ -138,10 +140,7 @@ class MenuRender : public ::testing::Test {
       ASSERT_NE(own, nullptr) << top.label;
       for (const MenuEntry& entry : top.children) {
         if (entry.kind != MenuEntryKind::Popup) continue;
-        const MenuItemRect* item = nullptr;
-        for (const MenuItemRect& d : view_->drawn) {
-          if (d.entry == &entry) item = &d;
-        }
+        const MenuItemRect* item = drawn(entry);
         ASSERT_NE(item, nullptr) << top.label << " / " << entry.label;
         // (The rectangles are redrawn each frame: the point is taken once.)
         const ImVec2 point = centre(*item);

@@ -726,6 +726,19 @@ TEST_F(MenuOnXvfb, EveryMenuOpensWholeAtTheSmallestScale) {
     EXPECT_EQ(closed.w, 256);
     EXPECT_EQ(closed.h, 224 + bar);
   }
+  // The file chooser opens at a readable size too: the window grows for it, and Escape gives it
+  // its own size back.
+  xdotool({"key", "ctrl+o"});
+  EXPECT_TRUE(wait_until(5000, [&] {
+    const Rect r = geometry(game_id_);
+    return r.w == kChooserRoomWidth && r.h == bar + kChooserRoomHeight;
+  })) << "the window did not grow for the chooser";
+  screenshot("menu_x1_chooser");
+  xdotool({"key", "Escape"});
+  EXPECT_TRUE(wait_until(5000, [&] {
+    const Rect r = geometry(game_id_);
+    return r.w == 256 && r.h == 224 + bar;
+  })) << "the window did not come back after the chooser";
   int status = 0;
   ASSERT_EQ(waitpid(child_, &status, WNOHANG), 0) << "the program ended: status " << status;
   EXPECT_EQ(differing(screenshot("menu_x1_closed"), {}), 0);
