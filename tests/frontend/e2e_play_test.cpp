@@ -397,13 +397,15 @@ class NoticesUnderX : public PlayUnderX {
     })) << two.count << " pixels differ with the screenshot notice, " << one.count << " without";
     EXPECT_LT(two.top, one.top);
     EXPECT_GT(two.top, 100);
-    // The screenshot's notice goes after its time; the paused one stays.
+    // The screenshot's notice goes after its time; the paused one stays and comes back down to
+    // where it was alone. (While the screenshot's notice fades, the paused one is still stacked
+    // above it: the count alone may meet the paused notice's by chance.)
     Difference later;
     EXPECT_TRUE(wait_until(8000, [&] {
       later = compare(capture("later"), png, px, py);
-      return later.count == one.count;
-    })) << later.count << " pixels differ, " << one.count << " with the paused notice alone";
-    EXPECT_EQ(later.top, one.top);
+      return later.count == one.count && later.top == one.top;
+    })) << later.count << " pixels differ from row " << later.top << ", " << one.count << " from row " << one.top
+        << " with the paused notice alone";
     // Paused with nothing changing, the program sleeps until something happens: at most 3 % of a
     // processor over three seconds (drawing every frame took about 11 %).
     const long ticks_before = program_.cpu_ticks();
