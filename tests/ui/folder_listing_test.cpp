@@ -32,14 +32,14 @@ struct ListingCase {
   std::vector<std::string> expected;
 };
 
-void make(const fs::path& dir, const std::string& spec) {
-  const size_t arrow = spec.find(" -> ");
+void make(const fs::path& dir, const std::string& entry) {
+  const size_t arrow = entry.find(" -> ");
   if (arrow != std::string::npos) {
-    fs::create_symlink(path_from_utf8(spec.substr(arrow + 4)), dir / path_from_utf8(spec.substr(0, arrow)));
-  } else if (spec.back() == '/') {
-    fs::create_directories(dir / path_from_utf8(spec.substr(0, spec.size() - 1)));
+    fs::create_symlink(path_from_utf8(entry.substr(arrow + 4)), dir / path_from_utf8(entry.substr(0, arrow)));
+  } else if (entry.back() == '/') {
+    fs::create_directories(dir / path_from_utf8(entry.substr(0, entry.size() - 1)));
   } else {
-    std::ofstream(dir / path_from_utf8(spec)) << "PK";
+    std::ofstream(dir / path_from_utf8(entry)) << "PK";
   }
 }
 
@@ -66,7 +66,7 @@ TEST(FolderListing, ListsTheWayUpFoldersThenArchivesEachByName) {
   for (const ListingCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    for (const std::string& spec : c.made) make(dir.path, spec);
+    for (const std::string& entry : c.made) make(dir.path, entry);
     const FolderListing listing = list_folder(dir.path);
     EXPECT_TRUE(listing.readable) << listing.reason;
     EXPECT_EQ(shown(listing), c.expected);
