@@ -69,8 +69,8 @@ void draw_entries(SdlHost& host, MenuView& view, const std::vector<MenuEntry>& e
                                       host.app.menu->checks.checked(entry.id));
         record(view, entry);
         // A recent set is also chosen with its number, as the menu lists it.
-        if (entry.id >= kRecentSetItemFirst && entry.id < kRecentSetItemFirst + static_cast<int>(kRecentSetCount) &&
-            ImGui::IsWindowFocused() && view.pressed.take(SDLK_1 + (entry.id - kRecentSetItemFirst))) {
+        const int recent = recent_set_index(entry.id);
+        if (recent >= 0 && ImGui::IsWindowFocused() && view.pressed.take(SDLK_1 + recent)) {
           chosen = true;
           ImGui::CloseCurrentPopup();
         }

@@ -138,10 +138,10 @@ void choose_open_item(SdlHost& host, MenuView& view, int id) {
   if (id == kOpenSetItem) {
     request_set_chooser(view);
   } else {
-    const auto index = static_cast<size_t>(id - kRecentSetItemFirst);
+    const int index = recent_set_index(id);
     const std::vector<std::string>& recent = host.app.settings.recent_sets;
-    if (index >= recent.size()) return;
-    view.open_path = path_from_utf8(recent[index]);
+    if (index < 0 || static_cast<size_t>(index) >= recent.size()) return;
+    view.open_path = path_from_utf8(recent[static_cast<size_t>(index)]);
   }
   wake_main_loop(view);
 }

@@ -92,9 +92,10 @@ bool run_open_request(SdlHost& host, const SDL_Event& event) {
   } else if (id == kDroppedSetId) {
     if (!view.dropped.empty()) open_rom_archive(host.app, view.dropped);
     view.dropped.clear();
-  } else if (id >= kRecentSetItemFirst && id < kRecentSetItemFirst + static_cast<int>(host.app.settings.recent_sets.size())) {
+  } else if (const int index = recent_set_index(id);
+             index >= 0 && static_cast<size_t>(index) < host.app.settings.recent_sets.size()) {
     // A copy: opening it reorders the list.
-    const std::string path = host.app.settings.recent_sets[static_cast<size_t>(id - kRecentSetItemFirst)];
+    const std::string path = host.app.settings.recent_sets[static_cast<size_t>(index)];
     open_rom_archive(host.app, path_from_utf8(path));
   }
   focus_game_window(host);

@@ -21,9 +21,12 @@ void remember_recent_set(std::vector<std::string>& recent, const std::string& pa
   if (recent.size() > kRecentSetCount) recent.resize(kRecentSetCount);
 }
 
-bool is_open_item(int id) {
-  return id == kOpenSetItem || (id >= kRecentSetItemFirst && id < kRecentSetItemFirst + static_cast<int>(kRecentSetCount));
+int recent_set_index(int id) {
+  const int index = id - kRecentSetItemFirst;
+  return index >= 0 && index < static_cast<int>(kRecentSetCount) ? index : -1;
 }
+
+bool is_open_item(int id) { return id == kOpenSetItem || recent_set_index(id) >= 0; }
 
 std::string recent_set_label(size_t index, const std::string& utf8_path) {
   const std::filesystem::path path = path_from_utf8(utf8_path);

@@ -20,6 +20,8 @@ inline constexpr int kRecentSetItemFirst = 1991;  // the recent sets, newest fir
 bool open_rom_archive(App& app, const std::filesystem::path& archive);
 // Puts a path (UTF-8) at the head of the recent list, without repeats, at most kRecentSetCount.
 void remember_recent_set(std::vector<std::string>& recent, const std::string& path);
+// Which recent set (0 = newest) the item id stands for; -1 when it is not one of them.
+int recent_set_index(int id);
 // Whether id is "열기..." or one of the recent sets.
 bool is_open_item(int id);
 // The label of recent set number index (0 = newest): "1 vtrnkod.zip  (/home/me/roms)"; the number

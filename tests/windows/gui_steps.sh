@@ -149,13 +149,11 @@ differing_notice_part() {  # differing_notice_part outside|inside A B
   convert "$3" "${op[@]}" "$OUT/$1-b.png"
   differing_pixels "$OUT/$1-a.png" "$OUT/$1-b.png"
 }
-# Waits until the program draws no notice plate (its latest "[notice] plates=" line lists none).
+# Whether the program draws no notice plate (its latest "[notice] plates=" line lists none).
+no_notice_shown() { [ "$(grep -a '^\[notice\] plates=' "$ERR" | tail -1 | tr -d '\r')" = "[notice] plates=" ]; }
+# Waits until the program draws no notice plate.
 wait_no_notice() {  # wait_no_notice TIMEOUT
-  local i
-  for ((i = 0; i < $1 * 10; i++)); do
-    [ "$(grep -a '^\[notice\] plates=' "$ERR" | tail -1 | tr -d '\r')" = "[notice] plates=" ] && return 0
-    sleep 0.1
-  done
+  wait_until "$1" no_notice_shown && return 0
   echo "     a notice is still shown after $1 s"
   return 1
 }
