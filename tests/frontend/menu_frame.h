@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "frontend/imgui_soft_renderer.h"
 #include "frontend/sdl_host.h"
@@ -12,7 +13,8 @@
 #include "ui/menu_state.h"
 
 // Runs one frame of the current context: the pointer at mouse, the left button down or up,
-// the menu bar drawn and the frame rendered (its draw data ready for a rasteriser).
+// the menu bar and the file chooser (while open) drawn and the frame rendered (its draw data
+// ready for a rasteriser).
 inline void step_menu_frame(SdlHost& host, MenuView& view, ImVec2 mouse, bool down) {
   ImGuiIO& io = ImGui::GetIO();
   io.DeltaTime = 1.0f / 60.0f;
@@ -20,8 +22,27 @@ inline void step_menu_frame(SdlHost& host, MenuView& view, ImVec2 mouse, bool do
   io.MouseDown[0] = down;
   ImGui::NewFrame();
   draw_menu_bar_widgets(host, view);
+  draw_set_chooser(host, view);
   ImGui::Render();
 }
+
+// The last frame's first rectangle of an item with this label, or null.
+inline const MenuItemRect* drawn_item(const MenuView& view, const std::string& label) {
+  for (const MenuItemRect& r : view.drawn) {
+    if (r.entry->label == label) return &r;
+  }
+  return nullptr;
+}
+// The last frame's rectangle of entry (its last drawing), or null.
+inline const MenuItemRect* drawn_item(const MenuView& view, const MenuEntry& entry) {
+  const MenuItemRect* found = nullptr;
+  for (const MenuItemRect& r : view.drawn) {
+    if (r.entry == &entry) found = &r;
+  }
+  return found;
+}
+// The middle of a drawn rectangle, where a click hits it.
+inline ImVec2 item_centre(const MenuItemRect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
 
 // Rasterises the last rendered frame with the view's font atlas onto width x height RGBA pixels.
 inline void rasterise_frame(const MenuView& view, unsigned char* pixels, int width, int height) {

@@ -46,20 +46,8 @@ class MenuRender : public ::testing::Test {
     step_menu_frame(host_, *view_, mouse, down);
     rasterise_frame(*view_, pixels_.data() + kWidth * 4, kWidth, kHeight);  // one guard row above
   }
-  // The last frame's rectangle of entry (its last drawing), or null.
-  const MenuItemRect* drawn(const MenuEntry& entry) const {
-    const MenuItemRect* found = nullptr;
-    for (const MenuItemRect& r : view_->drawn) {
-      if (r.entry == &entry) found = &r;
-    }
-    return found;
-  }
-  const MenuItemRect* drawn(const std::string& label) const {
-    for (const MenuItemRect& r : view_->drawn) {
-      if (r.entry->label == label) return &r;
-    }
-    return nullptr;
-  }
+  const MenuItemRect* drawn(const MenuEntry& entry) const { return drawn_item(*view_, entry); }
+  const MenuItemRect* drawn(const std::string& label) const { return drawn_item(*view_, label); }
   // Opens every menu and submenu under the pointer and checks each entry lies inside the window.
   void open_every_popup_inside_the_window() {
     frame({-1, -1}, false);
@@ -171,7 +159,7 @@ class MenuRender : public ::testing::Test {
     }
     EXPECT_EQ(app_.pending_command.load(), 0);
   }
-  static ImVec2 centre(const MenuItemRect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
+  static ImVec2 centre(const MenuItemRect& r) { return item_centre(r); }
   bool guard_rows_intact() const {
     for (int i = 0; i < kWidth * 4; ++i) {
       if (pixels_[i] != 0xAB || pixels_[pixels_.size() - 1 - i] != 0xAB) return false;

@@ -167,9 +167,7 @@ class MenuProbe {
     ADD_FAILURE() << "item not drawn: " << id;
     return ImVec2(0, 0);
   }
-  static ImVec2 centre(const MenuItemRect& r) {
-    return ImVec2((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
-  }
+  static ImVec2 centre(const MenuItemRect& r) { return item_centre(r); }
 
   App app_;
   SdlHost host_{app_};

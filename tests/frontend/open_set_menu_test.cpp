@@ -70,16 +70,7 @@ class OpenSetMenu : public ::testing::Test {
     if (view_ != nullptr) close_view();
   }
   // One frame of the menu bar and the chooser under the pointer.
-  void frame(ImVec2 mouse, bool down) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60.0f;
-    io.MousePos = mouse;
-    io.MouseDown[0] = down;
-    ImGui::NewFrame();
-    draw_menu_bar_widgets(host_, *view_);
-    draw_set_chooser(host_, *view_);
-    ImGui::Render();
-  }
+  void frame(ImVec2 mouse, bool down) { step_menu_frame(host_, *view_, mouse, down); }
   // Keys pressed (and released) between two frames, as the menu's event handling notes them.
   void press(std::initializer_list<SDL_Keycode> keys) {
     for (SDL_Keycode key : keys) view_->pressed.add(key);
@@ -100,12 +91,7 @@ class OpenSetMenu : public ::testing::Test {
     click(p);
     frame(p, false);
   }
-  const MenuItemRect* drawn(const std::string& label) const {
-    for (const MenuItemRect& r : view_->drawn) {
-      if (r.entry->label == label) return &r;
-    }
-    return nullptr;
-  }
+  const MenuItemRect* drawn(const std::string& label) const { return drawn_item(*view_, label); }
   std::vector<std::string> file_menu_head(size_t count) const {
     std::vector<std::string> labels;
     for (size_t i = 0; i < count && i < menu_.tree[0].children.size(); ++i) {
@@ -114,7 +100,7 @@ class OpenSetMenu : public ::testing::Test {
     }
     return labels;
   }
-  static ImVec2 centre(const MenuItemRect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
+  static ImVec2 centre(const MenuItemRect& r) { return item_centre(r); }
   static bool any_popup_open() {
     return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
   }
