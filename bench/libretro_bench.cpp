@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "libretro/libretro_api.h"
+#include "hosts/libretro/libretro_api.h"
 #include "romset/rom_set.h"
 #include "session/session.h"
 

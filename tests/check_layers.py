@@ -21,7 +21,7 @@ import sys
 # The only libraries the core library may link.
 CORE_LINKS_ALLOWED = {"ZLIB::ZLIB"}
 # The only libraries the ui library may link: the layers below it (no SDL, no ImGui, no OpenGL).
-UI_LINKS_ALLOWED = {"ZLIB::ZLIB", "vtrn_session", "vtrn_romset", "vtrn_platform"}
+UI_LINKS_ALLOWED = {"ZLIB::ZLIB", "vtrn_game", "vtrn_session", "vtrn_romset", "vtrn_platform"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".inc")
@@ -62,14 +62,27 @@ def strip_comments(line):
     return line.split("//", 1)[0]
 
 
+# The host folders under the names the rules below give them.
+HOST_FOLDERS = {"hosts/cli": "app", "hosts/sdl": "frontend", "hosts/linux": "frontend", "hosts/win32": "frontend",
+                "hosts/libretro": "libretro", "hosts/main.cpp": "app"}
+
+
+def rule_name(path):
+    """The rules' name for a path below src/: its first folder, a host folder by its kind."""
+    for folder, name in HOST_FOLDERS.items():
+        if path == folder or path.startswith(folder + "/"):
+            return name + path[len(folder):]
+    return path
+
+
 def check_file(rel, text):
     """Returns the broken rules of one file (rel: its path below src/, with forward slashes)."""
-    layer = rel.split("/", 1)[0]
+    layer = rule_name(rel).split("/", 1)[0]
     problems = []
     for number, line in enumerate(text.splitlines(), 1):
         where = f"src/{rel}:{number}"
         match = INCLUDE.match(line)
-        header = match.group(1) if match else None
+        header = rule_name(match.group(1)) if match else None
         if header is not None:
             if layer in ("board", "cpu", "romset"):
                 if is_our_folder(header, {"app", "frontend", "ui", "session", "libretro"}):

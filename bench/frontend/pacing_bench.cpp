@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "frontend/pacing.h"
+#include "hosts/sdl/pacing.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/picture.h"
+#include "ui/presentation/picture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/state_files.h"
+#include "ui/playback/state_files.h"
 #include "board/save_state.h"
 #include "demo_board.h"
 #include "romset/rom_set.h"

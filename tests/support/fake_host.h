@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/host.h"
+#include "ui/run/host.h"
 
 struct ShownMessage {
   std::string caption;

@@ -12,12 +12,12 @@
 
 #include "board/board.h"
 #include "session/session.h"
-#include "ui/app_state.h"
+#include "ui/run/app_state.h"
 #include "support/fake_host.h"
 #include "support/temp_dir.h"
-#include "ui/ini_file.h"
-#include "ui/menu_state.h"
-#include "ui/settings.h"
+#include "ui/settings/ini_file.h"
+#include "ui/menus/menu_state.h"
+#include "ui/settings/settings.h"
 
 class MenuFixture : public ::testing::Test {
  protected:

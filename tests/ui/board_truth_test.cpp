@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "ui/playback.h"
+#include "ui/playback/playback.h"
 #include "support/menu_fixture.h"
-#include "ui/board_truth.h"
-#include "ui/commands.h"
-#include "ui/english_fallback.h"
-#include "ui/actions.h"
-#include "ui/menu_ids.h"
+#include "ui/run/board_truth.h"
+#include "ui/menus/commands.h"
+#include "ui/text/english_fallback.h"
+#include "ui/run/actions.h"
+#include "ui/menus/menu_ids.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "board/board.h"
 #include "session/session.h"
-#include "ui/cheats.h"
-#include "ui/settings.h"
+#include "game/cheats.h"
+#include "ui/settings/settings.h"
 
 namespace {
 

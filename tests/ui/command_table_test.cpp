@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "support/menu_fixture.h"
-#include "ui/command_table.h"
-#include "ui/commands.h"
-#include "ui/menu_tree.h"
+#include "ui/menus/command_table.h"
+#include "ui/menus/commands.h"
+#include "ui/menus/menu_tree.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "support/menu_fixture.h"
-#include "ui/commands.h"
-#include "ui/input_config.h"
-#include "ui/menu_ids.h"
+#include "ui/menus/commands.h"
+#include "game/input_config.h"
+#include "ui/menus/menu_ids.h"
 
 namespace {
 

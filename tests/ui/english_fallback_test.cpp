@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "app/rom_error.h"
-#include "ui/notices.h"
-#include "ui/commands.h"
-#include "ui/english_fallback.h"
-#include "ui/indicators.h"
-#include "ui/key_conflicts.h"
-#include "ui/board_truth.h"
-#include "ui/state_slots.h"
-#include "ui/input_config.h"
-#include "ui/key_config.h"
-#include "ui/game_options.h"
-#include "ui/menu_tree.h"
+#include "hosts/cli/rom_error.h"
+#include "ui/overlay/notices.h"
+#include "ui/menus/commands.h"
+#include "ui/text/english_fallback.h"
+#include "ui/overlay/indicators.h"
+#include "ui/keys/key_conflicts.h"
+#include "ui/run/board_truth.h"
+#include "ui/playback/state_slots.h"
+#include "game/input_config.h"
+#include "ui/keys/key_config.h"
+#include "game/game_options.h"
+#include "ui/menus/menu_tree.h"
 
 namespace {
 

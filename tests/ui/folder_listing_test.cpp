@@ -11,7 +11,7 @@
 
 #include "platform/utf8_path.h"
 #include "support/temp_dir.h"
-#include "ui/folder_listing.h"
+#include "ui/romsets/folder_listing.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "session/session.h"
 #include "support/menu_fixture.h"
-#include "ui/actions.h"
-#include "ui/commands.h"
-#include "ui/key_config.h"
-#include "ui/menu_ids.h"
+#include "ui/run/actions.h"
+#include "ui/menus/commands.h"
+#include "ui/keys/key_config.h"
+#include "ui/menus/menu_ids.h"
 
 namespace {
 

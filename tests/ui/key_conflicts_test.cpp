@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "support/menu_fixture.h"
-#include "ui/english_fallback.h"
-#include "ui/key_config.h"
-#include "ui/key_conflicts.h"
+#include "ui/text/english_fallback.h"
+#include "ui/keys/key_config.h"
+#include "ui/keys/key_conflicts.h"
 
 namespace {
 

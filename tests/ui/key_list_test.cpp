@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "hosts/cli/command_line.h"
 #include "support/menu_fixture.h"
 #include "support/text_file.h"
-#include "ui/commands.h"
-#include "ui/english_fallback.h"
-#include "ui/menu_ids.h"
+#include "ui/menus/commands.h"
+#include "ui/text/english_fallback.h"
+#include "ui/menus/menu_ids.h"
 
 namespace {
 

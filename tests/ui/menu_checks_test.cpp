@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/menu_ids.h"
-#include "ui/menu_state.h"
-#include "ui/settings.h"
+#include "ui/menus/menu_ids.h"
+#include "ui/menus/menu_state.h"
+#include "ui/settings/settings.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/menu_ids.h"
-#include "ui/menu_tree.h"
+#include "ui/menus/menu_ids.h"
+#include "ui/menus/menu_tree.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/notice_plates.h"
+#include "ui/overlay/notice_plates.h"
 
 namespace {
 

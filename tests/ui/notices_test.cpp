@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/notices.h"
+#include "ui/overlay/notices.h"
 
 namespace {
 

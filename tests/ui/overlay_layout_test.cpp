@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/indicators.h"
-#include "ui/overlay_layout.h"
+#include "ui/overlay/indicators.h"
+#include "ui/overlay/overlay_layout.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "support/menu_fixture.h"
-#include "ui/commands.h"
+#include "ui/menus/commands.h"
 #include "support/rom_set_writer.h"
-#include "ui/menu_ids.h"
-#include "ui/rom_mode.h"
+#include "ui/menus/menu_ids.h"
+#include "ui/romsets/rom_mode.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 
 #include "support/temp_dir.h"
 #include "support/text_file.h"
-#include "ui/ini_file.h"
-#include "ui/settings.h"
+#include "ui/settings/ini_file.h"
+#include "ui/settings/settings.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "ui/ini_file.h"
-#include "ui/settings.h"
+#include "ui/settings/ini_file.h"
+#include "ui/settings/settings.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "ui/state_files.h"
+#include "ui/playback/state_files.h"
 #include "board/board.h"
 #include "board/save_state.h"
 #include "support/temp_dir.h"
-#include "ui/english_fallback.h"
-#include "ui/ini_file.h"
-#include "ui/state_slots.h"
+#include "ui/text/english_fallback.h"
+#include "ui/settings/ini_file.h"
+#include "ui/playback/state_slots.h"
 
 namespace {
 

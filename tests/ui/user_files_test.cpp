@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-#include "ui/user_files.h"
+#include "ui/settings/user_files.h"
 
 namespace {
 

@@ -1,0 +1,125 @@
+// The entry routine: options, ROM set choice and loading, then the headless or interactive run.
+#include "hosts/cli/app.h"
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "hosts/cli/command_line.h"
+#include "hosts/cli/headless.h"
+#include "ui/playback/recording_file.h"
+#include "hosts/cli/rom_error.h"
+#include "ui/playback/state_files.h"
+#include "board/board.h"
+#include "session/session.h"
+#include "platform/utf8_path.h"
+#include "romset/rom_set.h"
+
+namespace {
+
+void write_banner(std::ostream& out, Release release, const std::filesystem::path& rom_path) {
+  out << "VTRN Standalone\n"
+      << "  set: " << release_set_name(release) << "\n"
+      << "  rom: " << utf8_of(rom_path) << "\n"
+      << "  checksum: disabled\n"
+      << "  core: dedicated Orvane System 2 (no multi-system frontend/UI)\n";
+}
+
+// A recording that cannot be replayed: standard error, and the error window when the program
+// was to open its window (as for a ROM set that cannot be used).
+int refuse_replay(const std::string& why, bool interactive, const FrontEndHooks* hooks) {
+  std::cerr << "Replay refused: " << why << "\n" << std::flush;
+  if (interactive && hooks != nullptr && hooks->show_startup_error != nullptr) {
+    hooks->show_startup_error("Veltrona Korean", "리플레이를 재생할 수 없습니다.\n\n" + why);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
+  CommandLine line;
+  int exit_code = 0;
+  if (!parse_command_line(argc, argv, line, exit_code, std::cout, std::cerr)) {
+    std::cout.flush();
+    return exit_code;
+  }
+  resolve_rom_location(line);
+  bool set_locked = line.mode_given || !line.rom_zip.empty();
+  const bool interactive = line.headless_frames == 0;
+
+  // A recording's file is checked before anything runs.
+  RecordingFile record_file;
+  if (!line.record.empty()) {
+    std::string error;
+    if (!record_file.open(line.record, error)) {
+      std::cerr << "Recording refused: " << error << "\n";
+      return 2;
+    }
+  }
+  // A replay runs on the set it was recorded on: with no set named, that set is the one loaded.
+  Recording replay;
+  if (!line.replay.empty()) {
+    std::string error;
+    if (!read_recording(line.replay, replay, error)) return refuse_replay(error, interactive, hooks);
+    if (!line.mode_given) line.release = replay.rom_set.release;  // a named archive is tried as it first
+    if (!set_locked) {
+      std::error_code missing;
+      const std::filesystem::path archive = rom_path_of(line);
+      if (!std::filesystem::exists(archive, missing)) {
+        return refuse_replay(std::string("the recording was made on the ") +
+                                 (line.release == Release::Old ? "old" : "new") + " release of the ROM set; " +
+                                 utf8_of(archive) + " is not there",
+                             interactive, hooks);
+      }
+    }
+    set_locked = true;  // the saved ROM mode does not replace the recording's set
+  }
+
+  auto board = std::make_unique<Board>();
+  board->power_on();
+
+  const std::filesystem::path rom_path = rom_path_of(line);
+  std::error_code ec;
+  if (!std::filesystem::exists(rom_path, ec)) {
+    show_rom_error(rom_path, {}, RomError::not_found, hooks);
+    return 1;
+  }
+
+  std::string error;
+  if (!load_rom_set_choosing(*board, rom_path, line.release, !line.mode_given && !line.rom_zip.empty(), error)) {
+    show_rom_error(rom_path, error, RomError::load_failed, hooks);
+    return 1;
+  }
+
+  Session session(*board, rom_set_identity(*board, line.release));
+  session.set_host_mute(line.mute);
+  if (!line.replay.empty() && !(replay.rom_set == session.identity())) {
+    return refuse_replay(replay.rom_set.release != line.release
+                             ? std::string("the recording was made on the ") +
+                                   (replay.rom_set.release == Release::Old ? "old" : "new") +
+                                   " release of the ROM set, not the one running"
+                             : "the recording was made on a different ROM set (member checksums differ)",
+                         interactive, hooks);
+  }
+  write_banner(std::cout, line.release, rom_path);
+
+  RecordingFile* const record = record_file.is_open() ? &record_file : nullptr;
+  if (line.headless_frames > 0 && !line.replay.empty()) {
+    return run_headless_replay(session, std::move(replay), line.headless_frames, std::cout, std::cerr, record,
+                               line.hashes);
+  }
+  if (line.headless_frames > 0) {
+    return run_headless(session, line.headless_frames, std::cout, record, &std::cerr, line.hashes);
+  }
+
+  std::cout.flush();
+  if (hooks == nullptr || hooks->run_interactive == nullptr) {
+    std::cerr << "This build has no interactive front end; use --headless FRAMES\n";
+    return 1;
+  }
+  return hooks->run_interactive(session, line.exe_dir, line.roms_dir, line.release, set_locked,
+                                PlaybackFiles{line.record, line.replay});
+}

@@ -1,0 +1,201 @@
+// Option parsing, usage text, ROM folder resolution and the automatic release choice.
+#include "hosts/cli/command_line.h"
+
+#include <charconv>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "platform/file_access.h"
+#include "platform/install_layout.h"
+#include "platform/utf8_path.h"
+#include "romset/rom_set.h"
+
+namespace {
+
+// The part of the file name from its last '.', lower-cased; empty when the name has no '.' after
+// its first character.
+std::string lower_extension(const std::filesystem::path& path) {
+  const std::string name = utf8_of(path.filename());
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  std::string ext = name.substr(dot);
+  for (char& ch : ext) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return ext;
+}
+
+// FRAMES: a base-10 number, nothing else, in 1..10,000,000.
+bool parse_frames(std::string_view text, int32_t& frames) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, value, 10);
+  if (text.empty() || ec != std::errc() || stop != end || value < 1 || value > 10'000'000) return false;
+  frames = static_cast<int32_t>(value);
+  return true;
+}
+
+bool path_exists(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+}  // namespace
+
+std::filesystem::path absolute_form(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::path full = path.empty() ? std::filesystem::current_path(ec) : std::filesystem::absolute(path, ec);
+  if (ec) return path;
+  // "." and empty components go; "x/.." goes only where x is a real folder. After a symbolic link
+  // (or a name that is not there) ".." means the link target's parent, which the text does not
+  // show, so from there on the path stays as written and the system resolves it.
+  std::filesystem::path out = full.root_path();
+  bool literal = false;
+  for (const std::filesystem::path& part : full.relative_path()) {
+    const std::string name = part.string();
+    if (literal) {
+      out /= part;
+    } else if (name.empty() || name == ".") {
+      continue;
+    } else if (name == "..") {
+      const std::filesystem::file_status status = std::filesystem::symlink_status(out, ec);
+      if (out == out.root_path()) {
+        continue;  // the parent of the root is the root
+      } else if (!ec && std::filesystem::is_directory(status)) {
+        out = out.parent_path();
+      } else {
+        out /= part;
+        literal = true;
+      }
+    } else {
+      out /= part;
+    }
+  }
+  // A trailing separator ("dir/") keeps the folder's name as the last component.
+  if (!out.has_filename() && out != out.root_path()) out = out.parent_path();
+  return out;
+}
+
+std::filesystem::path default_roms_folder(const std::filesystem::path& exe_dir) {
+  const std::filesystem::path beside = exe_dir / "roms";
+  if (path_exists(beside)) return beside;
+  // An installed program (P/bin/vtrn) has its ROM sets in P/share/vtrn/roms.
+  const std::filesystem::path data = installed_data_folder(exe_dir);
+  if (!data.empty() && path_exists(data / "roms")) return data / "roms";
+  return beside;
+}
+
+std::filesystem::path program_folder(const char* argv0) {
+  // The running program's own file, so that a start through the search path (argv[0] without a
+  // folder) or through a link still finds the files beside the program.
+  const std::filesystem::path running = running_executable_path();
+  if (!running.empty()) return running.parent_path();
+  return absolute_form(path_from_utf8(argv0 != nullptr ? argv0 : "")).parent_path();
+}
+
+void print_usage(std::ostream& out, const char* program) {
+  const std::string p = program != nullptr ? program : "vtrn";
+  out << "VTRN Standalone - Orvane System 2 / Korean VTRN dedicated emulator\n\n"
+      << "Usage:\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--mute] [--console]\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES [--hashes]\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--record FILE] [--replay FILE]\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--replay FILE] [--record FILE] --headless FRAMES\n\n"
+      << "Examples:\n"
+      << "  " << p << "\n"
+      << "  " << p << " roms --old\n"
+      << "  " << p << " roms/vtrndk.zip --new --headless 300\n"
+      << "  " << p << " roms --record session.vrp      (then: --replay session.vrp --headless 3000)\n"
+      << "  " << p << " --replay session.vrp --record first.vrp --headless 600   (the first 10 s of it)\n\n"
+      << "Keys:\n"
+      << "  Arrow keys  P1 move        Z/X  P1 buttons\n"
+      << "  5           Coin 1        1     Start 1\n"
+      << "  6           Coin 2        2     Start 2\n"
+      << "  P           Pause         M     Mute\n"
+      << "  F2          Reset         Esc   Quit\n"
+      << "  F11/Alt+Enter Fullscreen\n"
+      << "  F12         Screenshot (PNG)\n"
+      << "  F5/F7       Save/load state   F6  Next state slot\n"
+      << "  Tab (held)  Fast-forward      Backspace (held)  Rewind\n"
+      << "  F8          Frame advance (pauses)\n"
+      << "  Ctrl+O      Open another ROM set (File menu)\n"
+      << "  Gamepad     SDL2 GameController (A/B, D-Pad/left stick, Back/Start)\n";
+}
+
+bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code, std::ostream& out,
+                        std::ostream& err) {
+  const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "vtrn";
+  line.exe_dir = program_folder(argv != nullptr && argc > 0 ? argv[0] : nullptr);
+  line.roms_dir = default_roms_folder(line.exe_dir);
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      print_usage(out, program);
+      exit_code = 0;
+      return false;
+    }
+    if (arg == "--mute") {
+      line.mute = true;
+    } else if (arg == "--new" || arg == "--old") {
+      line.mode_given = true;
+      line.release = arg == "--old" ? Release::Old : Release::New;
+    } else if (arg == "--hashes") {
+      line.hashes = true;
+    } else if (arg == "--console") {
+      // Only matters for attaching a console on Windows.
+    } else if (arg == "--headless") {
+      if (i + 1 >= argc || !parse_frames(argv[i + 1], line.headless_frames)) {
+        err << "--headless requires a positive frame count\n";
+        exit_code = 2;
+        return false;
+      }
+      ++i;
+    } else if (arg == "--record" || arg == "--replay") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        err << arg << " requires a file name\n";
+        exit_code = 2;
+        return false;
+      }
+      // An option in the file name's place is a forgotten name, not a file to create.
+      if (argv[i + 1][0] == '-') {
+        err << arg << " requires a file name, not \"" << argv[i + 1] << "\" (write ./" << argv[i + 1]
+            << " for a file of that name)\n";
+        exit_code = 2;
+        return false;
+      }
+      (arg == "--record" ? line.record : line.replay) = path_from_utf8(argv[i + 1]);
+      ++i;
+    } else if (!arg.empty() && arg.front() == '-') {
+      err << "Unknown option: " << arg << "\n";
+      print_usage(out, program);
+      exit_code = 2;
+      return false;
+    } else {
+      const std::filesystem::path given = path_from_utf8(arg);
+      if (lower_extension(given) == ".zip") {
+        line.rom_zip = given;
+        line.roms_dir = absolute_form(given).parent_path();
+      } else {
+        line.roms_dir = given;
+      }
+    }
+  }
+  return true;
+}
+
+void resolve_rom_location(CommandLine& line) {
+  line.roms_dir = absolute_form(line.roms_dir);
+  if (!line.mode_given && line.rom_zip.empty()) {
+    const bool only_old = path_exists(line.roms_dir / release_archive_name(Release::Old)) &&
+                          !path_exists(line.roms_dir / release_archive_name(Release::New));
+    line.release = only_old ? Release::Old : Release::New;
+  }
+}
+
+std::filesystem::path rom_path_of(const CommandLine& line) {
+  if (!line.rom_zip.empty()) return absolute_form(line.rom_zip);
+  return line.roms_dir / release_archive_name(line.release);
+}

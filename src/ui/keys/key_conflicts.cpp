@@ -1,0 +1,98 @@
+// Taken keys and hot keys in the key window.
+#include "ui/keys/key_conflicts.h"
+
+#include "ui/run/app_state.h"
+#include "ui/keys/key_config.h"
+#include "ui/menus/menu_state.h"
+#include "ui/settings/settings.h"
+
+namespace {
+
+// SDL keycodes of the hot keys (SDLK_F1 is 0x4000003A; the rest are their ASCII codes).
+constexpr int32_t kF(int n) { return 0x4000003A + n - 1; }
+
+constexpr HotKey kHotKeys[] = {
+    {'p', "P", "일시정지"},          {'m', "M", "사운드"},           {kF(2), "F2", "리셋"},
+    {kF(5), "F5", "상태 저장"},      {kF(6), "F6", "슬롯 선택"},     {kF(7), "F7", "상태 불러오기"},
+    {kF(8), "F8", "프레임 진행"},    {kF(11), "F11", "전체화면"},    {kF(12), "F12", "스크린샷"},
+    {'\t', "Tab", "빨리 감기"},      {'\b', "Backspace", "되감기"},  {27, "Esc", "종료"},
+};
+
+constexpr int kVkReturn = 0x0D;
+
+// The key's name as its input's button shows it (the text before the pad bindings).
+std::string key_name_of(const KeyConfigState& window, int input) {
+  const std::string& text = window.button_texts[static_cast<size_t>(input)];
+  return text.substr(0, text.find(" | "));
+}
+
+}  // namespace
+
+const HotKey* find_hot_key(int32_t keycode) {
+  for (const HotKey& hot : kHotKeys) {
+    if (hot.keycode == keycode) return &hot;
+  }
+  return nullptr;
+}
+
+int input_with_key(const InputConfig& config, int input, int32_t keycode) {
+  for (int k = 0; k < kLogicalInputCount; ++k) {
+    if (k != input && config.keys[k] == keycode) return k;
+  }
+  return -1;
+}
+
+std::string key_taken_text(const std::string& key_name, int other_input) {
+  return key_name + " 키는 이미 '" + kLogicalInputs[other_input].label +
+         "'에 쓰이고 있습니다. Enter=서로 바꾸기, Esc=취소";
+}
+
+std::string hot_key_text(const HotKey& hot_key) {
+  return std::string(hot_key.name) + " 키는 단축키 (" + hot_key.action + ")입니다. 다른 키를 누르세요 (Esc=취소)";
+}
+
+void offer_captured_key(App& app, KeyConfigState& window, int input, int32_t keycode) {
+  window.pending_key = 0;
+  if (const HotKey* hot = find_hot_key(keycode)) {
+    window.status_text = hot_key_text(*hot);
+    return;  // the capture goes on
+  }
+  const int other = input_with_key(app.settings.input, input, keycode);
+  if (other >= 0) {
+    window.pending_key = keycode;
+    window.status_text = key_taken_text(key_name_of(window, other), other);
+    return;
+  }
+  app.settings.input.keys[input] = keycode;
+  window.capture_index = -1;
+  app.settings.save();
+  refresh_key_labels(app);
+}
+
+bool answer_taken_key(App& app, KeyConfigState& window, int virtual_key, int32_t keycode_of_press) {
+  if (window.pending_key == 0 || window.capture_index < 0) return false;
+  const int input = window.capture_index;
+  const int32_t keycode = window.pending_key;
+  window.pending_key = 0;
+  if (virtual_key == kVkReturn) {
+    InputConfig& config = app.settings.input;
+    const int other = input_with_key(config, input, keycode);
+    if (other >= 0) config.keys[other] = config.keys[input];
+    config.keys[input] = keycode;
+    window.capture_index = -1;
+    app.settings.save();
+    refresh_key_labels(app);
+    return true;
+  }
+  if (virtual_key == kVkEscape) {
+    window.capture_index = -1;
+    refresh_key_labels(app);
+    return true;
+  }
+  if (keycode_of_press != 0) offer_captured_key(app, window, input, keycode_of_press);
+  return true;
+}
+
+bool key_is_game_input(const InputConfig& config, int32_t keycode) {
+  return input_with_key(config, -1, keycode) >= 0;
+}

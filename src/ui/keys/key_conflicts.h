@@ -1,0 +1,40 @@
+// Keys the key window cannot simply give to an input: a key another input already has (the
+// player swaps the two keys or cancels), or a hot key of the program (refused, so that a key
+// given to a game input never also pauses, resets or loads a state).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/input_config.h"
+
+struct App;
+struct KeyConfigState;
+
+// A hot key of the program: its SDL keycode and what it does (a Korean menu phrase).
+struct HotKey {
+  int32_t keycode;
+  const char* name;  // the key as printed on it
+  const char* action;
+};
+// Every hot key of the game window (Alt+Enter aside: Enter alone is free).
+const HotKey* find_hot_key(int32_t keycode);
+
+// The input other than `input` that has keycode, or -1.
+int input_with_key(const InputConfig& config, int input, int32_t keycode);
+
+// The window's text for a key that is already used by another input, and for a hot key.
+std::string key_taken_text(const std::string& key_name, int other_input);
+std::string hot_key_text(const HotKey& hot_key);
+
+// Gives keycode to the capturing input unless it is taken: another input's key waits for Enter
+// (swap) or Esc (cancel) with the window saying whose it is; a hot key is refused with a text
+// and the capture goes on.
+void offer_captured_key(App& app, KeyConfigState& window, int input, int32_t keycode);
+// A key press while a taken key waits: Enter swaps the two inputs' keys, Esc cancels, any other
+// key (keycode_of_press, 0 for a key that assigns nothing) is offered in its place. True when a
+// taken key was waiting (the press is handled).
+bool answer_taken_key(App& app, KeyConfigState& window, int virtual_key, int32_t keycode_of_press);
+
+// True when keycode is bound to a game input (its hot key does not fire then).
+bool key_is_game_input(const InputConfig& config, int32_t keycode);

@@ -1,0 +1,144 @@
+#include "ui/menus/command_table.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include "ui/menus/command_actions.h"
+#include "ui/menus/menu_ids.h"
+#include "ui/playback/state_slots.h"
+
+namespace {
+
+constexpr std::array<const char*, kStateSlotCount> kSlotLabels = {
+    "슬롯 0", "슬롯 1", "슬롯 2", "슬롯 3", "슬롯 4", "슬롯 5", "슬롯 6", "슬롯 7", "슬롯 8", "슬롯 9"};
+
+constexpr size_t kMaxRows = 160;
+
+struct Rows {
+  std::array<Command, kMaxRows> rows{};
+  size_t count = 0;
+
+  constexpr void add(int id, const char* label, Setting setting, int value, CommandAction action) {
+    rows[count++] = Command{id, label, setting, value, action};
+  }
+};
+
+constexpr Rows make_rows() {
+  Rows r;
+  r.add(cmd::kPause, "일시정지\tP", Setting::Paused, 1, act_pause);
+  r.add(cmd::kReset, "리셋\tF2", Setting::None, 0, act_reset);
+  r.add(cmd::kQuit, "종료\tEsc", Setting::None, 0, act_quit);
+  r.add(cmd::kScreenshot, "스크린샷 저장\tF12", Setting::None, 0, act_screenshot);
+  r.add(cmd::kScale1, "x1  (256×224, 픽셀 퍼펙트)", Setting::Scale, 1, act_scale);
+  r.add(cmd::kScale2, "x2  (512×448)", Setting::Scale, 2, act_scale);
+  r.add(cmd::kScale3, "x3  (768×672)", Setting::Scale, 3, act_scale);
+  r.add(cmd::kScale4, "x4  (1024×896)", Setting::Scale, 4, act_scale);
+  r.add(cmd::kFullscreen, "전체화면\tF11", Setting::Fullscreen, 1, act_fullscreen);
+  r.add(cmd::kRendererSoftware, "Software", Setting::Renderer, static_cast<int>(Renderer::Software), act_renderer);
+  r.add(cmd::kRendererOpenGL, "OpenGL", Setting::Renderer, static_cast<int>(Renderer::OpenGL), act_renderer);
+  r.add(cmd::kFilterNearest, "Nearest (픽셀 퍼펙트)", Setting::Filter, static_cast<int>(Filter::Nearest), act_filter);
+  r.add(cmd::kFilterBilinear, "Bilinear (부드럽게)", Setting::Filter, static_cast<int>(Filter::Bilinear), act_filter);
+  r.add(cmd::kScanlineOff, "없음", Setting::Scanline, 0, act_scanline);
+  r.add(cmd::kScanline25, "25%", Setting::Scanline, 25, act_scanline);
+  r.add(cmd::kScanline50, "50%", Setting::Scanline, 50, act_scanline);
+  for (const SettingChoice& c : kReleaseChoices) r.add(c.id, c.label, Setting::LoadedRelease, c.value, act_release);
+  r.add(cmd::kRomReload, "현재 ROM 다시 불러오기", Setting::None, 0, act_reload_release);
+  r.add(cmd::kKeyConfig, "입력 설정...", Setting::None, 0, act_key_config);
+  r.add(cmd::kInputDefaults, "입력 설정 기본값 복원", Setting::None, 0, act_input_defaults);
+  r.add(cmd::kPadRescan, "게임패드 다시 검색", Setting::None, 0, act_pad_rescan);
+  r.add(cmd::kSound, "사운드 사용\tM", Setting::Sound, 1, act_sound);
+  for (const CheatFlag& f : kCheatFlags) r.add(f.id, f.label, f.setting, 1, act_toggle_cheat);
+  constexpr std::array<const char*, 4> kSubPowers = {"회오리", "Bomb", "Thunder", "파이어볼"};
+  for (int k = 0; k < 4; ++k) {
+    r.add(cmd::kSubPowerFirst + k, kSubPowers[static_cast<size_t>(k)], Setting::None, k, act_sub_power);
+  }
+  r.add(cmd::kGetKeyNow, "지금 열쇠 얻기", Setting::None, 0, act_get_key);
+  for (const GameSetting& g : kCheatSelections) {
+    for (const SettingChoice& c : g.choices) r.add(c.id, c.label, g.setting, c.value, act_choose_cheat);
+  }
+  for (int slot = 0; slot < kStateSlotCount; ++slot) {
+    r.add(cmd::kStateSaveFirst + slot, kSlotLabels[static_cast<size_t>(slot)], Setting::None, slot,
+          act_save_slot);
+  }
+  for (int slot = 0; slot < kStateSlotCount; ++slot) {
+    r.add(cmd::kStateLoadFirst + slot, kSlotLabels[static_cast<size_t>(slot)], Setting::None, slot,
+          act_load_slot);
+  }
+  for (int slot = 0; slot < kStateSlotCount; ++slot) {
+    r.add(cmd::kStateSelectFirst + slot, kSlotLabels[static_cast<size_t>(slot)], Setting::StateSlot,
+          slot, act_select_slot);
+  }
+  r.add(cmd::kFastForward, "빨리 감기\tTab", Setting::FastForward, 1, act_fast_forward);
+  r.add(cmd::kFrameAdvance, "프레임 진행\tF8", Setting::None, 0, act_frame_advance);
+  r.add(cmd::kRewindEnabled, "되감기 사용 (Backspace)", Setting::Rewind, 1, act_rewind);
+  r.add(cmd::kPauseOnFocusLoss, "창이 비활성일 때 일시정지", Setting::PauseOnFocusLoss, 1, act_pause_on_focus_loss);
+  constexpr std::array<const char*, 3> kRunAhead = {"끄기", "1 프레임", "2 프레임"};
+  for (int k = 0; k < 3; ++k) {
+    r.add(cmd::kRunAheadFirst + k, kRunAhead[static_cast<size_t>(k)], Setting::RunAhead, k, act_run_ahead);
+  }
+  for (const GameSetting& g : kDipSettings) {
+    for (const SettingChoice& c : g.choices) r.add(c.id, c.label, g.setting, c.value, act_set_dip);
+  }
+  r.add(cmd::kDipDefaults, "DIP 기본값 복원", Setting::None, 0, act_dip_defaults);
+  r.add(cmd::kAbout, "프로그램 정보", Setting::None, 0, act_about);
+  r.add(cmd::kKeysHelp, "키 안내", Setting::None, 0, act_keys_help);
+  // The game's settings come in menu order; the table is in id order.
+  std::sort(r.rows.begin(), r.rows.begin() + static_cast<std::ptrdiff_t>(r.count),
+            [](const Command& a, const Command& b) { return a.id < b.id; });
+  return r;
+}
+
+constexpr Rows kRows = make_rows();
+
+constexpr bool ids_ascend_within_menu_range() {
+  for (size_t k = 0; k < kRows.count; ++k) {
+    const int id = kRows.rows[k].id;
+    if (id < cmd::kFirstId || id > cmd::kLastId) return false;
+    if (k > 0 && kRows.rows[k - 1].id >= id) return false;
+  }
+  return true;
+}
+static_assert(ids_ascend_within_menu_range(), "command ids must ascend within the menu range");
+
+}  // namespace
+
+std::span<const Command> command_table() { return {kRows.rows.data(), kRows.count}; }
+
+const Command* find_command(int id) {
+  for (const Command& c : command_table()) {
+    if (c.id == id) return &c;
+  }
+  return nullptr;
+}
+
+int setting_value(const CheckSource& source, Setting setting) {
+  const Settings& s = source.settings;
+  if (bool Settings::*flag = cheat_flag_field(setting)) return (s.*flag) ? 1 : 0;
+  if (int Settings::*choice = cheat_choice_field(setting)) return s.*choice;
+  const DipField dip = dip_field(setting);
+  if (dip.mask != 0) {
+    const int bits = dip.bank == DipBank::A ? s.dip_a : s.dip_b;
+    return (bits & dip.mask) >> dip.shift;
+  }
+  switch (setting) {
+    case Setting::Paused: return source.paused ? 1 : 0;
+    case Setting::FastForward: return source.fast_forward ? 1 : 0;
+    case Setting::Scale: return s.scale;
+    case Setting::Fullscreen: return s.fullscreen ? 1 : 0;
+    case Setting::Renderer: return static_cast<int>(s.renderer);
+    case Setting::Filter: return static_cast<int>(s.filter);
+    case Setting::Scanline: return s.scanline;
+    case Setting::LoadedRelease: return release_byte(source.loaded_release);
+    case Setting::Sound: return s.sound_enabled ? 1 : 0;
+    case Setting::Rewind: return s.playback.rewind ? 1 : 0;
+    case Setting::PauseOnFocusLoss: return s.pause_on_focus_loss ? 1 : 0;
+    case Setting::RunAhead: return s.playback.run_ahead;
+    case Setting::StateSlot: return s.playback.slot;
+    default: return 0;
+  }
+}
+
+bool command_checked(const Command& command, const CheckSource& source) {
+  return command.setting != Setting::None && setting_value(source, command.setting) == command.value;
+}

@@ -1,0 +1,37 @@
+// The check marks of the menu bar, read through the command table, and the small shared menu
+// services (message boxes, posted commands).
+#include "ui/run/app_state.h"
+#include "ui/menus/command_table.h"
+#include "ui/menus/commands.h"
+#include "ui/menus/menu_state.h"
+#include "ui/settings/settings.h"
+
+bool MenuChecks::checked(int id) const {
+  if (id < cmd::kFirstId || id > cmd::kLastId) return false;
+  return marks[static_cast<size_t>(id - cmd::kFirstId)];
+}
+
+void MenuChecks::set(int id, bool on) {
+  if (id < cmd::kFirstId || id > cmd::kLastId) return;
+  marks[static_cast<size_t>(id - cmd::kFirstId)] = on;
+}
+
+bool menu_item_checked(const Settings& s, bool paused, Release loaded_release, int id) {
+  const Command* command = find_command(id);
+  return command != nullptr && command_checked(*command, CheckSource{s, paused, loaded_release});
+}
+
+void compute_menu_checks(MenuChecks& checks, const Settings& settings, bool paused,
+                         Release loaded_release, bool fast_forward) {
+  checks.marks = {};
+  const CheckSource source{settings, paused, loaded_release, fast_forward};
+  for (const Command& command : command_table()) checks.set(command.id, command_checked(command, source));
+}
+
+void refresh_menu_checks(App& app) {
+  if (app.menu == nullptr) return;
+  compute_menu_checks(app.menu->checks, app.settings, app.paused, app.loaded_release,
+                      app.playback.fast_forward_on);
+}
+
+void post_command(App& app, int id) { app.pending_command.store(id); }

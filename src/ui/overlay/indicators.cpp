@@ -1,0 +1,55 @@
+// Which state indicators are shown, their labels and colours.
+#include "ui/overlay/indicators.h"
+
+#include "session/session.h"
+#include "ui/run/app_state.h"
+
+IndicatorList active_indicators(const IndicatorState& state) {
+  IndicatorList list;
+  const auto add = [&list](Indicator i) { list.items[static_cast<size_t>(list.count++)] = i; };
+  if (state.recording) add(Indicator::Recording);
+  if (state.replaying) add(Indicator::Replay);
+  if (state.rewinding) {
+    add(Indicator::Rewind);
+  } else if (state.fast_forward_held || state.fast_forward_on) {
+    add(Indicator::FastForward);
+  }
+  return list;
+}
+
+IndicatorState indicator_state(const App& app) {
+  IndicatorState s;
+  s.recording = app.session != nullptr && app.session->recording();
+  s.replaying = app.session != nullptr && app.session->replaying();
+  s.rewinding = app.playback.rewinding;
+  s.fast_forward_held = app.playback.fast_forward_held;
+  s.fast_forward_on = app.playback.fast_forward_on;
+  return s;
+}
+
+const char* indicator_text(Indicator indicator) {
+  switch (indicator) {
+    case Indicator::Recording:
+      return "녹화";
+    case Indicator::Replay:
+      return "리플레이";
+    case Indicator::Rewind:
+      return "<< 되감기";
+    case Indicator::FastForward:
+      return ">> 빨리 감기";
+  }
+  return "";
+}
+
+uint32_t indicator_colour(Indicator indicator) {
+  switch (indicator) {
+    case Indicator::Recording:
+      return 0xC01818;  // red, as on a recorder
+    case Indicator::Replay:
+      return 0x188C30;  // green
+    case Indicator::Rewind:
+    case Indicator::FastForward:
+      return 0x1C48B0;  // blue
+  }
+  return 0;
+}

@@ -1,0 +1,67 @@
+// Loading a chosen ROM set archive while the game runs.
+#include "ui/romsets/open_set.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "board/board.h"
+#include "platform/utf8_path.h"
+#include "romset/rom_set.h"
+#include "ui/run/app_state.h"
+#include "game/cheats.h"
+#include "ui/run/actions.h"
+#include "ui/playback/playback.h"
+#include "session/session.h"
+
+void remember_recent_set(std::vector<std::string>& recent, const std::string& path) {
+  // A line break would end the settings line the path is kept in.
+  if (path.empty() || path.find_first_of("\r\n") != std::string::npos) return;
+  recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
+  recent.insert(recent.begin(), path);
+  if (recent.size() > kRecentSetCount) recent.resize(kRecentSetCount);
+}
+
+int recent_set_index(int id) {
+  const int index = id - kRecentSetItemFirst;
+  return index >= 0 && index < static_cast<int>(kRecentSetCount) ? index : -1;
+}
+
+bool is_open_item(int id) { return id == kOpenSetItem || recent_set_index(id) >= 0; }
+
+std::string recent_set_label(size_t index, const std::string& utf8_path) {
+  const std::filesystem::path path = path_from_utf8(utf8_path);
+  return std::to_string(index + 1) + " " + utf8_of(path.filename()) + "  (" + utf8_of(path.parent_path()) + ")";
+}
+
+bool open_rom_archive(App& app, const std::filesystem::path& archive) {
+  if (app.session == nullptr) return false;
+  const std::filesystem::path absolute = std::filesystem::absolute(archive);
+  std::string error;
+  Release release = app.loaded_release;
+  bool loaded = load_rom_set(app.session->board_for_loading(), absolute, release, error);
+  if (!loaded) {
+    // An archive of the other release: the board is still unchanged after the first try.
+    std::string second_error;
+    release = other_release(release);
+    loaded = load_rom_set(app.session->board_for_loading(), absolute, release, second_error);
+  }
+  if (!loaded) {
+    std::fprintf(stderr, "error: cannot open the ROM set %s: %s\n", utf8_of(absolute).c_str(), error.c_str());
+    show_error(app, "ROM 불러오기 실패",
+                      "ROM 파일을 불러오지 못했습니다.\n\n" + utf8_of(absolute) + "\n\n" + error +
+                          "\n\n실행 중인 게임은 그대로 계속됩니다.");
+    return false;
+  }
+  app.loaded_release = release;
+  app.settings.rom_release = release;
+  app.roms_dir = absolute.parent_path();
+  app.host->clear_audio();
+  // The new set's session first (a recording ends with the old set), then its DIPs and cheats.
+  playback_rom_changed(app);
+  apply_dips_and_cheats(app.settings, *app.session);
+  remember_recent_set(app.settings.recent_sets, utf8_of(absolute));
+  app.settings.save();
+  update_window_title(app);
+  std::fprintf(stderr, "opened the ROM set %s\n", utf8_of(absolute).c_str());
+  return true;
+}

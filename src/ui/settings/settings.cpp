@@ -1,0 +1,146 @@
+// Settings fields <-> INI document, with the range checks applied when reading.
+#include "ui/settings/settings.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <limits>
+#include <string>
+
+namespace {
+
+// The nine on/off cheats in the order they are stored.
+struct CheatFlag {
+  const char* key;
+  bool Settings::*field;
+};
+constexpr CheatFlag kCheatFlags[] = {
+    {"InfiniteTime", &Settings::infinite_time},       {"InfiniteEnergy", &Settings::infinite_energy},
+    {"InfinitePills", &Settings::infinite_pills},     {"InfiniteMoney", &Settings::infinite_money},
+    {"InfiniteGauntlet", &Settings::infinite_gauntlet}, {"InfiniteHelmet", &Settings::infinite_helmet},
+    {"InfiniteBoots", &Settings::infinite_boots},     {"InfiniteSubPower", &Settings::infinite_sub_power},
+    {"AlwaysKey", &Settings::always_key},
+};
+
+// value when it is one of the accepted ones, else -1.
+int one_of(int value, std::initializer_list<int> accepted) {
+  return std::find(accepted.begin(), accepted.end(), value) != accepted.end() ? value : -1;
+}
+
+std::string binding_key(int input, int slot, const char* field) {
+  return std::string(kLogicalInputs[input].name) + static_cast<char>('0' + slot) + field;
+}
+
+}  // namespace
+
+void Settings::load() {
+  ini.load(path);
+  read_fields();
+}
+
+bool Settings::save() {
+  write_fields();
+  return ini.save(path);
+}
+
+void Settings::read_fields() {
+  const IniFile& f = ini;
+  scale = std::clamp(f.get_int("Display", "Scale", scale), 1, 4);
+  fullscreen = f.get_int("Display", "Fullscreen", fullscreen ? 1 : 0) != 0;
+  renderer = f.get_int("Display", "Renderer", static_cast<int>(renderer)) != 0 ? Renderer::OpenGL : Renderer::Software;
+  filter = f.get_int("Display", "Filter", static_cast<int>(filter)) == 1 ? Filter::Bilinear : Filter::Nearest;
+  const int32_t lines = f.get_int("Display", "Scanline", scanline);
+  scanline = (lines == 25 || lines == 50) ? lines : 0;
+  sound_enabled = f.get_int("Audio", "Enabled", sound_enabled ? 1 : 0) != 0;
+  rom_release = f.get_int("ROM", "Mode", release_byte(rom_release)) != 0 ? Release::Old : Release::New;
+
+  if (f.get_int("Input", "Encoding", 0) == 20) {
+    for (int i = 0; i < kLogicalInputCount; ++i) {
+      const int32_t key = f.get_int("Input", kLogicalInputs[i].name, input.keys[i]);
+      input.keys[i] = key == 0 ? kLogicalInputs[i].default_key : key;
+    }
+  }
+  if (f.get_int("Gamepad", "Encoding", 0) == 2) {
+    for (int i = 0; i < kLogicalInputCount; ++i) {
+      for (int s = 0; s < 2; ++s) {
+        PadBinding& b = input.pad_bindings[i][s];
+        int32_t kind = f.get_int("Gamepad", binding_key(i, s, "Type"), b.kind);
+        if (kind < 0 || kind > 7) kind = kBindNone;
+        const int32_t number = std::clamp(f.get_int("Gamepad", binding_key(i, s, "Index"), b.number), 0, 63);
+        int32_t device = f.get_int("Gamepad", binding_key(i, s, "Joy"), b.device);
+        if (kind == kBindNone || device < -1 || device > 15) device = -1;
+        b = PadBinding{device, kind, number};
+      }
+    }
+  }
+  input.deadzone = std::clamp(f.get_int("Gamepad", "Deadzone", input.deadzone), kMinDeadzone, kMaxDeadzone);
+
+  dip_a = static_cast<uint8_t>(std::clamp(f.get_int("DIP", "SWA", dip_a), 0, 255));
+  dip_b = static_cast<uint8_t>(std::clamp(f.get_int("DIP", "SWB", dip_b), 0, 255));
+
+  cheats_enabled = f.get_int("Cheat", "Enabled", cheats_enabled ? 1 : 0) != 0;
+  for (const CheatFlag& flag : kCheatFlags) {
+    this->*flag.field = f.get_int("Cheat", flag.key, (this->*flag.field) ? 1 : 0) != 0;
+  }
+  sword = one_of(f.get_int("Cheat", "Sword", sword), {-1, 1, 2, 3, 4, 5});
+  bell_crystal = one_of(f.get_int("Cheat", "BellCrystal", bell_crystal), {5, 6});
+  shield = one_of(f.get_int("Cheat", "Shield", shield), {-1, 0, 7, 8, 9, 10});
+  armor = one_of(f.get_int("Cheat", "Armor", armor), {-1, 0, 11, 12, 13, 14, 15});
+  boots_select = one_of(f.get_int("Cheat", "BootsSelect", boots_select), {-1, 0, 16, 17, 18, 19});
+  read_playback_settings(f, playback);
+  pause_on_focus_loss = f.get_int(kPlaybackSection, "PauseOnFocusLoss", pause_on_focus_loss ? 1 : 0) != 0;
+  constexpr int kUnset = std::numeric_limits<int>::min();
+  const int x = f.get_int(kPlaybackSection, "WindowX", kUnset);
+  const int y = f.get_int(kPlaybackSection, "WindowY", kUnset);
+  window_placed = x != kUnset && y != kUnset;
+  if (window_placed) {
+    window_x = x;
+    window_y = y;
+  }
+  recent_sets.clear();
+  const auto section = f.sections.find(kPlaybackSection);
+  for (size_t i = 1; i <= kRecentSetCount && section != f.sections.end(); ++i) {
+    const auto value = section->second.find("Recent" + std::to_string(i));
+    if (value != section->second.end() && !value->second.empty()) recent_sets.push_back(value->second);
+  }
+}
+
+void Settings::write_fields() {
+  IniFile& f = ini;
+  f.set_int("Display", "Scale", scale);
+  f.set_int("Display", "Fullscreen", fullscreen ? 1 : 0);
+  f.set_int("Display", "Renderer", renderer == Renderer::OpenGL ? 1 : 0);
+  f.set_int("Display", "Filter", filter == Filter::Bilinear ? 1 : 0);
+  f.set_int("Display", "Scanline", scanline);
+  f.set_int("Audio", "Enabled", sound_enabled ? 1 : 0);
+  f.set_int("ROM", "Mode", rom_release == Release::Old ? 1 : 0);
+  f.set_int("Input", "Encoding", 20);
+  for (int i = 0; i < kLogicalInputCount; ++i) f.set_int("Input", kLogicalInputs[i].name, input.keys[i]);
+  f.set_int("Gamepad", "Encoding", 2);
+  f.set_int("Gamepad", "Deadzone", input.deadzone);
+  for (int i = 0; i < kLogicalInputCount; ++i) {
+    for (int s = 0; s < 2; ++s) {
+      const PadBinding& b = input.pad_bindings[i][s];
+      f.set_int("Gamepad", binding_key(i, s, "Joy"), b.device);
+      f.set_int("Gamepad", binding_key(i, s, "Type"), b.kind);
+      f.set_int("Gamepad", binding_key(i, s, "Index"), b.number);
+    }
+  }
+  f.set_int("DIP", "SWA", dip_a);
+  f.set_int("DIP", "SWB", dip_b);
+  f.set_int("Cheat", "Enabled", cheats_enabled ? 1 : 0);
+  for (const CheatFlag& flag : kCheatFlags) f.set_int("Cheat", flag.key, (this->*flag.field) ? 1 : 0);
+  f.set_int("Cheat", "Sword", sword);
+  f.set_int("Cheat", "BellCrystal", bell_crystal);
+  f.set_int("Cheat", "Shield", shield);
+  f.set_int("Cheat", "Armor", armor);
+  f.set_int("Cheat", "BootsSelect", boots_select);
+  write_playback_settings(f, playback);
+  f.set_int(kPlaybackSection, "PauseOnFocusLoss", pause_on_focus_loss ? 1 : 0);
+  if (window_placed) {
+    f.set_int(kPlaybackSection, "WindowX", window_x);
+    f.set_int(kPlaybackSection, "WindowY", window_y);
+  }
+  for (size_t i = 0; i < recent_sets.size() && i < kRecentSetCount; ++i) {
+    f.sections[kPlaybackSection]["Recent" + std::to_string(i + 1)] = recent_sets[i];
+  }
+}

@@ -1,0 +1,64 @@
+// Every user choice of the interactive run, read from and written to "vtrnk.ini" beside the program.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board/release.h"
+#include "ui/settings/display_modes.h"
+#include "ui/settings/ini_file.h"
+#include "game/input_config.h"
+#include "ui/playback/state_slots.h"
+
+struct Settings {
+  int scale = 1;          // 1-4
+  bool fullscreen = false;
+  Renderer renderer = Renderer::OpenGL;
+  Filter filter = Filter::Nearest;
+  int scanline = 0;       // 0, 25 or 50
+  bool sound_enabled = true;
+  Release rom_release = Release::New;  // the release chosen in the menu
+  InputConfig input;
+  uint8_t dip_a = 0xFE;
+  uint8_t dip_b = 0xFF;
+  bool cheats_enabled = false;
+  bool infinite_time = false;
+  bool infinite_energy = false;
+  bool infinite_pills = false;
+  bool infinite_money = false;
+  bool infinite_gauntlet = false;
+  bool infinite_helmet = false;
+  bool infinite_boots = false;
+  bool infinite_sub_power = false;
+  bool always_key = false;
+  int sword = -1;
+  int bell_crystal = -1;
+  int shield = -1;
+  int armor = -1;
+  int boots_select = -1;
+  PlaybackSettings playback;  // save state slot, fast-forward, rewind, run-ahead
+  bool window_placed = false;  // a window position was kept (WindowX, WindowY in States; Windows)
+  int window_x = 0;            // the window's top-left corner on the screen
+  int window_y = 0;
+  bool pause_on_focus_loss = false;  // the game waits while its window has no focus (States/PauseOnFocusLoss)
+  std::vector<std::string> recent_sets;  // ROM set archives opened, newest first (States/Recent1-5, UTF-8)
+
+  std::filesystem::path path;  // the settings file
+  IniFile ini;                 // the document every write goes through (keeps unknown keys)
+
+  // Reads the file at path into the document and every field, with defaults and validation.
+  void load();
+  // Stores every field into the document and replaces the file; true when it was written.
+  bool save();
+  // Takes every field from the already loaded document.
+  void read_fields();
+  // Stores every field into the document.
+  void write_fields();
+};
+
+// The settings file's name, joined to the program's folder by the front end.
+inline constexpr const char* kSettingsFileName = "vtrnk.ini";
+// How many recently opened ROM sets are kept (and listed in the file menu).
+inline constexpr size_t kRecentSetCount = 5;
