@@ -12,9 +12,11 @@
 #    finds it and gives the client the host's state, after which they are equal again. (RetroArch
 #    1.14 logs nothing when its check finds a difference: with --check-frames it asks the host for
 #    its state at once, silently. So the states themselves are compared.)
-#  - netplay with the client's core options on Difficulty Hard and the host's on Easy: the states
-#    differ at first, RetroArch gives the client the host's state, and the client keeps that
-#    state's switches (the options apply only when changed), so the states are equal after it;
+#  - netplay with the client's core options on Difficulty Hard and the host's on Easy: RetroArch
+#    gives the joining client the host's state, the client's core says that state's switches
+#    (Easy) differ from its options and keeps them (the options apply only when changed), and the
+#    states of both sides are equal frame by frame (before, the client set its own switches again
+#    every frame and no state ever matched);
 #  - --record: the video decodes with ffprobe at 256 x 224, one frame per frame run, at 60.096 Hz.
 # Usage: bash tests/hosts/libretro/retroarch_test.sh BUILD_DIR      (exit 77: RetroArch not installed)
 set -u
@@ -191,13 +193,13 @@ else
   bad "netplay control: joined $np_ok, $np_differ of $np_compared states differ (last at frame $np_last_differ): the forced desync is not seen, or not repaired"
 fi
 
-# The client with other core options (Difficulty Hard): repaired by the host's state, which keeps
-# its switches on the client.
+# The client with other core options (Difficulty Hard): the host's state, switches included,
+# holds on the client.
 t=$SECONDS
 netplay options
-if [ "$np_ok" = 1 ] && [ "$np_end" -ge 1200 ] && [ "$np_differ" -ge 1 ] && [ "$np_last_differ" -lt 900 ] &&
+if [ "$np_ok" = 1 ] && [ "$np_end" -ge 1200 ] && [ "$np_compared" -ge 30 ] && [ "$np_differ" = 0 ] &&
   grep -q "DIP switches (Difficulty Easy) differ from the core options" "$S/options-client.log"; then
-  ok "netplay, client on Difficulty Hard: its states differed ($np_differ), the host's state repaired it and its switches held (equal after frame $np_last_differ up to $np_end) ($((SECONDS - t)) s)"
+  ok "netplay, client on Difficulty Hard: it took the host's state and kept its switches (Easy, said in its log): the states of $np_compared frames up to frame $np_end equal on both sides ($((SECONDS - t)) s)"
 else
   bad "netplay, client on Difficulty Hard: joined $np_ok, $np_differ of $np_compared states differ (last at frame $np_last_differ, up to $np_end)"
   grep -i "VTRN\|netplay" "$S/options-client.log" | head -20
