@@ -295,6 +295,18 @@ CommandResult DebugConsole::run(std::string_view line, std::string& error) {
       cpu = CpuId::main;
       expression.remove_prefix(5);
     }
+    // A global variable on its own shows its value; its address is what it stands for otherwise.
+    while (!expression.empty() && expression.back() == ' ') expression.remove_suffix(1);
+    if (const Symbol* global = symbols.find(expression, cpu); global != nullptr && global->size > 0) {
+      uint32_t value = 0;
+      for (unsigned k = 0; k < global->size; ++k) {
+        value |= static_cast<uint32_t>(peek(board, cpu, static_cast<uint16_t>(global->address + k))) << (8 * k);
+      }
+      char text[80];
+      std::snprintf(text, sizeof text, "%u (0x%X) at %04X", value, value, global->address);
+      out_ << std::string(expression) << " = " << text << "\n";
+      return CommandResult::ok;
+    }
     int64_t value = 0;
     if (!evaluate(expression, ExpressionContext{&board, cpu, &symbols}, value, error)) return CommandResult::error;
     char text[64];

@@ -386,12 +386,16 @@ bool Debugger::run_cpu_to(Board& board, CpuId cpu, uint32_t target) {
     }
     if (before_instruction(board, cpu)) return true;
 
-    HistoryEntry& entry = history_[i][history_count_[i] % kHistoryLength];
-    ++history_count_[i];
+    // A CPU waiting in HALT keeps one entry, not 256 of the same idle step.
+    const bool idle = z.status.halted;
+    HistoryEntry* last = history_count_[i] == 0 ? nullptr : &history_[i][(history_count_[i] - 1) % kHistoryLength];
+    const bool again = idle && last != nullptr && last->length == 0 && last->pc == z.pc;
+    if (!again) ++history_count_[i];
+    HistoryEntry& entry = history_[i][(history_count_[i] - 1) % kHistoryLength];
     entry.pc = z.pc;
     entry.cycle = z.cycles;
     for (uint16_t k = 0; k < 4; ++k) entry.bytes[k] = peek(board, cpu, static_cast<uint16_t>(z.pc + k));
-    entry.length = z.status.halted ? 0 : step_length(entry.bytes);
+    entry.length = idle ? 0 : step_length(entry.bytes);
     if (trace_ != nullptr) trace_->instruction(board, symbols_, cpu, entry.bytes);
 
     const uint16_t sp_before = z.sp;

@@ -51,8 +51,9 @@ std::vector<std::string_view> words(std::string_view line) {
 
 bool is_name(std::string_view text) {
   if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+  // Assembler line records ("A$main$12") and the linker's area names are no program symbols.
   return std::all_of(text.begin(), text.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$';
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
   });
 }
 
@@ -146,7 +147,19 @@ void SymbolTable::load_text(std::string_view text, std::string_view kind, Symbol
     });
   } else {
     std::vector<std::pair<std::string, uint16_t>> ends;
+    std::vector<std::pair<std::string, uint8_t>> sizes;
     for_each_line(text, [&](std::string_view line) {
+      // "S:G$score$0_0$0({2}SI:U),E,0,0": a global of two bytes.
+      if (line.substr(0, 4) == "S:G$") {
+        const size_t dollar = line.find('$', 4);
+        const size_t brace = line.find("({");
+        if (dollar == std::string_view::npos || brace == std::string_view::npos) return;
+        int size = 0;
+        const std::string_view digits = line.substr(brace + 2);
+        std::from_chars(digits.data(), digits.data() + digits.size(), size);
+        if (size > 0 && size <= 4) sizes.emplace_back("_" + std::string(line.substr(4, dollar - 4)), size);
+        return;
+      }
       if (line.substr(0, 2) != "L:") return;
       const size_t colon = line.rfind(':');
       uint32_t value = 0;
@@ -176,6 +189,11 @@ void SymbolTable::load_text(std::string_view text, std::string_view kind, Symbol
         add_symbol(symbol_of("_" + std::string(parts[1]), value));
       }
     });
+    for (const auto& [name, size] : sizes) {
+      for (Symbol& s : symbols_) {
+        if (s.name == name && s.cpu == scope.cpu && !s.function) s.size = size;
+      }
+    }
     for (const auto& [name, end] : ends) {
       for (Symbol& s : symbols_) {
         if (s.name == name && s.cpu == scope.cpu) {

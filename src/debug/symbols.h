@@ -18,6 +18,7 @@ struct Symbol {
   int bank = -1;
   CpuId cpu = CpuId::main;
   bool function = false;
+  uint8_t size = 0;  // bytes of a global variable (.cdb), 0 when not known
 };
 
 // One C source line's code: from address up to the next line's.
