@@ -23,33 +23,26 @@ void apply_fetch_wait_states(Board& board, uint8_t r_before) {
   }
 }
 
-uint32_t line_end_cycle(int line) {
-  return static_cast<uint32_t>(kCyclesPerLine) * static_cast<uint32_t>(line + 1);
-}
+// The frame's steps, inlined into run_frame; the functions of scheduler.h are these same steps.
+namespace {
 
-void begin_frame(Board& board) {
+inline void start_frame(Board& board) {
   board.samples.clear();
   board.last_rendered_line = -1;
 }
 
-void begin_line(Board& board, int line) {
+inline void start_line(Board& board, int line) {
   board.current_line = line;
   if (line == kMainInterruptLine) board.main_cpu.irq(kInterruptData);
   if (is_sound_interrupt_line(line)) board.sound_cpu.irq(kInterruptData);
 }
 
-void step_main_cpu(Board& board) {
-  const uint8_t r_before = board.main_cpu.r;
-  board.main_cpu.step();
-  apply_fetch_wait_states(board, r_before);
-}
-
-void end_line(Board& board, int line) {
+inline void finish_line(Board& board, int line) {
   advance_sound(board, board.sound_cpu.cycles);
   if (line < kScreenLines) render_to_current_line(board);
 }
 
-void end_frame(Board& board) {
+inline void finish_frame(Board& board) {
   board.current_line = kScreenLines - 1;
   render_to_current_line(board);
 
@@ -61,14 +54,38 @@ void end_frame(Board& board) {
   ++board.frame_count;
 }
 
+}  // namespace
+
+uint32_t line_end_cycle(int line) {
+  return static_cast<uint32_t>(kCyclesPerLine) * static_cast<uint32_t>(line + 1);
+}
+
+void begin_frame(Board& board) { start_frame(board); }
+
+void begin_line(Board& board, int line) { start_line(board, line); }
+
+void step_main_cpu(Board& board) {
+  const uint8_t r_before = board.main_cpu.r;
+  board.main_cpu.step();
+  apply_fetch_wait_states(board, r_before);
+}
+
+void end_line(Board& board, int line) { finish_line(board, line); }
+
+void end_frame(Board& board) { finish_frame(board); }
+
 void Board::run_frame() {
-  begin_frame(*this);
+  start_frame(*this);
   for (int line = 0; line < kLinesPerFrame; ++line) {
-    begin_line(*this, line);
-    const uint32_t target = line_end_cycle(line);
-    while (main_cpu.cycles < target) step_main_cpu(*this);
+    start_line(*this, line);
+    const uint32_t target = static_cast<uint32_t>(kCyclesPerLine) * static_cast<uint32_t>(line + 1);
+    while (main_cpu.cycles < target) {
+      const uint8_t r_before = main_cpu.r;
+      main_cpu.step();
+      apply_fetch_wait_states(*this, r_before);
+    }
     sound_cpu.run_until(target);
-    end_line(*this, line);
+    finish_line(*this, line);
   }
-  end_frame(*this);
+  finish_frame(*this);
 }
