@@ -340,8 +340,7 @@ bool Debugger::after_instruction(Board& board, CpuId cpu, const HistoryEntry& en
       }
       return false;
     case RunMode::out: {
-      const Instruction in = disassemble(entry.bytes, entry.pc);
-      if (in.flow == Flow::ret && z.sp > mode_sp_ && z.sp > sp_before) {
+      if (flow_of(entry.bytes) == Flow::ret && z.sp > mode_sp_ && z.sp > sp_before) {
         stop(cpu, "return");
         return true;
       }

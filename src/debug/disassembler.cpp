@@ -27,6 +27,7 @@ struct Decoder {
   const char* index = nullptr;  // "ix" or "iy" after a prefix
   int displacement = 0;
   Instruction out;
+  bool quiet = false;  // lengths and flow only: no text
 
   uint8_t next() { return bytes[at++]; }
   uint16_t word() {
@@ -34,6 +35,7 @@ struct Decoder {
     return static_cast<uint16_t>(low | (next() << 8));
   }
   void put(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    if (quiet) return;
     va_list args;
     va_start(args, format);
     std::vsnprintf(out.text, sizeof out.text, format, args);
@@ -41,7 +43,9 @@ struct Decoder {
   }
   // A register operand: with a prefix h and l name the index halves, (hl) the indexed byte.
   void reg(char* text, size_t size, unsigned r, bool halves) {
-    if (index != nullptr && r == 6) {
+    if (quiet) {
+      text[0] = '\0';
+    } else if (index != nullptr && r == 6) {
       std::snprintf(text, size, "%d (%s)", displacement, index);
     } else if (index != nullptr && halves && (r == 4 || r == 5)) {
       std::snprintf(text, size, "%s%s", index, r == 4 ? "h" : "l");
@@ -59,6 +63,8 @@ struct Decoder {
     out.conditional = conditional;
   }
   void data_bytes(unsigned count) {
+    at = count;
+    if (quiet) return;
     int used = std::snprintf(out.text, sizeof out.text, ".db ");
     for (unsigned i = 0; i < count; ++i) {
       used += std::snprintf(out.text + used, sizeof out.text - static_cast<size_t>(used), "%s0x%02x",
@@ -343,8 +349,10 @@ bool uses_index(uint8_t op) {
 
 }  // namespace
 
-Instruction disassemble(const uint8_t* bytes, uint16_t pc) {
-  Decoder d{bytes, pc, 0, nullptr, 0, Instruction{}};
+namespace {
+
+Instruction decode_instruction(const uint8_t* bytes, uint16_t pc, bool quiet) {
+  Decoder d{bytes, pc, 0, nullptr, 0, Instruction{}, quiet};
   uint8_t op = d.next();
   if (op == 0xDD || op == 0xFD) {
     if (!uses_index(bytes[1])) {
@@ -364,6 +372,7 @@ Instruction disassemble(const uint8_t* bytes, uint16_t pc) {
     decode(d, op);
   }
   d.out.length = static_cast<uint8_t>(d.at);
+  if (quiet) return d.out;
   // The halves of IX and IY have no names in the assembler.
   if (d.index != nullptr && (std::strstr(d.out.text, "ixh") || std::strstr(d.out.text, "ixl") ||
                              std::strstr(d.out.text, "iyh") || std::strstr(d.out.text, "iyl"))) {
@@ -372,6 +381,12 @@ Instruction disassemble(const uint8_t* bytes, uint16_t pc) {
   return d.out;
 }
 
+}  // namespace
+
+Instruction disassemble(const uint8_t* bytes, uint16_t pc) { return decode_instruction(bytes, pc, false); }
+
+Flow flow_of(const uint8_t* bytes) { return decode_instruction(bytes, 0, true).flow; }
+
 uint8_t step_length(const uint8_t* bytes) {
   unsigned prefixes = 0;
   while (prefixes < 3 && (bytes[prefixes] == 0xDD || bytes[prefixes] == 0xFD) && !uses_index(bytes[prefixes + 1])) {
@@ -379,5 +394,5 @@ uint8_t step_length(const uint8_t* bytes) {
   }
   uint8_t window[4] = {0, 0, 0, 0};
   for (unsigned i = 0; i + prefixes < 4; ++i) window[i] = bytes[i + prefixes];
-  return static_cast<uint8_t>(prefixes + disassemble(window, 0).length);
+  return static_cast<uint8_t>(prefixes + decode_instruction(window, 0, true).length);
 }

@@ -20,6 +20,9 @@ struct Instruction {
 // Decodes the instruction whose first byte is bytes[0] at address pc (bytes holds four bytes).
 Instruction disassemble(const uint8_t* bytes, uint16_t pc);
 
+// What the instruction does to the flow, without its text (quick enough for every step).
+Flow flow_of(const uint8_t* bytes);
+
 // The bytes the core fetches in one step from here: an index prefix in front of an opcode that
 // does not use the index register runs together with that opcode.
 uint8_t step_length(const uint8_t* bytes);
