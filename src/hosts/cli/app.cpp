@@ -113,6 +113,7 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
     std::vector<std::filesystem::path> loaded;
     debugger->symbols().load_beside(rom_path, loaded);
     for (const std::filesystem::path& file : line.symbols) {
+      std::string error;
       if (!debugger->symbols().load(file, error)) {
         std::cerr << error << "\n";
         return 2;
