@@ -1,8 +1,7 @@
 // The frame scheduler: both CPUs interleaved scanline by scanline, interrupts, wait states,
 // sound and rendering kept in step.
-#include "board/scheduler.h"
 
-#include "board/board.h"
+#include "board/board_internal.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "board/board.h"
+#include "board/board_internal.h"
 #include "reference_renderer.h"
 
 namespace {
