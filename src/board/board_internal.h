@@ -1,18 +1,13 @@
 // The board's internals, shared by its own units (src/board) and by the tests and benchmarks that
-// drive them one by one: the bus handlers, the main CPU's wait states, the sound stream, the
-// renderer's line entry points and the collision window. Nothing above the core includes this;
-// the board's public operations are in board/board.h.
+// drive them one by one: the main CPU's wait states, the sound stream, the renderer's line entry
+// points and the collision window. Nothing above the core includes this; the board's public
+// operations are in board/board.h, the frame's steps and the bus handlers in board/scheduler.h.
 #pragma once
 
 #include <cstdint>
 
 #include "board/board.h"
-
-// Bus handlers shared by both CPUs (the BusContext tells which CPU asks).
-uint8_t board_memory_read(void* user, uint16_t address);
-void board_memory_write(void* user, uint16_t address, uint8_t value);
-uint8_t board_port_read(Z80Cpu* cpu, uint8_t port);
-void board_port_write(Z80Cpu* cpu, uint8_t port, uint8_t value);
+#include "board/scheduler.h"
 
 // Adds the video RAM wait cycles for an access at the main CPU's current cycle count.
 void vram_access_delay(Board& board);
