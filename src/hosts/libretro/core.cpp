@@ -258,14 +258,18 @@ void Core::reload_for_release_choice() {
     set_option(CoreOptions::kReleaseKey, release_option_);
     return;
   }
-  release_option_ = chosen;
-  if (wanted == release_) return;
+  if (wanted == release_) {
+    release_option_ = chosen;
+    return;
+  }
   SetFailure failure;
   if (!open_set(*session_, SetRequest{path_from_utf8(archive_), wanted, false, SetOpening::release_option},
                 SetSteps{{}, &values_.settings}, release_, failure)) {
     tell(retro::LogLevel::warn, unusable_set_text(path_from_utf8(archive_), failure.detail));
+    set_option(CoreOptions::kReleaseKey, release_option_);  // back to what runs
     return;
   }
+  release_option_ = chosen;
   option_dip_a_ = values_.settings.dip_a;
   option_dip_b_ = values_.settings.dip_b;
   log(retro::LogLevel::info, std::string("loaded ") + release_set_name(release_) + " from " + archive_);
