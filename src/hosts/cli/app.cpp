@@ -108,16 +108,23 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   // The debugger: symbols beside the set and named ones, the print port, a script.
   const bool debugging = !line.debug_script.empty() || !line.symbols.empty() || line.dev;
   auto debugger = std::make_unique<Debugger>();
+  DebugConsole console(session, *debugger, std::cout, std::cerr);
   std::string script;
   if (debugging) {
-    std::vector<std::filesystem::path> loaded;
-    debugger->symbols().load_beside(rom_path, loaded);
-    for (const std::filesystem::path& file : line.symbols) {
-      std::string error;
-      if (!debugger->symbols().load(file, error)) {
-        std::cerr << error << "\n";
-        return 2;
-      }
+    const Release release = line.release;
+    const auto reload = [&session, rom_path, release](std::string& why) {
+      Release loaded = release;
+      SetFailure refused;
+      const SetRequest again{rom_path, release, false, SetOpening::chosen_archive};
+      if (open_set(session, again, SetSteps{}, loaded, refused)) return true;
+      why = refused.log_line;
+      return false;
+    };
+    console.set_sources(rom_path, line.symbols, reload, line.watch);
+    std::string error;
+    if (!console.read_symbols(error)) {
+      std::cerr << error << "\n";
+      return 2;
     }
     debugger->set_print_port(line.dev);
     session.attach_runner(debugger.get());
@@ -131,7 +138,6 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
     }
   }
   if (!line.debug_script.empty() && line.headless_frames > 0) {
-    DebugConsole console(session, *debugger, std::cout, std::cerr);
     console.set_frame_limit(line.headless_frames);
     const int code = console.run_script(script, utf8_of(line.debug_script.filename()));
     std::cout.flush();
