@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -90,9 +91,11 @@ TEST(DebugReload, ARebuiltSetIsOpenedAgainAndBreakpointsFollowTheirNames) {
   EXPECT_FALSE(session.identity() == before);
   EXPECT_NE(out.str().find("reloaded dev.zip (1 breakpoints kept, game_sound not found)\n"), std::string::npos)
       << out.str();
-  const std::string rnd_address = moved.substr(moved.rfind("0x") + 2, 4);
-  EXPECT_EQ(board->main_cpu.pc, std::stoul(rnd_address, nullptr, 16));
-  EXPECT_NE(out.str().find("stop main PC=" + rnd_address + " _frame frame "), std::string::npos) << out.str();
+  const unsigned long rnd = std::stoul(moved.substr(moved.rfind("0x") + 2), nullptr, 16);
+  char rnd_address[8];
+  std::snprintf(rnd_address, sizeof rnd_address, "%04lX", rnd);
+  EXPECT_EQ(board->main_cpu.pc, rnd);
+  EXPECT_NE(out.str().find("stop main PC=" + std::string(rnd_address) + " _frame frame "), std::string::npos) << out.str();
   EXPECT_FALSE(debugger.breakpoints()[1].enabled);
 
   // An unchanged archive is not opened again.
