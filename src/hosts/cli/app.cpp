@@ -127,6 +127,10 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
       return 2;
     }
     debugger->set_print_port(line.dev);
+    if (interactive) {
+      // The window's run prints what the program writes on the print port as it comes.
+      debugger->set_print_sink([](const std::string& text) { std::cerr << text << std::flush; });
+    }
     session.attach_runner(debugger.get());
     if (!line.debug_script.empty()) {
       std::string reason;
