@@ -163,6 +163,11 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
     std::cerr << "This build has no interactive front end; use --headless FRAMES\n";
     return 1;
   }
+  // The window's developer mode switches the print port; the debugger costs nothing while idle.
+  if (!debugging) {
+    debugger->set_print_sink([](const std::string& text) { std::cerr << text << std::flush; });
+    session.attach_runner(debugger.get());
+  }
   return hooks->run_interactive(session, line.exe_dir, line.roms_dir, line.release, set_locked,
-                                PlaybackFiles{line.record, line.replay});
+                                PlaybackFiles{line.record, line.replay}, debugger.get());
 }
