@@ -20,6 +20,7 @@
 #include "hosts/linux/imgui_layer.h"
 #include "hosts/sdl/shell.h"
 #include "hosts/linux/open_set_imgui.h"
+#include "ui/keys/hot_keys.h"
 #include "ui/text/english_fallback.h"
 #include "ui/overlay/indicators.h"
 #include "ui/menus/menu_state.h"
@@ -75,16 +76,21 @@ void draw_entries(SdlHost& host, ImGuiMenuView& view, const std::vector<MenuEntr
           ImGui::CloseCurrentPopup();
         }
         // Carried out by the main loop, between frames.
-        if (chosen && is_open_item(entry.id)) {
-          choose_open_item(host, view, entry.id);
-        } else if (chosen) {
-          post_command(host.app, entry.id);
-        }
+        if (chosen) post_command(host.app, entry.id);
         ImGui::PopID();
         break;
       }
     }
   }
+}
+
+// The hot key with Ctrl that a key press (no Alt, no Shift) stands for; null for any other event.
+const HotKey* ctrl_hot_key(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN || e.key.repeat != 0) return nullptr;
+  const Uint16 mod = e.key.keysym.mod;
+  if ((mod & KMOD_CTRL) == 0 || (mod & (KMOD_ALT | KMOD_SHIFT)) != 0) return nullptr;
+  const HotKey* hot = hot_key_for_press(e.key.keysym.sym, false, true);
+  return hot != nullptr && hot->modifier == HotKeyModifier::ctrl ? hot : nullptr;
 }
 
 bool is_keyboard_event(const SDL_Event& e) {
@@ -361,11 +367,10 @@ bool menu_process_event(SdlHost& host, const SDL_Event& event) {
   ImGui::SetCurrentContext(view.context);
   ImGui_ImplSDL2_ProcessEvent(&event);
   track_pointer(view.pointer, event);
-  // Ctrl+O, as the file menu's item says (before the game's keys, as in the Windows program).
-  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_o && event.key.repeat == 0 &&
-      (event.key.keysym.mod & KMOD_CTRL) != 0 && (event.key.keysym.mod & (KMOD_ALT | KMOD_SHIFT)) == 0) {
-    if (!view.chooser.open) view.close_menus = true;
-    request_set_chooser(view);
+  // A hot key with Ctrl (Ctrl+O, as the file menu's item says) acts over the menus and the game's
+  // keys too, as in the Windows program.
+  if (const HotKey* hot = ctrl_hot_key(event)) {
+    dispatch_command(host.app, hot->command);
     return true;
   }
   // While a menu or the chooser is open the keyboard belongs to it: no hot key fires, and Escape

@@ -19,7 +19,9 @@
 #include "hosts/sdl/pointer_idle.h"
 #include "hosts/cli/app.h"
 #include "ui/playback/state_slots.h"
+#include "ui/keys/hot_keys.h"
 #include "ui/keys/key_conflicts.h"
+#include "ui/menus/menu_ids.h"
 #include "ui/romsets/rom_mode.h"
 #include "hosts/sdl/video.h"
 #include "game/cheats.h"
@@ -47,58 +49,23 @@ bool is_recreation_echo(SdlHost& host, SDL_Keycode key) {
   return true;
 }
 
-// The hot keys (key repeats never reach here).
+// A hot key press (key repeats never reach here) goes through the command dispatch, as the
+// menu item of the same command does.
 void handle_key(SdlHost& host, const SDL_KeyboardEvent& key) {
   if (is_recreation_echo(host, key.keysym.sym)) return;
+  const HotKey* hot =
+      hot_key_for_press(key.keysym.sym, (key.keysym.mod & KMOD_ALT) != 0, (key.keysym.mod & KMOD_CTRL) != 0);
+  if (hot == nullptr || hot->use != HotKeyUse::press) return;
   // A key the player gave to a game input is that input only (Esc always leaves).
-  if (key.keysym.sym != SDLK_ESCAPE && key_is_game_input(host.app.settings.input, key.keysym.sym)) return;
-  switch (key.keysym.sym) {
-    case SDLK_ESCAPE:
-      if (host.app.settings.fullscreen) {
-        leave_fullscreen(host.app);
-        note_recreating_key(host, SDLK_ESCAPE);
-      } else {
-        host.app.running = false;
-      }
-      break;
-    case SDLK_F11:
-      toggle_fullscreen(host.app);
-      note_recreating_key(host, SDLK_F11);
-      break;
-    case SDLK_RETURN:
-      if ((key.keysym.mod & KMOD_ALT) != 0) {
-        toggle_fullscreen(host.app);
-        note_recreating_key(host, SDLK_RETURN);
-      }
-      break;
-    case SDLK_F12:
-      save_screenshot(host.app);
-      break;
-    case SDLK_F2:
-      front_end_reset(host.app);
-      break;
-    case SDLK_p:
-      toggle_pause(host.app);
-      break;
-    case SDLK_m:
-      toggle_sound(host.app);
-      break;
-    case SDLK_F5:
-      save_state_slot(host.app, host.app.settings.playback.slot);
-      break;
-    case SDLK_F6:
-      select_state_slot(host.app, next_slot(host.app.settings.playback.slot));
-      break;
-    case SDLK_F7:
-      load_state_slot(host.app, host.app.settings.playback.slot);
-      break;
-    case SDLK_F8:
-      if (!host.app.paused) toggle_pause(host.app);
-      host.app.playback.frame_advance = true;
-      break;
-    default:
-      break;
-  }
+  if (!hot->over_game_inputs && key_is_game_input(host.app.settings.input, key.keysym.sym)) return;
+  dispatch_command(host.app, hot->command);
+  if (hot->recreates_window) note_recreating_key(host, key.keysym.sym);
+}
+
+// Whether the held hot key is down now (and is not a game input's key).
+bool held_hot_key_down(const SdlHost& host, const Uint8* keys, HotKeyId id) {
+  const int32_t keycode = hot_key(id).keycode;
+  return keys[SDL_GetScancodeFromKey(keycode)] != 0 && !key_is_game_input(host.app.settings.input, keycode);
 }
 
 // What a pass over the event queue found.
@@ -133,8 +100,9 @@ DrainedEvents drain_events(SdlHost& host) {
       case SDL_DROPFILE:
         // A ROM set archive dropped onto the window.
         if (event.drop.file != nullptr) {
-          open_rom_archive(host.app, path_from_utf8(event.drop.file));
+          host.app.dropped_set = path_from_utf8(event.drop.file);
           SDL_free(event.drop.file);
+          dispatch_command(host.app, cmd::kDroppedSet);
         }
         break;
       case SDL_JOYDEVICEADDED:
@@ -209,10 +177,8 @@ void run_loop(SdlHost& host, const PacingClock& clock) {
     // Replays bring their own inputs (the session ignores the player's while it replays).
     host.app.inputs = poll_board_inputs(host.app.settings.input, host.pads, keyboard, &host.input_taps);
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    host.app.playback.fast_forward_held =
-        keyboard && keys[SDL_SCANCODE_TAB] != 0 && !key_is_game_input(host.app.settings.input, SDLK_TAB);
-    host.app.playback.rewind_held =
-        keyboard && keys[SDL_SCANCODE_BACKSPACE] != 0 && !key_is_game_input(host.app.settings.input, SDLK_BACKSPACE);
+    host.app.playback.fast_forward_held = keyboard && held_hot_key_down(host, keys, HotKeyId::fast_forward);
+    host.app.playback.rewind_held = keyboard && held_hot_key_down(host, keys, HotKeyId::rewind);
     // An open menu holds the game, as the Windows program's menu loop does, and so does a window
     // without the focus when the player asked for that; the sound queue starts again primed when
     // the game goes on (a frame that queued no sound is a break).

@@ -48,6 +48,7 @@ class SdlHost final : public Host {
   void set_title(const std::string& title) override;
   void show_message(const std::string& caption, const std::string& text, MessageStyle style) override;
   void open_key_window() override;
+  void choose_rom_set() override;
   bool recreate_video() override;
   void clear_audio() override;
   void queue_audio() override;

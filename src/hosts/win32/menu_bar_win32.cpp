@@ -11,6 +11,7 @@
 #include "hosts/win32/menu_strip_win32.h"
 #include "hosts/win32/open_set_win32.h"
 #include "hosts/sdl/sdl_host.h"
+#include "ui/keys/hot_keys.h"
 #include "ui/menus/menu_state.h"
 
 #ifdef VTRN_GL_READBACK
@@ -125,10 +126,13 @@ bool menu_process_event(SdlHost& host, const SDL_Event& event) {
   if (run_open_request(host, event)) return true;
   if (host.app.menu == nullptr || win32_view(host) == nullptr) return false;
   Win32MenuView& view = *win32_view(host);
-  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_o && event.key.repeat == 0 &&
-      (event.key.keysym.mod & KMOD_CTRL) != 0) {
-    post_open_request(view, kOpenSetItem);  // Ctrl+O, as the item says
-    return true;
+  // A hot key with Ctrl (Ctrl+O, as the item says) acts before the game's keys.
+  if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && (event.key.keysym.mod & KMOD_CTRL) != 0) {
+    const HotKey* hot = hot_key_for_press(event.key.keysym.sym, false, true);
+    if (hot != nullptr && hot->modifier == HotKeyModifier::ctrl) {
+      post_open_request(view, hot->command);  // carried out as the menu item's request is
+      return true;
+    }
   }
   // Fullscreen: the pointer at the top edge shows the menu strip, moving away hides it.
   if (view.host == nullptr && host.app.settings.fullscreen && event.type == SDL_MOUSEMOTION) {

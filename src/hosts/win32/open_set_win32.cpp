@@ -5,11 +5,14 @@
 #include <shellapi.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/win32/host_window_win32.h"
 #include "platform/utf8_path.h"
 #include "hosts/sdl/sdl_host.h"
+#include "ui/menus/command_table.h"
+#include "ui/menus/commands.h"
 #include "ui/romsets/open_set.h"
 
 namespace {
@@ -39,7 +42,7 @@ std::filesystem::path choose_archive(const SdlHost& host, HWND owner) {
 void add_open_items(Win32MenuView& view) {
   HMENU menu = file_menu(view);
   if (menu == nullptr) return;
-  InsertMenuW(menu, 0, MF_BYPOSITION | MF_STRING, kOpenSetItem, L"열기...\tCtrl+O");
+  InsertMenuW(menu, 0, MF_BYPOSITION | MF_STRING, kOpenSetItem, utf8_to_utf16(find_command(kOpenSetItem)->label).c_str());
   InsertMenuW(menu, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
   if (view.open_event == 0) view.open_event = SDL_RegisterEvents(1);
 }
@@ -81,23 +84,19 @@ void take_dropped_file(Win32MenuView& view, HDROP drop) {
   DragFinish(drop);
 }
 
+void SdlHost::choose_rom_set() {
+  const std::filesystem::path chosen = choose_archive(*this, dialog_owner(*this));
+  if (!chosen.empty()) open_rom_archive(app, chosen);
+}
+
 bool run_open_request(SdlHost& host, const SDL_Event& event) {
   if (host.app.menu == nullptr || win32_view(host) == nullptr) return false;
   Win32MenuView& view = *win32_view(host);
   if (view.open_event == 0 || event.type != view.open_event) return false;
   const int id = event.user.code;
-  if (id == kOpenSetItem) {
-    const std::filesystem::path chosen = choose_archive(host, dialog_owner(host));
-    if (!chosen.empty()) open_rom_archive(host.app, chosen);
-  } else if (id == kDroppedSetId) {
-    if (!view.dropped.empty()) open_rom_archive(host.app, view.dropped);
-    view.dropped.clear();
-  } else if (const int index = recent_set_index(id);
-             index >= 0 && static_cast<size_t>(index) < host.app.settings.recent_sets.size()) {
-    // A copy: opening it reorders the list.
-    const std::string path = host.app.settings.recent_sets[static_cast<size_t>(index)];
-    open_rom_archive(host.app, path_from_utf8(path));
-  }
+  if (id == kDroppedSetId) host.app.dropped_set = std::exchange(view.dropped, {});
+  // The same dispatch as every command (a replay refuses another set).
+  dispatch_command(host.app, id);
   focus_game_window(host);
   return true;
 }

@@ -8,16 +8,6 @@
 
 namespace {
 
-// SDL keycodes of the hot keys (SDLK_F1 is 0x4000003A; the rest are their ASCII codes).
-constexpr int32_t kF(int n) { return 0x4000003A + n - 1; }
-
-constexpr HotKey kHotKeys[] = {
-    {'p', "P", "일시정지"},          {'m', "M", "사운드"},           {kF(2), "F2", "리셋"},
-    {kF(5), "F5", "상태 저장"},      {kF(6), "F6", "슬롯 선택"},     {kF(7), "F7", "상태 불러오기"},
-    {kF(8), "F8", "프레임 진행"},    {kF(11), "F11", "전체화면"},    {kF(12), "F12", "스크린샷"},
-    {'\t', "Tab", "빨리 감기"},      {'\b', "Backspace", "되감기"},  {27, "Esc", "종료"},
-};
-
 constexpr int kVkReturn = 0x0D;
 
 // The key's name as its input's button shows it (the text before the pad bindings).
@@ -27,13 +17,6 @@ std::string key_name_of(const KeyConfigState& window, int input) {
 }
 
 }  // namespace
-
-const HotKey* find_hot_key(int32_t keycode) {
-  for (const HotKey& hot : kHotKeys) {
-    if (hot.keycode == keycode) return &hot;
-  }
-  return nullptr;
-}
 
 int input_with_key(const InputConfig& config, int input, int32_t keycode) {
   for (int k = 0; k < kLogicalInputCount; ++k) {
@@ -48,7 +31,7 @@ std::string key_taken_text(const std::string& key_name, int other_input) {
 }
 
 std::string hot_key_text(const HotKey& hot_key) {
-  return std::string(hot_key.name) + " 키는 단축키 (" + hot_key.action + ")입니다. 다른 키를 누르세요 (Esc=취소)";
+  return std::string(hot_key.name) + " 키는 단축키 (" + hot_key.help + ")입니다. 다른 키를 누르세요 (Esc=취소)";
 }
 
 void offer_captured_key(App& app, KeyConfigState& window, int input, int32_t keycode) {

@@ -13,6 +13,16 @@ void act_load_slot(App& app, const Command& command);
 void act_select_slot(App& app, const Command& command);
 void act_fast_forward(App& app, const Command& command);
 void act_frame_advance(App& app, const Command& command);
+// What only a hot key does: Esc, and the slot keys F5, F6 and F7 on the current slot.
+void act_escape(App& app, const Command& command);
+void act_save_current_slot(App& app, const Command& command);
+void act_next_slot(App& app, const Command& command);
+void act_load_current_slot(App& app, const Command& command);
+// Another ROM set: the program's chooser or file dialog, a recent set (the row's value is its
+// number, 0 = newest), the file dropped onto the window (App::dropped_set).
+void act_open_set(App& app, const Command& command);
+void act_open_recent_set(App& app, const Command& command);
+void act_open_dropped_set(App& app, const Command& command);
 // "설정" menu: the value of the row becomes the scale, renderer, filter, scanlines or release.
 void act_scale(App& app, const Command& command);
 void act_fullscreen(App& app, const Command& command);

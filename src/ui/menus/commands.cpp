@@ -1,6 +1,9 @@
 #include "ui/menus/commands.h"
 
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/run/app_state.h"
 #include "ui/run/board_truth.h"
@@ -12,7 +15,11 @@
 #include "session/session.h"
 #include "ui/run/host.h"
 #include "ui/playback/playback.h"
+#include "ui/romsets/open_set.h"
 #include "ui/romsets/rom_mode.h"
+#include "ui/keys/hot_keys.h"
+#include "ui/playback/state_slots.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -58,6 +65,33 @@ void act_save_slot(App& app, const Command& command) { save_state_slot(app, comm
 void act_load_slot(App& app, const Command& command) { load_state_slot(app, command.value); }
 void act_select_slot(App& app, const Command& command) { select_state_slot(app, command.value); }
 
+void act_escape(App& app, const Command&) {
+  if (app.settings.fullscreen) {
+    leave_fullscreen(app);
+  } else {
+    app.running = false;
+  }
+}
+
+void act_save_current_slot(App& app, const Command&) { save_state_slot(app, app.settings.playback.slot); }
+void act_next_slot(App& app, const Command&) { select_state_slot(app, next_slot(app.settings.playback.slot)); }
+void act_load_current_slot(App& app, const Command&) { load_state_slot(app, app.settings.playback.slot); }
+
+void act_open_set(App& app, const Command&) { app.host->choose_rom_set(); }
+
+void act_open_recent_set(App& app, const Command& command) {
+  const std::vector<std::string>& recent = app.settings.recent_sets;
+  const auto index = static_cast<size_t>(command.value);
+  if (index >= recent.size()) return;
+  const std::string path = recent[index];  // a copy: opening it reorders the list
+  open_rom_archive(app, path_from_utf8(path));
+}
+
+void act_open_dropped_set(App& app, const Command&) {
+  const std::filesystem::path path = std::exchange(app.dropped_set, {});
+  if (!path.empty()) open_rom_archive(app, path);
+}
+
 void act_fast_forward(App& app, const Command&) {
   app.playback.fast_forward_on = !app.playback.fast_forward_on;
 }
@@ -102,7 +136,7 @@ void act_about(App& app, const Command&) {
 }
 
 void act_keys_help(App& app, const Command&) {
-  app.host->show_message("키 안내", kKeysHelpText, MessageStyle::Information);
+  app.host->show_message("키 안내", keys_help_text(), MessageStyle::Information);
 }
 
 void dispatch_command(App& app, int32_t id) {

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "ui/menus/menu_ids.h"
+
 struct App;
 
-// Ids of the file menu's own items (outside the shared command range), the same in every host.
-inline constexpr int kOpenSetItem = 1990;         // 열기...
-inline constexpr int kRecentSetItemFirst = 1991;  // the recent sets, newest first
+// Ids of the file menu's own items, the same in every host.
+inline constexpr int kOpenSetItem = cmd::kOpenSet;               // 열기...
+inline constexpr int kRecentSetItemFirst = cmd::kRecentSetFirst;  // the recent sets, newest first
 
 // Loads the archive (as the release running now, else the other one). On success the board
 // restarts with it, its folder becomes the ROM folder, the DIP switches and cheats are applied

@@ -31,6 +31,7 @@ struct App {
   Release loaded_release = Release::New;
   std::filesystem::path exe_dir;
   std::filesystem::path roms_dir;
+  std::filesystem::path dropped_set;  // an archive dropped onto the window, for cmd::kDroppedSet
   std::filesystem::path screenshots_folder;  // "screenshots" beside the program, or the user's pictures folder
   Settings settings;
   MenuState* menu = nullptr;

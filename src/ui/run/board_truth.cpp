@@ -4,6 +4,7 @@
 #include "board/board.h"
 #include "session/session.h"
 #include "ui/run/app_state.h"
+#include "ui/menus/command_table.h"
 #include "ui/menus/commands.h"
 #include "ui/run/actions.h"
 #include "ui/menus/menu_ids.h"
@@ -21,11 +22,8 @@ bool follow_board_dips(App& app) {
 }
 
 bool command_changes_the_board(int id) {
-  const bool state_load = id >= cmd::kStateLoadFirst && id < cmd::kStateLoadFirst + 10;
-  const bool cheats = id >= cmd::kCheatsEnabled && id < cmd::cheat_selection_id(kCheatSelectionCount, 0);
-  const bool dips = id == cmd::kDipDefaults || (id >= cmd::kDipFirst && id < cmd::dip_first_id(kDipSettingCount));
-  const bool rom_set = id == cmd::kRomNew || id == cmd::kRomOld || id == cmd::kRomReload;
-  return id == cmd::kReset || state_load || cheats || dips || rom_set;
+  const Command* command = find_command(id);
+  return command != nullptr && command->guard == ReplayGuard::refused;
 }
 
 bool refused_while_replaying(App& app, int id) {

@@ -10,8 +10,8 @@ struct App;
 // check marks follow. True when they differed.
 bool follow_board_dips(App& app);
 
-// Whether a menu command changes what the board receives or holds: reset, the DIP switches,
-// cheats, a state load, another ROM set.
+// Whether a command changes what the board receives or holds: reset, the DIP switches, cheats,
+// a state load, another ROM set (the rows the command table marks ReplayGuard::refused).
 bool command_changes_the_board(int id);
 
 // While a replay plays, a command that changes the board is refused with a notice (true).

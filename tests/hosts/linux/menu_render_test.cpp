@@ -16,6 +16,7 @@
 #include "ui/menus/commands.h"
 #include "ui/text/english_fallback.h"
 #include "game/input_config.h"
+#include "ui/keys/hot_keys.h"
 #include "ui/keys/key_config.h"
 #include "ui/menus/menu_state.h"
 
@@ -283,7 +284,8 @@ std::vector<std::string> every_shown_text(const std::vector<MenuEntry>& tree) {
                                  "전체 기본값", "패드 설정 지우기", "패드 다시 검색", "닫기",
                                  "확인", "J1 H0↑ H0↓ H0← H0→", "게임패드: 인식된 장치 없음",
                                  "키보드/게임패드 설정을 기본값으로 복원했습니다.", "열기...\tCtrl+O",
-                                 "ROM 세트 열기", "열기", "취소", "이 폴더를 읽을 수 없습니다"};
+                                 "ROM 세트 열기", "열기", "취소", "이 폴더를 읽을 수 없습니다",
+                                 keys_help_text()};
   for (const LogicalInputInfo& input : kLogicalInputs) texts.push_back(input.label);
   std::vector<const std::vector<MenuEntry>*> pending{&tree};
   while (!pending.empty()) {
