@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "ui/run/actions.h"
 #include "ui/menus/menu_ids.h"
 #include "support/game_rows.h"
+#include "ui/keys/hot_keys.h"
+#include "support/rom_set_writer.h"
 
 namespace {
 
@@ -157,6 +160,56 @@ TEST_F(BoardTruth, AReplayRefusesWhatWouldChangeTheBoardAndEndsWithItsVerdict) {
   EXPECT_FALSE(session_->replaying());
   EXPECT_EQ(err, "Replay finished: 130 of 130 frames, 2 checks matched\n");
   EXPECT_EQ(english_fallback(newest_notice()), "Replay finished: 130/130 frames, checks 2 matched");
+}
+
+// Every way of opening another ROM set (열기... and its Ctrl+O, a recent set, a dropped archive)
+// is refused while a replay plays, as the ROM mode items are; once the replay has ended the same
+// commands open the set.
+TEST_F(BoardTruth, AReplayRefusesAnotherRomSetHoweverItIsOpened) {
+  const std::filesystem::path archive = dir_ / "other" / "vtrndk.zip";
+  std::filesystem::create_directories(archive.parent_path());
+  write_rom_set_zip(archive, Release::New);
+
+  struct Case {
+    const char* name;
+    int id;
+    bool chooser;  // the command opens the program's chooser (else it loads the archive itself)
+  };
+  const std::vector<Case> cases = {
+      {"열기...", cmd::kOpenSet, true},
+      {"Ctrl+O", hot_key(HotKeyId::open_set).command, true},
+      {"the newest recent set", cmd::kRecentSetFirst, false},
+      {"an archive dropped onto the window", cmd::kDroppedSet, false},
+  };
+  for (const Case& c : cases) {
+    // Recorded on the set now loaded (an earlier case opened another one).
+    session_->start_recording();
+    frames(10);
+    session_->stop_recording();
+    std::string error;
+    ASSERT_TRUE(session_->start_replay(session_->recorded(), error)) << c.name << ": " << error;
+    frames(2);
+    app_.roms_dir = dir_.path;
+    app_.settings.recent_sets = {archive.string()};
+    app_.dropped_set = archive;
+    app_.notices.clear();
+    host_.rom_set_choosers_opened = 0;
+    EXPECT_TRUE(command_changes_the_board(c.id)) << c.name;
+    dispatch_command(app_, c.id);
+    EXPECT_TRUE(session_->replaying()) << c.name << " ended the replay";
+    EXPECT_EQ(newest_notice(), kNoticeNotWhileReplaying) << c.name;
+    EXPECT_EQ(host_.rom_set_choosers_opened, 0) << c.name;
+    EXPECT_EQ(app_.roms_dir, dir_.path) << c.name << " opened the set";
+
+    frames(20);  // to the replay's end
+    ASSERT_FALSE(session_->replaying()) << c.name;
+    dispatch_command(app_, c.id);
+    if (c.chooser) {
+      EXPECT_EQ(host_.rom_set_choosers_opened, 1) << c.name << " after the replay";
+    } else {
+      EXPECT_EQ(app_.roms_dir, archive.parent_path()) << c.name << " after the replay";
+    }
+  }
 }
 
 TEST_F(BoardTruth, FastForwardToggleHasItsCheckMark) {

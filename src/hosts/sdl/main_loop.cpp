@@ -53,11 +53,10 @@ bool is_recreation_echo(SdlHost& host, SDL_Keycode key) {
 // menu item of the same command does.
 void handle_key(SdlHost& host, const SDL_KeyboardEvent& key) {
   if (is_recreation_echo(host, key.keysym.sym)) return;
-  const HotKey* hot =
-      hot_key_for_press(key.keysym.sym, (key.keysym.mod & KMOD_ALT) != 0, (key.keysym.mod & KMOD_CTRL) != 0);
-  if (hot == nullptr || hot->use != HotKeyUse::press) return;
   // A key the player gave to a game input is that input only (Esc always leaves).
-  if (!hot->over_game_inputs && key_is_game_input(host.app.settings.input, key.keysym.sym)) return;
+  const HotKey* hot = pressed_hot_key(host.app.settings.input, key.keysym.sym, (key.keysym.mod & KMOD_ALT) != 0,
+                                      (key.keysym.mod & KMOD_CTRL) != 0);
+  if (hot == nullptr) return;
   dispatch_command(host.app, hot->command);
   if (hot->recreates_window) note_recreating_key(host, key.keysym.sym);
 }

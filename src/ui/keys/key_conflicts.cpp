@@ -79,3 +79,10 @@ bool answer_taken_key(App& app, KeyConfigState& window, int virtual_key, int32_t
 bool key_is_game_input(const InputConfig& config, int32_t keycode) {
   return input_with_key(config, -1, keycode) >= 0;
 }
+
+const HotKey* pressed_hot_key(const InputConfig& config, int32_t keycode, bool alt_held, bool ctrl_held) {
+  const HotKey* hot = hot_key_for_press(keycode, alt_held, ctrl_held);
+  if (hot == nullptr || hot->use != HotKeyUse::press) return nullptr;
+  if (!hot->over_game_inputs && key_is_game_input(config, keycode)) return nullptr;
+  return hot;
+}

@@ -30,3 +30,6 @@ bool answer_taken_key(App& app, KeyConfigState& window, int virtual_key, int32_t
 
 // True when keycode is bound to a game input (its hot key does not fire then).
 bool key_is_game_input(const InputConfig& config, int32_t keycode);
+// The hot key a key press gives with these inputs' keys: null when it is none, is held rather
+// than pressed, or its key is a game input's (Esc and Ctrl+O fire even then).
+const HotKey* pressed_hot_key(const InputConfig& config, int32_t keycode, bool alt_held, bool ctrl_held);
