@@ -26,7 +26,6 @@ class MenuFixture : public ::testing::Test {
     board_->power_on();
     session_ = std::make_unique<Session>(*board_, RomSetIdentity{});
     app_.session = session_.get();
-    app_.board = board_.get();
     app_.running = true;
     app_.exe_dir = dir_.path;
     app_.roms_dir = dir_.path;

@@ -21,6 +21,7 @@
 #include "support/game_rows.h"
 #include "ui/keys/hot_keys.h"
 #include "support/rom_set_writer.h"
+#include "ui/run/frame_step.h"
 
 namespace {
 

@@ -205,7 +205,6 @@ TEST_F(Commands, UnknownIdsDoNothing) {
 }
 
 TEST_F(Commands, WithoutBoardOnlyTheSettingsChange) {
-  app_.board = nullptr;
   app_.session = nullptr;
   app_.settings.cheats_enabled = true;
   dispatch_command(app_, dip_item("vtrn_lives", "Free Play"));

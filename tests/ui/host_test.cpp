@@ -8,6 +8,7 @@
 #include "ui/menus/commands.h"
 #include "ui/keys/key_config.h"
 #include "ui/menus/menu_ids.h"
+#include "ui/run/frame_step.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "ui/menus/menu_ids.h"
 #include "ui/run/board_truth.h"
 #include "ui/text/english_fallback.h"
+#include "ui/run/frame_step.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "hosts/sdl/shell.h"
 #include "ui/presentation/picture.h"
 #include "hosts/sdl/video.h"
+#include "session/session.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void gl_present(SdlHost& host) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 
-  extract_picture(host.app.board->frame_buffer, host.video.picture);
+  extract_picture(host.app.session->board().frame_buffer, host.video.picture);
   uint8_t* out = host.video.upload;
   for (uint32_t c : host.video.picture.pixels) {
     *out++ = static_cast<uint8_t>(c >> 16);

@@ -30,6 +30,8 @@
 #include "platform/utf8_path.h"
 #include "ui/menus/menu_state.h"
 #include "ui/romsets/open_set.h"
+#include "ui/run/status.h"
+#include "ui/run/frame_step.h"
 
 namespace {
 
@@ -188,7 +190,7 @@ void run_loop(SdlHost& host, const PacingClock& clock) {
     if (!held) run_playback_step(host.app);
     // A frame that queued no sound (paused, fast-forward, rewind, sound off) is a break on purpose.
     if (host.audio.rate.frames == blocks_before) request_audio_prime(host.audio.rate);
-    if (tracing_inputs) trace_inputs(*host.app.board, traced_inputs);
+    if (tracing_inputs) trace_inputs(host.app.session->board(), traced_inputs);
     if (host.app.screenshot_message_until != 0 && monotonic_now_ns() >= host.app.screenshot_message_until) {
       update_window_title(host.app);
       host.app.screenshot_message_until = 0;
@@ -225,7 +227,6 @@ void shut_down(SdlHost& host) {
   teardown_video(host);
   destroy_menu_bar(host);
   SDL_Quit();
-  host.app.board = nullptr;
   host.app.session = nullptr;
 }
 
@@ -242,7 +243,6 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
   auto owned = std::make_unique<SdlHost>(*run);
   SdlHost& host = *owned;
   host.app.session = &session;
-  host.app.board = &session.board();
   host.app.exe_dir = exe_dir;
   host.app.roms_dir = roms_dir;
   const UserFileLocations files = user_file_locations(exe_dir, current_user_file_environment());

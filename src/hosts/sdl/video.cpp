@@ -11,6 +11,8 @@
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/shell.h"
 #include "ui/presentation/picture.h"
+#include "session/session.h"
+#include "ui/run/status.h"
 
 namespace {
 
@@ -115,7 +117,7 @@ void teardown_video(SdlHost& host) {
 }
 
 void present_frame(SdlHost& host) {
-  if (host.video.window == nullptr || host.app.board == nullptr) return;
+  if (host.video.window == nullptr || host.app.session == nullptr) return;
   if (host.video.gl_active) {
     gl_present(host);
   } else {

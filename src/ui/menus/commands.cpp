@@ -20,6 +20,7 @@
 #include "ui/keys/hot_keys.h"
 #include "ui/playback/state_slots.h"
 #include "platform/utf8_path.h"
+#include "ui/run/status.h"
 
 namespace {
 

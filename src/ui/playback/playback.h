@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/run/actions.h"
 #include "ui/playback/playback_state.h"
 
 struct App;
-struct FrameOutput;
 
 // Sets up the ring, run-ahead and the ROM identity, then starts recording into record_path and/or
 // replaying replay_path (either may be empty). False with a message on standard error when the
@@ -29,12 +27,4 @@ void configure_rewind(App& app);
 void save_state_slot(App& app, int slot);
 void load_state_slot(App& app, int slot);
 void select_state_slot(App& app, int slot);
-// The title's status words: fast-forward, rewind, recording, replay and the notice.
-std::string playback_title_suffix(const App& app, int64_t now_ns);
 
-// Reports the end of a replay (step is the step that ended it): a notice, and a line on standard
-// error with the frames played and the checks matched, or where it stopped differing.
-void report_replay_end(App& app, const FrameOutput& step);
-
-// One step of the main loop: rewinds, advances a frame, replays, fast-forwards or plays one frame.
-void run_playback_step(App& app);

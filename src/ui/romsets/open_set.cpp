@@ -7,8 +7,9 @@
 #include "game/set_loading.h"
 #include "platform/utf8_path.h"
 #include "ui/playback/playback.h"
-#include "ui/run/actions.h"
 #include "ui/run/app_state.h"
+#include "session/session.h"
+#include "ui/run/status.h"
 
 void remember_recent_set(std::vector<std::string>& recent, const std::string& path) {
   // A line break would end the settings line the path is kept in.

@@ -8,8 +8,8 @@
 #include "platform/utf8_path.h"
 #include "romset/rom_set.h"
 #include "ui/playback/playback.h"
-#include "ui/run/actions.h"
 #include "ui/run/app_state.h"
+#include "ui/run/status.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Pause, sound, fullscreen, renderer, reset, the per-frame step, notices and screenshots.
+// Pause, sound, fullscreen, renderer, reset and screenshots.
 #include "ui/run/actions.h"
 
 #include <cstdio>
@@ -12,18 +12,14 @@
 #include "session/session.h"
 #include "ui/run/app_state.h"
 #include "ui/run/board_truth.h"
+#include "ui/run/status.h"
 #include "game/cheats.h"
-#include "game/set_loading.h"
 #include "ui/menus/menu_ids.h"
 #include "ui/menus/commands.h"
 #include "ui/presentation/picture.h"
-#include "ui/playback/playback.h"
 #include "ui/presentation/png_writer.h"
-#include "ui/run/window_title.h"
 
 namespace {
-
-constexpr int64_t kStatusNoticeNs = 2'000'000'000;
 
 // Sets the fullscreen flag and re-creates the output; on failure restores the previous mode.
 void set_fullscreen(App& app, bool fullscreen) {
@@ -37,40 +33,6 @@ void set_fullscreen(App& app, bool fullscreen) {
 }
 
 }  // namespace
-
-std::string current_window_title(const App& app) {
-  const int64_t now = monotonic_now_ns();
-  return window_title_text(app.loaded_release, app.paused, now, app.screenshot_message_until) +
-         playback_title_suffix(app, now);
-}
-
-void update_window_title(App& app) { app.host->set_title(current_window_title(app)); }
-
-void refresh_window_title(App& app) {
-  const std::string title = current_window_title(app);
-  if (title == app.playback.last_title) return;
-  app.playback.last_title = title;
-  update_window_title(app);
-}
-
-void show_notice(App& app, std::string_view text, NoticeKind kind) {
-  const int64_t now = monotonic_now_ns();
-  app.notices.post(text, now);
-  if (kind == NoticeKind::brief) return;
-  app.playback.notice = std::string(text);
-  app.playback.notice_until = now + kStatusNoticeNs;
-  if (kind == NoticeKind::failure) std::fprintf(stderr, "%s\n", app.playback.notice.c_str());
-  refresh_window_title(app);
-}
-
-void show_error(App& app, const std::string& caption, const std::string& text) {
-  app.host->show_message(caption, text, MessageStyle::Error);
-}
-
-void show_set_failure(App& app, const SetFailure& failure) {
-  std::fprintf(stderr, "%s\n", failure.log_line.c_str());
-  show_error(app, failure.caption, failure.text);
-}
 
 void toggle_pause(App& app) {
   app.paused = !app.paused;
@@ -116,25 +78,9 @@ void front_end_reset(App& app) {
   show_notice(app, kNoticeReset);
 }
 
-void emulate_frame(App& app, FrameMode mode) {
-  Session& session = *app.session;
-  CheatWrites cheats;
-  const std::size_t cheat_count = app.settings.cheats_enabled ? cheat_writes(app.settings, cheats) : 0;
-  const FrameInput input{app.inputs.p1, app.inputs.p2, app.inputs.system,
-                         std::span<const WorkRamWrite>(cheats.data(), cheat_count)};
-  const bool replaying = session.replaying();
-  const FrameOutput step = session.step(input, mode);
-  if (replaying && step.result != StepResult::ran) {
-    report_replay_end(app, step);
-    return;
-  }
-  if (replaying) follow_board_dips(app);  // the recorded DIP changes show in the menu
-  if (mode == FrameMode::normal && app.settings.sound_enabled) app.host->queue_audio();
-}
-
 void save_screenshot(App& app) {
   auto picture = std::make_unique<Picture>();
-  if (app.board != nullptr) extract_picture(app.board->frame_buffer, *picture);
+  if (app.session != nullptr) extract_picture(app.session->board().frame_buffer, *picture);
   const std::tm local = local_time_of(std::time(nullptr));
   std::filesystem::path written;
   std::string error;

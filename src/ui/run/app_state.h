@@ -13,15 +13,14 @@
 #include "ui/playback/playback_state.h"
 #include "ui/settings/settings.h"
 
-struct Board;
 class Host;
 class Session;
 struct MenuState;  // the menu bar and dialogs; defined and owned by the menu code
 
 struct App {
-  // The board is read here and changed only through the session.
+  // The session holds the board: it is read through session->board() and changed only through
+  // the session.
   Session* session = nullptr;
-  const Board* board = nullptr;
   Host* host = nullptr;
   PlayerInputs inputs;  // what the player's keys and pads give the board this frame
   bool running = false;

@@ -9,6 +9,7 @@
 #include "ui/run/actions.h"
 #include "ui/menus/menu_ids.h"
 #include "ui/menus/menu_state.h"
+#include "ui/run/status.h"
 
 bool follow_board_dips(App& app) {
   if (app.session == nullptr) return false;

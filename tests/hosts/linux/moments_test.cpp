@@ -15,6 +15,7 @@
 #include "support/fake_host.h"
 #include "support/temp_dir.h"
 #include "support/game_rows.h"
+#include "ui/run/frame_step.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ class Moments : public ::testing::Test {
     session_ = std::make_unique<Session>(*board_, RomSetIdentity{});
     app_ = std::make_unique<App>();
     app_->session = session_.get();
-    app_->board = board_.get();
     app_->exe_dir = dir_.path;
     app_->roms_dir = dir_.path;
     app_->settings.path = dir_ / "vtrnk.ini";

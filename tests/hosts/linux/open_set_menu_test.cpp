@@ -47,7 +47,6 @@ class OpenSetMenu : public ::testing::Test {
     ASSERT_TRUE(load_rom_set(*board_, newer_, Release::New, error)) << error;
     session_ = std::make_unique<Session>(*board_, rom_set_identity(*board_, Release::New));
     app_.session = session_.get();
-    app_.board = board_.get();
     app_.roms_dir = dir_.path;
     app_.settings.path = dir_ / "vtrnk.ini";
     open_view(korean_font_candidates());
