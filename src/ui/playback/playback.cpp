@@ -109,8 +109,6 @@ void finish_recording(App& app) {
   }
 }
 
-}
-
 void save_state_slot(App& app, int slot) {
   PlaybackState& p = app.playback;
   app.session->save_state(true, p.state_buffer);

@@ -9,6 +9,7 @@
 #include "ui/playback/playback.h"
 #include "ui/run/app_state.h"
 #include "session/session.h"
+#include "ui/run/host.h"
 #include "ui/run/status.h"
 
 void remember_recent_set(std::vector<std::string>& recent, const std::string& path) {

@@ -9,6 +9,7 @@
 #include "romset/rom_set.h"
 #include "ui/playback/playback.h"
 #include "ui/run/app_state.h"
+#include "ui/run/host.h"
 #include "ui/run/status.h"
 
 namespace {
