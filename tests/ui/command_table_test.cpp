@@ -96,7 +96,7 @@ TEST_F(CommandRows, EachChoiceChecksItsOwnRowAndNoOtherOfItsSetting) {
   int tried = 0;
   for (const Command& c : command_table()) {
     if (!is_choice(c.setting)) continue;
-    dispatch_command(app_, c.id);
+    dispatch_command(play_, c.id);
     ++tried;
     for (const Command& other : command_table()) {
       if (!same_setting(other, c)) continue;
@@ -111,11 +111,11 @@ TEST_F(CommandRows, EachToggleFlipsItsCheckMarkAndBack) {
   int tried = 0;
   for (const Command& c : command_table()) {
     if (!is_plain_toggle(c.setting)) continue;
-    refresh_menu_checks(app_);
+    refresh_menu_checks(play_);
     const bool before = menu_.checks.checked(c.id);
-    dispatch_command(app_, c.id);
+    dispatch_command(play_, c.id);
     EXPECT_EQ(menu_.checks.checked(c.id), !before) << c.id;
-    dispatch_command(app_, c.id);
+    dispatch_command(play_, c.id);
     EXPECT_EQ(menu_.checks.checked(c.id), before) << c.id;
     ++tried;
   }

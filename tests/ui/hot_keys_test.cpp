@@ -86,36 +86,36 @@ class HotKeyDispatch : public MenuFixture {};
 
 // A hot key acts as its menu item does, and a replay refuses those that would change the board.
 TEST_F(HotKeyDispatch, PressesGoThroughTheCommandDispatchAndItsReplayGuard) {
-  app_.settings.sound_enabled = false;
-  dispatch_command(app_, hot_key(HotKeyId::pause).command);
-  EXPECT_TRUE(app_.paused);
+  play_.settings.sound_enabled = false;
+  dispatch_command(play_, hot_key(HotKeyId::pause).command);
+  EXPECT_TRUE(play_.paused);
   EXPECT_TRUE(menu_.checks.checked(cmd::kPause)) << "the check mark follows a hot key";
-  dispatch_command(app_, hot_key(HotKeyId::pause).command);
+  dispatch_command(play_, hot_key(HotKeyId::pause).command);
 
-  dispatch_command(app_, hot_key(HotKeyId::next_slot).command);
-  EXPECT_EQ(app_.settings.playback.slot, 1);
+  dispatch_command(play_, hot_key(HotKeyId::next_slot).command);
+  EXPECT_EQ(play_.settings.playback.slot, 1);
   EXPECT_TRUE(menu_.checks.checked(cmd::kStateSelectFirst + 1));
 
   session_->start_recording();
-  for (int i = 0; i < 5; ++i) emulate_frame(app_, FrameMode::normal);
+  for (int i = 0; i < 5; ++i) emulate_frame(play_, FrameMode::normal);
   session_->stop_recording();
-  dispatch_command(app_, hot_key(HotKeyId::save_state).command);
+  dispatch_command(play_, hot_key(HotKeyId::save_state).command);
   std::string error;
   ASSERT_TRUE(session_->start_replay(session_->recorded(), error)) << error;
   for (const HotKeyId id : {HotKeyId::reset, HotKeyId::load_state, HotKeyId::open_set}) {
     const HotKey& hot = hot_key(id);
-    app_.notices.clear();
-    dispatch_command(app_, hot.command);
-    ASSERT_GT(app_.notices.timed_count, 0) << hot.name;
-    EXPECT_EQ(app_.notices.timed[static_cast<size_t>(app_.notices.timed_count - 1)].text,
+    play_.notices.clear();
+    dispatch_command(play_, hot.command);
+    ASSERT_GT(play_.notices.timed_count, 0) << hot.name;
+    EXPECT_EQ(play_.notices.timed[static_cast<size_t>(play_.notices.timed_count - 1)].text,
               std::string(kNoticeNotWhileReplaying))
         << hot.name;
     EXPECT_TRUE(session_->replaying()) << hot.name;
   }
   EXPECT_EQ(host_.rom_set_choosers_opened, 0);
-  app_.running = true;
-  dispatch_command(app_, hot_key(HotKeyId::escape).command);
-  EXPECT_FALSE(app_.running) << "Esc in a window quits";
+  play_.running = true;
+  dispatch_command(play_, hot_key(HotKeyId::escape).command);
+  EXPECT_FALSE(play_.running) << "Esc in a window quits";
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ void start_chooser(SdlHost& host, ImGuiMenuView& view) {
   c.open_button = shown_text(view, "열기");
   // (The key window's "취소" is a lower-case word inside a sentence in English.)
   c.cancel_button = view.korean_font ? "취소" : "Cancel";
-  show_folder(view, chooser_start_folder(host.app.roms_dir));
+  show_folder(view, chooser_start_folder(host.play.roms_dir));
   c.open = true;
   ImGui::OpenPopup(kChooserId);
 }
@@ -138,7 +138,7 @@ void sync_open_items(std::vector<MenuEntry>& tree, const std::vector<std::string
 }
 
 void SdlHost::choose_rom_set() {
-  if (app.menu == nullptr || imgui_view(*this) == nullptr) return;
+  if (play.menu == nullptr || imgui_view(*this) == nullptr) return;
   ImGuiMenuView& view = *imgui_view(*this);
   if (!view.chooser.open) view.close_menus = true;
   request_set_chooser(view);
@@ -211,7 +211,7 @@ void draw_set_chooser(SdlHost& host, ImGuiMenuView& view) {
 bool run_open_request(SdlHost& host, ImGuiMenuView& view) {
   if (view.open_path.empty()) return false;
   const std::filesystem::path path = std::exchange(view.open_path, {});
-  open_rom_archive(host.app, path);
+  open_rom_archive(host.play, path);
   return true;
 }
 

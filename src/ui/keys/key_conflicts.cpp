@@ -1,7 +1,7 @@
 // Taken keys and hot keys in the key window.
 #include "ui/keys/key_conflicts.h"
 
-#include "ui/run/app_state.h"
+#include "ui/run/play_state.h"
 #include "ui/keys/key_config.h"
 #include "ui/menus/menu_state.h"
 #include "ui/settings/settings.h"
@@ -34,45 +34,45 @@ std::string hot_key_text(const HotKey& hot_key) {
   return std::string(hot_key.name) + " 키는 단축키 (" + hot_key.help + ")입니다. 다른 키를 누르세요 (Esc=취소)";
 }
 
-void offer_captured_key(App& app, KeyConfigState& window, int input, int32_t keycode) {
+void offer_captured_key(Play& play, KeyConfigState& window, int input, int32_t keycode) {
   window.pending_key = 0;
   if (const HotKey* hot = find_hot_key(keycode)) {
     window.status_text = hot_key_text(*hot);
     return;  // the capture goes on
   }
-  const int other = input_with_key(app.settings.input, input, keycode);
+  const int other = input_with_key(play.settings.input, input, keycode);
   if (other >= 0) {
     window.pending_key = keycode;
     window.status_text = key_taken_text(key_name_of(window, other), other);
     return;
   }
-  app.settings.input.keys[input] = keycode;
+  play.settings.input.keys[input] = keycode;
   window.capture_index = -1;
-  app.settings.save();
-  refresh_key_labels(app);
+  play.settings.save();
+  refresh_key_labels(play);
 }
 
-bool answer_taken_key(App& app, KeyConfigState& window, int virtual_key, int32_t keycode_of_press) {
+bool answer_taken_key(Play& play, KeyConfigState& window, int virtual_key, int32_t keycode_of_press) {
   if (window.pending_key == 0 || window.capture_index < 0) return false;
   const int input = window.capture_index;
   const int32_t keycode = window.pending_key;
   window.pending_key = 0;
   if (virtual_key == kVkReturn) {
-    InputConfig& config = app.settings.input;
+    InputConfig& config = play.settings.input;
     const int other = input_with_key(config, input, keycode);
     if (other >= 0) config.keys[other] = config.keys[input];
     config.keys[input] = keycode;
     window.capture_index = -1;
-    app.settings.save();
-    refresh_key_labels(app);
+    play.settings.save();
+    refresh_key_labels(play);
     return true;
   }
   if (virtual_key == kVkEscape) {
     window.capture_index = -1;
-    refresh_key_labels(app);
+    refresh_key_labels(play);
     return true;
   }
-  if (keycode_of_press != 0) offer_captured_key(app, window, input, keycode_of_press);
+  if (keycode_of_press != 0) offer_captured_key(play, window, input, keycode_of_press);
   return true;
 }
 

@@ -9,7 +9,7 @@
 #include "game/input_config.h"
 #include "ui/keys/hot_keys.h"
 
-struct App;
+struct Play;
 struct KeyConfigState;
 
 // The input other than `input` that has keycode, or -1.
@@ -22,11 +22,11 @@ std::string hot_key_text(const HotKey& hot_key);
 // Gives keycode to the capturing input unless it is taken: another input's key waits for Enter
 // (swap) or Esc (cancel) with the window saying whose it is; a hot key is refused with a text
 // and the capture goes on (a key a hot key needs with a modifier, as Enter for Alt+Enter, is free).
-void offer_captured_key(App& app, KeyConfigState& window, int input, int32_t keycode);
+void offer_captured_key(Play& play, KeyConfigState& window, int input, int32_t keycode);
 // A key press while a taken key waits: Enter swaps the two inputs' keys, Esc cancels, any other
 // key (keycode_of_press, 0 for a key that assigns nothing) is offered in its place. True when a
 // taken key was waiting (the press is handled).
-bool answer_taken_key(App& app, KeyConfigState& window, int virtual_key, int32_t keycode_of_press);
+bool answer_taken_key(Play& play, KeyConfigState& window, int virtual_key, int32_t keycode_of_press);
 
 // True when keycode is bound to a game input (its hot key does not fire then).
 bool key_is_game_input(const InputConfig& config, int32_t keycode);

@@ -9,7 +9,7 @@
 #include "board/release.h"
 #include "ui/settings/settings.h"
 
-struct App;
+struct Play;
 
 // The setting (or loop state) a menu item reflects with its check mark.
 enum class Setting : uint8_t {
@@ -36,7 +36,7 @@ enum class Setting : uint8_t {
 struct Command;
 
 // What a command does; it gets its own row for the setting and value.
-using CommandAction = void (*)(App& app, const Command& command);
+using CommandAction = void (*)(Play& play, const Command& command);
 
 // Where a command is given.
 enum class CommandPlace : uint8_t {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-struct App;
+struct Play;
 
 // The text of the "프로그램 정보" box (UTF-8).
 inline constexpr const char* kAboutText =
@@ -11,8 +11,8 @@ inline constexpr const char* kAboutText =
     "SDL 2.0 Software / OpenGL Renderer\n\n\nOrvane System 2 보드 전용 독립 구현";
 
 // Re-reads every check mark from the settings and the loop state.
-void refresh_menu_checks(App& app);
+void refresh_menu_checks(Play& play);
 // Carries out the action of one command id's row (other ids do nothing), then refreshes the
 // check marks: the one way a menu item, a hot key or a dropped file acts. While a replay plays,
 // a row the table marks as changing the board is refused with a notice.
-void dispatch_command(App& app, int32_t id);
+void dispatch_command(Play& play, int32_t id);

@@ -6,20 +6,20 @@
 #include "ui/settings/display_modes.h"
 #include "ui/run/host.h"
 
-struct App;
+struct Play;
 
 // Pauses or resumes emulation.
-void toggle_pause(App& app);
+void toggle_pause(Play& play);
 // Turns sound on or off (dropping queued sound) and saves.
-void toggle_sound(App& app);
+void toggle_sound(Play& play);
 // Switches between window and fullscreen, reverting when the new output cannot be created; saves.
-void toggle_fullscreen(App& app);
+void toggle_fullscreen(Play& play);
 // Esc in fullscreen: back to the window (reverting on failure); saves.
-void leave_fullscreen(App& app);
+void leave_fullscreen(Play& play);
 // Switches to the software or OpenGL renderer, restoring the old one when that fails; saves.
-void switch_renderer(App& app, Renderer renderer);
+void switch_renderer(Play& play, Renderer renderer);
 // The reset button: board reset, dropped sound, DIP switches and cheats again.
-void front_end_reset(App& app);
+void front_end_reset(Play& play);
 // Saves the picture as a PNG file in the screenshots folder ("screenshots" beside the program,
 // or the user's pictures folder for an installed program).
-void save_screenshot(App& app);
+void save_screenshot(Play& play);

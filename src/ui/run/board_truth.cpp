@@ -3,7 +3,7 @@
 
 #include "board/board.h"
 #include "session/session.h"
-#include "ui/run/app_state.h"
+#include "ui/run/play_state.h"
 #include "ui/menus/command_table.h"
 #include "ui/menus/commands.h"
 #include "ui/run/actions.h"
@@ -11,14 +11,14 @@
 #include "ui/menus/menu_state.h"
 #include "ui/run/status.h"
 
-bool follow_board_dips(App& app) {
-  if (app.session == nullptr) return false;
-  const Board& board = app.session->board();
-  if (board.dip_a == app.settings.dip_a && board.dip_b == app.settings.dip_b) return false;
-  app.settings.dip_a = board.dip_a;
-  app.settings.dip_b = board.dip_b;
-  app.settings.save();
-  refresh_menu_checks(app);
+bool follow_board_dips(Play& play) {
+  if (play.session == nullptr) return false;
+  const Board& board = play.session->board();
+  if (board.dip_a == play.settings.dip_a && board.dip_b == play.settings.dip_b) return false;
+  play.settings.dip_a = board.dip_a;
+  play.settings.dip_b = board.dip_b;
+  play.settings.save();
+  refresh_menu_checks(play);
   return true;
 }
 
@@ -27,8 +27,8 @@ bool command_changes_the_board(int id) {
   return command != nullptr && command->guard == ReplayGuard::refused;
 }
 
-bool refused_while_replaying(App& app, int id) {
-  if (app.session == nullptr || !app.session->replaying() || !command_changes_the_board(id)) return false;
-  show_notice(app, kNoticeNotWhileReplaying);
+bool refused_while_replaying(Play& play, int id) {
+  if (play.session == nullptr || !play.session->replaying() || !command_changes_the_board(id)) return false;
+  show_notice(play, kNoticeNotWhileReplaying);
   return true;
 }

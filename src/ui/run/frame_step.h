@@ -5,15 +5,15 @@
 
 #include <cstdint>
 
-struct App;
+struct Play;
 struct FrameOutput;
 enum class FrameMode : uint8_t;
 
 // One step of the main loop: rewinds, advances a frame, replays, fast-forwards or plays one frame.
-void run_playback_step(App& app);
+void run_playback_step(Play& play);
 // One frame through the session with the player's inputs and the cheats; a normal frame's sound is
 // queued when enabled. The end of a replay is reported as a notice.
-void emulate_frame(App& app, FrameMode mode);
+void emulate_frame(Play& play, FrameMode mode);
 // Reports the end of a replay (step is the step that ended it): a notice, and a line on standard
 // error with the frames played and the checks matched, or where it stopped differing.
-void report_replay_end(App& app, const FrameOutput& step);
+void report_replay_end(Play& play, const FrameOutput& step);

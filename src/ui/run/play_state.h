@@ -17,7 +17,7 @@ class Host;
 class Session;
 struct MenuState;  // the menu bar and dialogs; defined and owned by the menu code
 
-struct App {
+struct Play {
   // The session holds the board: it is read through session->board() and changed only through
   // the session.
   Session* session = nullptr;
