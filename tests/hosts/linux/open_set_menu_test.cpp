@@ -26,6 +26,8 @@
 #include "support/temp_dir.h"
 #include "ui/text/english_fallback.h"
 #include "ui/settings/ini_file.h"
+#include "ui/menus/commands.h"
+#include "ui/menus/menu_ids.h"
 #include "ui/menus/menu_state.h"
 
 namespace {
@@ -70,6 +72,11 @@ class OpenSetMenu : public ::testing::Test {
   }
   // One frame of the menu bar and the chooser under the pointer.
   void frame(ImVec2 mouse, bool down) { step_menu_frame(host_, *view_, mouse, down); }
+  // What the main loop does with a chosen item between frames: the command dispatch.
+  void run_pending_command() {
+    const int id = play_.pending_command.exchange(0);
+    if (id != 0) dispatch_command(play_, id);
+  }
   // Keys pressed (and released) between two frames, as the menu's event handling notes them.
   void press(std::initializer_list<SDL_Keycode> keys) {
     for (SDL_Keycode key : keys) view_->pressed.add(key);
@@ -134,10 +141,10 @@ TEST_F(OpenSetMenu, RecentSetsFollowOpenAndOpenWhenChosenByPointerOrNumber) {
   const MenuItemRect* second = drawn("2 신작.zip  (" + a + ")");
   ASSERT_NE(second, nullptr);
   click(centre(*second));
-  EXPECT_EQ(view_->open_path, newer_);
-  EXPECT_EQ(play_.pending_command.load(), 0);
-  ASSERT_TRUE(run_open_request(host_, *view_));
-  EXPECT_FALSE(run_open_request(host_, *view_)) << "one choice opens once";
+  EXPECT_EQ(play_.pending_command.load(), cmd::kRecentSetFirst + 1) << "carried out by the main loop";
+  EXPECT_TRUE(play_.roms_dir != newer_.parent_path()) << "not while the frame is drawn";
+  run_pending_command();
+  EXPECT_EQ(play_.pending_command.load(), 0) << "one choice opens once";
   EXPECT_EQ(play_.settings.recent_sets, (std::vector<std::string>{newer, older}));
   EXPECT_EQ(play_.roms_dir, newer_.parent_path());
   EXPECT_EQ(recent_file_value(1), newer);
@@ -151,8 +158,8 @@ TEST_F(OpenSetMenu, RecentSetsFollowOpenAndOpenWhenChosenByPointerOrNumber) {
   ASSERT_TRUE(any_popup_open());
   press({SDLK_2});
   EXPECT_FALSE(any_popup_open()) << "the menu closes";
-  EXPECT_EQ(view_->open_path, older_);
-  ASSERT_TRUE(run_open_request(host_, *view_));
+  EXPECT_EQ(play_.pending_command.load(), cmd::kRecentSetFirst + 1);
+  run_pending_command();
   EXPECT_EQ(play_.loaded_release, Release::Old);
   EXPECT_EQ(play_.settings.recent_sets, (std::vector<std::string>{older, newer}));
   EXPECT_EQ(recent_file_value(2), newer);
@@ -160,7 +167,6 @@ TEST_F(OpenSetMenu, RecentSetsFollowOpenAndOpenWhenChosenByPointerOrNumber) {
   // A number with no recent set behind it chooses nothing.
   ASSERT_NO_FATAL_FAILURE(open_file_menu());
   press({SDLK_3});
-  EXPECT_TRUE(view_->open_path.empty());
   EXPECT_EQ(play_.pending_command.load(), 0);
 }
 
@@ -171,6 +177,8 @@ TEST_F(OpenSetMenu, OpenItemStartsTheChooserWhichWalksFoldersAndPicksAnArchive) 
   const MenuItemRect* open = drawn("열기...\tCtrl+O");
   ASSERT_NE(open, nullptr);
   click(centre(*open));
+  EXPECT_EQ(play_.pending_command.load(), cmd::kOpenSet);
+  run_pending_command();
   frame(kAway, false);
   ASSERT_TRUE(view_->chooser.open);
   EXPECT_TRUE(any_popup_open()) << "the game waits while the chooser is open, as with a menu";
