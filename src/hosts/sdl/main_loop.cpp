@@ -9,6 +9,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "debug/debugger.h"
 #include "ui/run/actions.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/audio_output.h"
@@ -238,7 +239,8 @@ int run_interactive(Session& session, const std::filesystem::path& exe_dir, cons
 }
 
 int run_interactive_with(Session& session, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
-                         Release release, bool set_locked, const PlaybackFiles& playback_files) {
+                         Release release, bool set_locked, const PlaybackFiles& playback_files,
+                         Debugger* debugger) {
   auto run = std::make_unique<Play>();
   auto owned = std::make_unique<SdlHost>(*run);
   SdlHost& host = *owned;
@@ -256,6 +258,12 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
   host.play.screenshot_message_until = 0;
   host.play.settings.load();
   fit_settings_to_screen(host.play.settings);
+  // Developer mode: from the settings, or for this run from --dev (as --mute does for the sound).
+  host.play.debugger = debugger;
+  if (debugger != nullptr) {
+    if (debugger->print_port()) host.play.settings.developer_mode = true;
+    debugger->set_print_port(host.play.settings.developer_mode);
+  }
   if (session.board().host_mute) host.play.settings.sound_enabled = false;  // --mute
   apply_saved_rom_mode(host.play, set_locked);
   session.set_host_mute(!host.play.settings.sound_enabled);

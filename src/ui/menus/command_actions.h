@@ -33,6 +33,7 @@ void act_release(Play& play, const Command& command);
 void act_reload_release(Play& play, const Command& command);
 void act_rewind(Play& play, const Command& command);
 void act_pause_on_focus_loss(Play& play, const Command& command);
+void act_developer_mode(Play& play, const Command& command);
 void act_run_ahead(Play& play, const Command& command);
 void act_sound(Play& play, const Command& command);
 void act_key_config(Play& play, const Command& command);

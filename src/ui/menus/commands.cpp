@@ -12,6 +12,7 @@
 #include "ui/keys/key_config.h"
 #include "ui/menus/menu_state.h"
 #include "ui/overlay/notices.h"
+#include "debug/debugger.h"
 #include "session/session.h"
 #include "ui/run/host.h"
 #include "ui/playback/playback.h"
@@ -100,6 +101,12 @@ void act_fast_forward(Play& play, const Command&) {
 void act_frame_advance(Play& play, const Command&) {
   if (!play.paused) toggle_pause(play);
   play.playback.frame_advance = true;
+}
+
+void act_developer_mode(Play& play, const Command&) {
+  play.settings.developer_mode = !play.settings.developer_mode;
+  play.settings.save();
+  if (play.debugger != nullptr) play.debugger->set_print_port(play.settings.developer_mode);
 }
 
 void act_scale(Play& play, const Command& command) { set_scale(play, command.value); }

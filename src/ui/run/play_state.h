@@ -13,6 +13,7 @@
 #include "ui/playback/playback_state.h"
 #include "ui/settings/settings.h"
 
+class Debugger;
 class Host;
 class Session;
 struct MenuState;  // the menu bar and dialogs; defined and owned by the menu code
@@ -21,6 +22,7 @@ struct Play {
   // The session holds the board: it is read through session->board() and changed only through
   // the session.
   Session* session = nullptr;
+  Debugger* debugger = nullptr;  // attached to the session: the print port of developer mode
   Host* host = nullptr;
   PlayerInputs inputs;  // what the player's keys and pads give the board this frame
   bool running = false;
