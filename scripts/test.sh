@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: a normal build, then the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the ZIP reader fuzzer.
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows program under
+# Wine, then the fuzzers. VTRN_JOBS caps the parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-JOBS="$(nproc)"
+JOBS="${VTRN_JOBS:-$(nproc)}"
 # Each stage says when it ended, counted from the start, so a slow stage shows in the log.
 stage_done() { echo "== $1 done at $SECONDS s"; }
 
