@@ -28,7 +28,10 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O
   -DVTRN_SANITIZE=ON -DVTRN_BENCH=OFF -DVTRN_Z80_TESTS_DIR="$Z80_TESTS"
 cmake --build build-asan -j"$JOBS"
 stage_done "the sanitizer build"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$JOBS")
+# The sound checks run alone here too: they judge timing against what the machine gave the program,
+# and a parallel run of everything else would take the processors they measure.
+(cd build-asan && export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 &&
+  ctest --output-on-failure -j"$JOBS" -E '^AudioUnderLoad\.' && ctest --output-on-failure -V -R '^AudioUnderLoad\.')
 stage_done "the sanitizer tests"
 
 # The Windows program, cross-built and tested under Wine (uses build/ as the reference).
