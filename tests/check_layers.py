@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks which folder of src/ may use which: the includes of every source file, the file access and
-system conditionals of the layers below the hosts, and what the core and ui libraries link.
+system conditionals of the layers below the hosts, and what the core, game and ui libraries link.
 
-    check_layers.py SRC_DIR [--core-links "LIB;LIB"] [--ui-links "LIB;LIB"]
+    check_layers.py SRC_DIR [--core-links "LIB;LIB"] [--game-links "LIB;LIB"] [--ui-links "LIB;LIB"]
                                                        exit 0 when every rule holds, 1 otherwise
     check_layers.py --self-test                        proves that each rule catches a violation
 
@@ -11,7 +11,7 @@ The layers, each using only those below it (LAYERS below says exactly which fold
     hosts     hosts/cli (command line, headless)   hosts/sdl + one shell (hosts/linux | hosts/win32)
               hosts/libretro (the libretro core)   hosts/main.cpp (the entry file)
     ui        ui/*
-    game      game
+    game      game (this game's tables, the player's game choices, opening a ROM set)
     session   session
     core      cpu, board; romset (may read files through the platform layer)
     platform  platform
@@ -19,7 +19,8 @@ The layers, each using only those below it (LAYERS below says exactly which fold
 Below the hosts nothing includes SDL, Dear ImGui, OpenGL or Windows headers, has code for one
 operating system or opens a file itself (the platform layer does both). Among the hosts a shell
 includes no other shell, only the entry file sees both the command line and the interactive host,
-and the libretro core uses no other host. A file in a folder this script does not know is reported,
+and the libretro core uses no other host and nothing of src/ui (what it shares with the desktop
+programs is in src/game). A file in a folder this script does not know is reported,
 so a new folder gets its rules here.
 """
 import argparse
@@ -31,6 +32,8 @@ import sys
 CORE_LINKS_ALLOWED = {"ZLIB::ZLIB"}
 # The only libraries the ui library may link: the layers below it (no SDL, no ImGui, no OpenGL).
 UI_LINKS_ALLOWED = {"ZLIB::ZLIB", "vtrn_game", "vtrn_session", "vtrn_romset", "vtrn_platform"}
+# The only libraries the game library may link: the session, the ROM set loader and the platform.
+GAME_LINKS_ALLOWED = {"ZLIB::ZLIB", "vtrn_session", "vtrn_romset", "vtrn_platform"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".inc")
@@ -54,6 +57,7 @@ LAYERS = {
 
 BELOW_GAME = {"session", "romset", "board", "cpu", "platform"}
 BELOW_UI = BELOW_GAME | {"game", "ui"}
+BELOW_HOSTS_BUT_UI = BELOW_GAME | {"game"}
 # Which folders each one may include besides its own.
 USES = {
     "platform": set(),
@@ -61,14 +65,13 @@ USES = {
     "board": {"cpu"},
     "romset": {"board", "cpu", "platform"},
     "session": {"board", "cpu"},
-    # The game layer still takes the settings record and the menu ids from src/ui.
-    "game": BELOW_GAME | {"ui"},
+    "game": BELOW_GAME,
     "ui": BELOW_UI,
     "hosts/cli": BELOW_UI,
     "hosts/sdl": BELOW_UI,
     "hosts/linux": BELOW_UI | {"hosts/sdl"},
     "hosts/win32": BELOW_UI | {"hosts/sdl"},
-    "hosts/libretro": BELOW_UI,
+    "hosts/libretro": BELOW_HOSTS_BUT_UI,
     "hosts/main.cpp": BELOW_UI | {"hosts/cli", "hosts/sdl"},
 }
 CORE = {"cpu", "board", "session"}
@@ -147,6 +150,8 @@ def include_problem(layer, header, where):
                     "command line and the interactive host")
         if layer == "hosts/libretro" and target.startswith("hosts/"):
             return f"{where}: {what} includes {header}; it uses no other host"
+        if layer == "hosts/libretro" and target == "ui":
+            return f"{where}: {what} includes {header}; what it shares with the desktop programs is in src/game"
         if layer in BELOW_HOSTS and target.startswith("hosts/"):
             return f"{where}: {what} includes {header}; the hosts are above it (reach them through ui/run/host.h)"
         if target == "hosts/main.cpp":
@@ -237,6 +242,13 @@ SELF_TEST_CASES = [
     ("platform/a.cpp", "#include <SDL.h>\n", "SDL header"),
     # The game layer and ui: no host, no outside library, files through the platform layer.
     ("game/a.cpp", '#include "hosts/sdl/sdl_host.h"\n', "the hosts are above it"),
+    ("game/a.cpp", '#include "ui/settings/settings.h"\n', "ui is above it"),
+    ("game/a.h", '#include "ui/menus/menu_ids.h"\n', "ui is above it"),
+    ("game/a.cpp", '#include "hosts/libretro/core.h"\n', "the hosts are above it"),
+    ("romset/a.cpp", '#include "game/game_options.h"\n', "game is above it"),
+    ("platform/a.cpp", '#include "game/set_loading.h"\n', "game is above it"),
+    ("platform/a.cpp", '#include "session/session.h"\n', "session is above it"),
+    ("game/a.cpp", "#include <windows.h>\n", "Windows header"),
     ("game/a.cpp", "#include <SDL.h>\n", "SDL header"),
     ("game/a.cpp", "#include <fstream>\n", "through the platform layer"),
     ("game/a.cpp", "#ifdef _WIN32\n#endif\n", "code for one operating system"),
@@ -273,6 +285,7 @@ SELF_TEST_CASES = [
     ("hosts/libretro/a.cpp", '#include "hosts/linux/dialog_window.h"\n', "it uses no other host"),
     ("hosts/cli/a.cpp", '#include "hosts/libretro/core.h"\n', "hosts/libretro is above it"),
     ("hosts/libretro/a.cpp", "#include <SDL.h>\n", "SDL header"),
+    ("hosts/libretro/a.cpp", '#include "ui/settings/settings.h"\n', "what it shares with the desktop programs"),
     ("hosts/libretro/a.cpp", "#include <GL/gl.h>\n", "OpenGL header"),
     ("hosts/cli/a.cpp", "#include <SDL.h>\n", "SDL header"),
     ("hosts/sdl/a.cpp", "#include <imgui.h>\n", "Dear ImGui header"),
@@ -294,7 +307,10 @@ SELF_TEST_ALLOWED = [
                      'bool ZipArchive::open(const Path& p) {\n  if (!archive.open(p)) return file->open(p);\n'),
     ("session/a.cpp", '#include "board/board.h"\n#include "session/input_log.h"\n#include <zlib.h>\n'),
     ("platform/file_access_win32.cpp", "#include <windows.h>\n#ifdef _WIN32\n#endif\n  _wfopen(p, L\"rb\");\n"),
-    ("game/a.cpp", '#include "session/session.h"\n#include "romset/rom_set.h"\n#include "platform/clock.h"\n'),
+    ("game/a.cpp", '#include "session/session.h"\n#include "romset/rom_set.h"\n#include "platform/utf8_path.h"\n'
+                   '#include "game/cheats.h"\n#include "board/release.h"\n'),
+    ("ui/a.cpp", '#include "game/game_settings.h"\n'),
+    ("hosts/cli/a.cpp", '#include "game/set_loading.h"\n'),
     ("ui/keys/key_config.cpp", '#include "ui/run/host.h"\n#include "game/input_config.h"\n'
                                '#include "session/session.h"\n#include "platform/clock.h"\n#include <filesystem>\n'),
     ("hosts/cli/console_win32.cpp", '#include "hosts/cli/console.h"\n#include <windows.h>\n#include <io.h>\n'
@@ -324,6 +340,8 @@ def self_test():
         ("ui", "vtrn_game;vtrn_session;vtrn_romset;vtrn_platform;ZLIB::ZLIB", UI_LINKS_ALLOWED, False),
         ("core", "ZLIB::ZLIB;vtrn_platform", CORE_LINKS_ALLOWED, True),
         ("core", "ZLIB::ZLIB", CORE_LINKS_ALLOWED, False),
+        ("game", "vtrn_session;vtrn_ui", GAME_LINKS_ALLOWED, True),
+        ("game", "vtrn_session;vtrn_romset;vtrn_platform", GAME_LINKS_ALLOWED, False),
     ]
     for what, links, allowed, refused in link_cases:
         if bool(check_links(what, links, allowed)) != refused:
@@ -339,6 +357,7 @@ def main():
     parser = argparse.ArgumentParser(description="Checks the layering of src/.")
     parser.add_argument("src", nargs="?", help="the src folder")
     parser.add_argument("--core-links", help="the core library's link libraries, separated by commas or semicolons")
+    parser.add_argument("--game-links", help="the game library's link libraries, separated by commas or semicolons")
     parser.add_argument("--ui-links", help="the ui library's link libraries, separated by commas or semicolons")
     parser.add_argument("--self-test", action="store_true", help="check that every rule catches a violation")
     args = parser.parse_args()
@@ -349,6 +368,8 @@ def main():
     problems = check_tree(args.src)
     if args.core_links is not None:
         problems += check_links("core", args.core_links, CORE_LINKS_ALLOWED)
+    if args.game_links is not None:
+        problems += check_links("game", args.game_links, GAME_LINKS_ALLOWED)
     if args.ui_links is not None:
         problems += check_links("ui", args.ui_links, UI_LINKS_ALLOWED)
     for problem in problems:
