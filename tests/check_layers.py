@@ -12,7 +12,7 @@ The layers, each using only those below it (LAYERS below says exactly which fold
               hosts/libretro (the libretro core)   hosts/main.cpp (the entry file)
     ui        ui/*
     game      game (this game's tables, the player's game choices, opening a ROM set)
-    session   session
+    session   session; debug (the debugger's model: breakpoints, stepping, disassembler, symbols)
     core      cpu, board; romset (may read files through the platform layer)
     platform  platform
 
@@ -45,6 +45,7 @@ LAYERS = {
     "board": "the board",
     "romset": "the ROM set loader",
     "session": "the session",
+    "debug": "the debugger's model",
     "game": "the game layer",
     "ui": "src/ui",
     "hosts/cli": "the command line",
@@ -56,8 +57,8 @@ LAYERS = {
 }
 
 BELOW_GAME = {"session", "romset", "board", "cpu", "platform"}
-BELOW_UI = BELOW_GAME | {"game", "ui"}
-BELOW_HOSTS_BUT_UI = BELOW_GAME | {"game"}
+BELOW_UI = BELOW_GAME | {"game", "debug", "ui"}
+BELOW_HOSTS_BUT_UI = BELOW_GAME | {"game", "debug"}
 # Which folders each one may include besides its own.
 USES = {
     "platform": set(),
@@ -66,6 +67,7 @@ USES = {
     "romset": {"board", "cpu", "platform"},
     "session": {"board", "cpu"},
     "game": BELOW_GAME,
+    "debug": BELOW_GAME,
     "ui": BELOW_UI,
     "hosts/cli": BELOW_UI,
     "hosts/sdl": BELOW_UI,
@@ -75,7 +77,10 @@ USES = {
     "hosts/main.cpp": BELOW_UI | {"hosts/cli", "hosts/sdl"},
 }
 CORE = {"cpu", "board", "session"}
-BELOW_HOSTS = {"platform", "cpu", "board", "romset", "session", "game", "ui"}
+BELOW_HOSTS = {"platform", "cpu", "board", "romset", "session", "debug", "game", "ui"}
+# Below the hosts, those that reach files only through the platform layer (the debugger's console
+# writes its trace file as a stream).
+FILES_THROUGH_PLATFORM = {"romset", "game", "ui"}
 SHELLS = {"hosts/linux", "hosts/win32"}
 INTERACTIVE = {"hosts/sdl"} | SHELLS
 
@@ -163,7 +168,7 @@ def include_problem(layer, header, where):
             return f"{where}: {what} includes the {kind} header {header}; {kind} belongs to other hosts"
     if layer in CORE and (header in CORE_SYSTEM_HEADERS or header.startswith("sys/")):
         return f"{where}: {what} includes {header}; the core does no file or system calls"
-    if layer in BELOW_HOSTS - CORE - {"platform"} and (header in SYSTEM_HEADERS or header.startswith("sys/")):
+    if layer in FILES_THROUGH_PLATFORM and (header in SYSTEM_HEADERS or header.startswith("sys/")):
         return f"{where}: {what} includes {header}; files and the system are reached through the platform layer"
     return None
 
@@ -185,7 +190,8 @@ def check_file(rel, text):
             if SYSTEM_CONDITIONAL.match(line):
                 problems.append(f"{where}: {LAYERS[layer]} has code for one operating system; such code belongs "
                                 "in the platform layer or a host")
-            elif (CORE_FILE_CALLS if layer in CORE else FILE_CALLS).search(strip_comments(line)):
+            elif layer in CORE | FILES_THROUGH_PLATFORM and \
+                    (CORE_FILE_CALLS if layer in CORE else FILE_CALLS).search(strip_comments(line)):
                 problems.append(f"{where}: {LAYERS[layer]} opens, reads or writes a file itself; files are "
                                 "reached through the platform layer")
     return problems
@@ -293,6 +299,16 @@ SELF_TEST_CASES = [
     ("hosts/linux/a.cpp", "#include <commdlg.h>\n", "Windows header"),
     ("hosts/win32/a.cpp", "#include <imgui.h>\n", "Dear ImGui header"),
     ("hosts/main.cpp", "#include <imgui.h>\n", "Dear ImGui header"),
+    # The debugger's model: below the game, the ui and the hosts.
+    ("debug/a.cpp", '#include "ui/settings/settings.h"\n', "ui is above it"),
+    ("debug/a.cpp", '#include "game/cheats.h"\n', "game is above it"),
+    ("debug/a.cpp", '#include "hosts/cli/app.h"\n', "the hosts are above it"),
+    ("debug/a.cpp", "#include <imgui.h>\n", "Dear ImGui header"),
+    ("debug/a.cpp", "#ifdef _WIN32\n#endif\n", "code for one operating system"),
+    ("board/a.cpp", '#include "debug/debugger.h"\n', "debug is above it"),
+    ("session/a.cpp", '#include "debug/debugger.h"\n', "debug is above it"),
+    ("game/a.cpp", '#include "debug/debugger.h"\n', "debug is above it"),
+    ("platform/a.cpp", '#include "debug/debugger.h"\n', "debug is above it"),
     # Every folder has its rules.
     ("tools/a.cpp", "", "a folder the layering check does not know"),
     ("hosts/a.cpp", "", "a folder the layering check does not know"),
@@ -310,7 +326,9 @@ SELF_TEST_ALLOWED = [
     ("game/a.cpp", '#include "session/session.h"\n#include "romset/rom_set.h"\n#include "platform/utf8_path.h"\n'
                    '#include "game/cheats.h"\n#include "board/release.h"\n'),
     ("ui/a.cpp", '#include "game/game_settings.h"\n'),
-    ("hosts/cli/a.cpp", '#include "game/set_loading.h"\n'),
+    ("hosts/cli/a.cpp", '#include "game/set_loading.h"\n#include "debug/console.h"\n'),
+    ("debug/a.cpp", '#include "session/session.h"\n#include "board/board.h"\n#include "platform/read_file.h"\n'
+                    '#include <fstream>\n'),
     ("ui/keys/key_config.cpp", '#include "ui/run/host.h"\n#include "game/input_config.h"\n'
                                '#include "session/session.h"\n#include "platform/clock.h"\n#include <filesystem>\n'),
     ("hosts/cli/console_win32.cpp", '#include "hosts/cli/console.h"\n#include <windows.h>\n#include <io.h>\n'
