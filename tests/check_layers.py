@@ -77,6 +77,8 @@ USES = {
     "hosts/main.cpp": BELOW_UI | {"hosts/cli", "hosts/sdl"},
 }
 CORE = {"cpu", "board", "session"}
+# Headers of the core's own units: only their folder includes them (and the tests of those units).
+CORE_INTERNAL_HEADERS = {"board/board_internal.h": "board", "board/video.h": "board", "cpu/z80_ops.h": "cpu"}
 BELOW_HOSTS = {"platform", "cpu", "board", "romset", "session", "debug", "game", "ui"}
 # Below the hosts, those that reach files only through the platform layer (the debugger's console
 # writes its trace file as a stream).
@@ -147,6 +149,9 @@ def include_problem(layer, header, where):
     """The broken rule of one include in a file of layer, or None."""
     target = layer_of(header) if "/" in header else None
     what = LAYERS[layer]
+    owner = CORE_INTERNAL_HEADERS.get(header)
+    if owner is not None and layer != owner:
+        return f"{where}: {header} is internal to src/{owner}; the board's public header is board/board.h"
     if target is not None and target != layer and target not in USES[layer]:
         if layer in SHELLS and target in SHELLS:
             return f"{where}: {what} includes {header}; a shell includes no other shell"
@@ -299,6 +304,11 @@ SELF_TEST_CASES = [
     ("hosts/linux/a.cpp", "#include <commdlg.h>\n", "Windows header"),
     ("hosts/win32/a.cpp", "#include <imgui.h>\n", "Dear ImGui header"),
     ("hosts/main.cpp", "#include <imgui.h>\n", "Dear ImGui header"),
+    # The core's internal headers stay inside their folder.
+    ("romset/a.cpp", '#include "board/board_internal.h"\n', "internal to src/board"),
+    ("ui/a.cpp", '#include "board/video.h"\n', "internal to src/board"),
+    ("board/a.cpp", '#include "cpu/z80_ops.h"\n', "internal to src/cpu"),
+    ("hosts/libretro/a.cpp", '#include "board/board_internal.h"\n', "internal to src/board"),
     # The debugger's model: below the game, the ui and the hosts.
     ("debug/a.cpp", '#include "ui/settings/settings.h"\n', "ui is above it"),
     ("debug/a.cpp", '#include "game/cheats.h"\n', "game is above it"),
@@ -319,6 +329,8 @@ SELF_TEST_CASES = [
 SELF_TEST_ALLOWED = [
     ("board/a.cpp", "#include <cstdio>\n  std::fprintf(stderr, \"x\");\n"),
     ("board/a.cpp", "#include <zlib.h>\n#include \"cpu/z80.h\"\n  // fopen( in a comment\n"),
+    ("board/a.cpp", '#include "board/board_internal.h"\n#include "board/video.h"\n'),
+    ("cpu/a.cpp", '#include "cpu/z80_ops.h"\n'),
     ("romset/a.cpp", '#include "platform/read_file.h"\n#include "board/release.h"\n#include <filesystem>\n'
                      'bool ZipArchive::open(const Path& p) {\n  if (!archive.open(p)) return file->open(p);\n'),
     ("session/a.cpp", '#include "board/board.h"\n#include "session/input_log.h"\n#include <zlib.h>\n'),
