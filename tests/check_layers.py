@@ -31,7 +31,7 @@ import sys
 # The only libraries the core library may link.
 CORE_LINKS_ALLOWED = {"ZLIB::ZLIB"}
 # The only libraries the ui library may link: the layers below it (no SDL, no ImGui, no OpenGL).
-UI_LINKS_ALLOWED = {"ZLIB::ZLIB", "vtrn_game", "vtrn_session", "vtrn_romset", "vtrn_platform"}
+UI_LINKS_ALLOWED = {"ZLIB::ZLIB", "vtrn_debug", "vtrn_game", "vtrn_session", "vtrn_romset", "vtrn_platform"}
 # The only libraries the game library may link: the session, the ROM set loader and the platform.
 GAME_LINKS_ALLOWED = {"ZLIB::ZLIB", "vtrn_session", "vtrn_romset", "vtrn_platform"}
 
@@ -77,8 +77,13 @@ USES = {
     "hosts/main.cpp": BELOW_UI | {"hosts/cli", "hosts/sdl"},
 }
 CORE = {"cpu", "board", "session"}
-# Headers of the core's own units: only their folder includes them (and the tests of those units).
-CORE_INTERNAL_HEADERS = {"board/board_internal.h": "board", "board/video.h": "board", "cpu/z80_ops.h": "cpu"}
+# Headers of the core's own units: only their folder includes them (and the tests of those units),
+# and the debugger's model, whose viewers show video RAM as the renderer reads it, board/video.h.
+CORE_INTERNAL_HEADERS = {
+    "board/board_internal.h": ("board", {"board"}),
+    "board/video.h": ("board", {"board", "debug"}),
+    "cpu/z80_ops.h": ("cpu", {"cpu"}),
+}
 BELOW_HOSTS = {"platform", "cpu", "board", "romset", "session", "debug", "game", "ui"}
 # Below the hosts, those that reach files only through the platform layer (the debugger's console
 # writes its trace file as a stream).
@@ -149,8 +154,8 @@ def include_problem(layer, header, where):
     """The broken rule of one include in a file of layer, or None."""
     target = layer_of(header) if "/" in header else None
     what = LAYERS[layer]
-    owner = CORE_INTERNAL_HEADERS.get(header)
-    if owner is not None and layer != owner:
+    if header in CORE_INTERNAL_HEADERS and layer not in CORE_INTERNAL_HEADERS[header][1]:
+        owner = CORE_INTERNAL_HEADERS[header][0]
         return f"{where}: {header} is internal to src/{owner}; the board's public header is board/board.h"
     if target is not None and target != layer and target not in USES[layer]:
         if layer in SHELLS and target in SHELLS:
@@ -309,6 +314,8 @@ SELF_TEST_CASES = [
     ("ui/a.cpp", '#include "board/video.h"\n', "internal to src/board"),
     ("board/a.cpp", '#include "cpu/z80_ops.h"\n', "internal to src/cpu"),
     ("hosts/libretro/a.cpp", '#include "board/board_internal.h"\n', "internal to src/board"),
+    ("debug/a.cpp", '#include "board/board_internal.h"\n', "internal to src/board"),
+    ("debug/a.cpp", '#include "cpu/z80_ops.h"\n', "internal to src/cpu"),
     # The debugger's model: below the game, the ui and the hosts.
     ("debug/a.cpp", '#include "ui/settings/settings.h"\n', "ui is above it"),
     ("debug/a.cpp", '#include "game/cheats.h"\n', "game is above it"),
@@ -331,6 +338,7 @@ SELF_TEST_ALLOWED = [
     ("board/a.cpp", "#include <zlib.h>\n#include \"cpu/z80.h\"\n  // fopen( in a comment\n"),
     ("board/a.cpp", '#include "board/board_internal.h"\n#include "board/video.h"\n'),
     ("cpu/a.cpp", '#include "cpu/z80_ops.h"\n'),
+    ("debug/viewers.cpp", '#include "board/board.h"\n#include "board/video.h"\n'),
     ("romset/a.cpp", '#include "platform/read_file.h"\n#include "board/release.h"\n#include <filesystem>\n'
                      'bool ZipArchive::open(const Path& p) {\n  if (!archive.open(p)) return file->open(p);\n'),
     ("session/a.cpp", '#include "board/board.h"\n#include "session/input_log.h"\n#include <zlib.h>\n'),

@@ -8,6 +8,7 @@
 #include "ui/playback/playback_files.h"
 
 class Session;
+class Debugger;
 
 // What the entry routine needs from an interactive front end. The core and the command line do
 // not depend on any windowing library; the program's main() hands these in when it has one.
@@ -15,7 +16,7 @@ struct FrontEndHooks {
   // Runs the interactive program on the session of a loaded board and returns the exit code.
   int (*run_interactive)(Session& session, const std::filesystem::path& exe_dir,
                          const std::filesystem::path& roms_dir, Release release, bool set_locked,
-                         const PlaybackFiles& playback);
+                         const PlaybackFiles& playback, Debugger* debugger);
   // Shows a modal error box (UTF-8 caption and text) when a display is available; may do nothing.
   void (*show_startup_error)(const std::string& caption, const std::string& text);
 };
