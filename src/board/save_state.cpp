@@ -17,10 +17,12 @@
 static_assert(std::endian::native == std::endian::little, "the state layout is copied as little-endian");
 
 // A new field in any of these records must be added to visit_board / visit_cpu / visit_psg below
-// (and kStateFormatVersion raised); these checks fail the build until the sizes are updated.
-static_assert(sizeof(Z80Cpu) == 80, "Z80Cpu changed: update visit_cpu and the state format");
+// (and kStateFormatVersion raised); these checks fail the build until the sizes are updated. The
+// sizes are those of 64-bit targets; 32-bit ones (WebAssembly) have smaller pointers, and the
+// format, written field by field, does not depend on them.
+static_assert(sizeof(void*) != 8 || sizeof(Z80Cpu) == 80, "Z80Cpu changed: update visit_cpu and the state format");
 static_assert(sizeof(Psg) == 600, "Psg changed: update visit_psg and the state format");
-static_assert(sizeof(Board) == 1220184, "Board changed: update visit_board and the state format");
+static_assert(sizeof(void*) != 8 || sizeof(Board) == 1220184, "Board changed: update visit_board and the state format");
 
 namespace {
 
