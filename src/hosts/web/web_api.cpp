@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hosts/web/web_machine.h"
+#include "hosts/web/web_menus.h"
 
 #define VTRN_EXPORT extern "C" EMSCRIPTEN_KEEPALIVE
 
@@ -102,15 +103,15 @@ VTRN_EXPORT int vtrn_replay_checks(WebMachine* m) {
 // The picture as a PNG file in io; 1 on success.
 VTRN_EXPORT int vtrn_screenshot(WebMachine* m) { return web_screenshot(*m) ? 1 : 0; }
 
-// The reset button, the DIP switches, run-ahead (0-2) and the rewind ring (seconds, 0 off).
+// The reset button, run-ahead (0-2) and the rewind ring (seconds, 0 off).
 VTRN_EXPORT void vtrn_reset(WebMachine* m) {
   if (m->session) m->session->reset();
 }
-VTRN_EXPORT void vtrn_set_dips(WebMachine* m, int a, int b) {
-  web_set_dips(*m, static_cast<uint8_t>(a), static_cast<uint8_t>(b));
-}
-VTRN_EXPORT int vtrn_dip_a(WebMachine* m) { return m->dip_a; }
-VTRN_EXPORT int vtrn_dip_b(WebMachine* m) { return m->dip_b; }
+VTRN_EXPORT int vtrn_dip_a(WebMachine* m) { return m->settings.dip_a; }
+VTRN_EXPORT int vtrn_dip_b(WebMachine* m) { return m->settings.dip_b; }
+// The desktop's settings file: the text in io read in, and the current text put into io.
+VTRN_EXPORT void vtrn_settings_load(WebMachine* m) { web_load_settings(*m); }
+VTRN_EXPORT void vtrn_settings_text(WebMachine* m) { web_settings_text(*m); }
 VTRN_EXPORT void vtrn_set_run_ahead(WebMachine* m, int frames) {
   if (m->session) m->session->set_run_ahead(frames < 0 ? 0 : frames > 2 ? 2 : frames);
 }
@@ -121,3 +122,13 @@ VTRN_EXPORT void vtrn_set_rewind(WebMachine* m, int seconds) {
   const uint32_t frames = seconds > 0 ? static_cast<uint32_t>(seconds) * 60u : 0u;
   m->session->configure_rewind(frames > 0 ? kArenaBytes : 0, frames);
 }
+
+// The menus: the tree as JSON in io (English labels when english), check marks, game commands.
+VTRN_EXPORT void vtrn_menu_json(WebMachine* m, int english) {
+  const std::string json = web_menu_json(english != 0);
+  m->io.assign(json.begin(), json.end());
+}
+VTRN_EXPORT int vtrn_command_checked(WebMachine* m, int id, int paused) {
+  return web_command_checked(*m, id, paused != 0) ? 1 : 0;
+}
+VTRN_EXPORT int vtrn_game_command(WebMachine* m, int id) { return web_game_command(*m, id) ? 1 : 0; }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <utility>
 
 #include "board/save_state.h"
@@ -68,7 +69,9 @@ bool web_load_set(WebMachine& machine, const std::string& name) {
   }
   machine.release = release;
   machine.set_name = name;
-  board.picture_256 = machine.picture.pixels;
+  // The board draws into its own frame buffer (recordings' checks and states cover it); the
+  // picture is taken from it after each frame.
+  board.picture_256 = nullptr;
   const RomSetIdentity identity = rom_set_identity(board, release);
   if (machine.session) {
     machine.session->rom_set_changed(identity);
@@ -76,7 +79,7 @@ bool web_load_set(WebMachine& machine, const std::string& name) {
     machine.session = std::make_unique<Session>(board, identity);
     machine.session->set_host_mute(false);
   }
-  machine.session->set_dip_switches(machine.dip_a, machine.dip_b);
+  machine.session->set_dip_switches(machine.settings.dip_a, machine.settings.dip_b);
   request_audio_prime(machine.audio);
   return true;
 }
@@ -86,9 +89,13 @@ StepResult web_step(WebMachine& machine, FrameMode mode, uint32_t queued_samples
   if (!machine.session) return StepResult::refused;
   FrameInput input;
   input_bytes_from(machine.pressed, input.p1, input.p2, input.system);
-  input.cheats = machine.cheats;
+  if (machine.settings.cheats_enabled) {
+    input.cheats = std::span<const WorkRamWrite>(machine.cheat_writes.data(),
+                                                 cheat_writes(machine.settings, machine.cheat_writes));
+  }
   const FrameOutput out = machine.session->step(input, mode);
   machine.message = out.error;
+  extract_picture(machine.session->board().frame_buffer, machine.picture);
   copy_to_rgba(machine.picture, machine.rgba);
   if (out.result == StepResult::ran && mode == FrameMode::normal) {
     const std::vector<int16_t>& samples = machine.session->board().samples;
@@ -144,8 +151,7 @@ bool web_load_state(WebMachine& machine) {
   if (!decompress_state(machine.io, state, machine.message)) return false;
   if (!machine.session->load_state(state, machine.message)) return false;
   // The loaded state's picture is shown at once.
-  const Board& board = machine.session->board();
-  if (board.picture_256 == nullptr) extract_picture(board.frame_buffer, machine.picture);
+  extract_picture(machine.session->board().frame_buffer, machine.picture);
   copy_to_rgba(machine.picture, machine.rgba);
   request_audio_prime(machine.audio);
   return true;
@@ -179,8 +185,23 @@ bool web_screenshot(WebMachine& machine) {
   return encode_png(machine.picture, machine.io, machine.message);
 }
 
-void web_set_dips(WebMachine& machine, uint8_t a, uint8_t b) {
-  machine.dip_a = a;
-  machine.dip_b = b;
-  if (machine.session) machine.session->set_dip_switches(a, b);
+void web_load_settings(WebMachine& machine) {
+  mkdir("/settings", 0700);
+  machine.settings.path = "/settings/vtrn.ini";
+  write_bytes(machine.settings.path, machine.io);
+  machine.settings.load();
+  if (machine.session) machine.session->set_dip_switches(machine.settings.dip_a, machine.settings.dip_b);
+}
+
+void web_settings_text(WebMachine& machine) {
+  if (machine.settings.path.empty()) web_load_settings(machine);
+  machine.settings.save();
+  machine.io.clear();
+  std::FILE* f = std::fopen(machine.settings.path.c_str(), "rb");
+  if (f == nullptr) return;
+  uint8_t chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
+    machine.io.insert(machine.io.end(), chunk, chunk + n);
+  }
+  std::fclose(f);
 }

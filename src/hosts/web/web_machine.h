@@ -10,10 +10,12 @@
 
 #include "board/board.h"
 #include "board/release.h"
+#include "game/cheats.h"
 #include "game/input_config.h"
 #include "session/session.h"
 #include "ui/presentation/audio_rate.h"
 #include "ui/presentation/picture.h"
+#include "ui/settings/settings.h"
 
 struct WebMachine {
   std::unique_ptr<Board> board = std::make_unique<Board>();
@@ -27,9 +29,10 @@ struct WebMachine {
   bool pressed[kLogicalInputCount] = {};
   AudioRateControl audio;
   std::vector<int16_t> sound;        // the samples to queue for the last played frame
-  uint8_t dip_a = 0xFE;              // the DIP switches (the board's power-on bytes until the page sets them)
-  uint8_t dip_b = 0xFF;
-  std::vector<WorkRamWrite> cheats;  // the cheats switched on, written around each frame
+  // The desktop's settings file, kept by the page: the DIP switches and cheats are read from it
+  // (the page's own choices of picture, sound and keys are kept beside it by the page).
+  Settings settings;
+  CheatWrites cheat_writes{};        // the cheats written around each frame
 };
 
 // Loads the archive in machine.io (named name) into the board; false with the report in message
@@ -52,5 +55,7 @@ bool web_recording_bytes(WebMachine& machine);
 bool web_start_replay(WebMachine& machine);
 // The picture as a PNG file into io; false with message.
 bool web_screenshot(WebMachine& machine);
-// The DIP switch bytes, recorded (and kept for the next set).
-void web_set_dips(WebMachine& machine, uint8_t a, uint8_t b);
+// Reads the settings file's text in io (empty: the defaults) and gives the board its DIP switches.
+void web_load_settings(WebMachine& machine);
+// The settings file's text into io.
+void web_settings_text(WebMachine& machine);
