@@ -7,15 +7,16 @@
 #include <system_error>
 #include <utility>
 
+#include "board/board.h"
+#include "game/set_loading.h"
 #include "hosts/cli/command_line.h"
 #include "hosts/cli/headless.h"
-#include "ui/playback/recording_file.h"
 #include "hosts/cli/rom_error.h"
-#include "ui/playback/state_files.h"
-#include "board/board.h"
-#include "session/session.h"
 #include "platform/utf8_path.h"
 #include "romset/rom_set.h"
+#include "session/session.h"
+#include "ui/playback/recording_file.h"
+#include "ui/playback/state_files.h"
 
 namespace {
 
@@ -80,21 +81,16 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
 
   auto board = std::make_unique<Board>();
   board->power_on();
-
+  Session session(*board, RomSetIdentity{});
+  // An archive named without a release may hold the other one.
   const std::filesystem::path rom_path = rom_path_of(line);
-  std::error_code ec;
-  if (!std::filesystem::exists(rom_path, ec)) {
-    show_rom_error(rom_path, {}, RomError::not_found, hooks);
+  const SetRequest request{rom_path, line.release, !line.mode_given && !line.rom_zip.empty(), SetOpening::start_up};
+  SetFailure failure;
+  if (!open_set(session, request, SetSteps{}, line.release, failure)) {
+    show_rom_error(failure, hooks);
     return 1;
   }
 
-  std::string error;
-  if (!load_rom_set_choosing(*board, rom_path, line.release, !line.mode_given && !line.rom_zip.empty(), error)) {
-    show_rom_error(rom_path, error, RomError::load_failed, hooks);
-    return 1;
-  }
-
-  Session session(*board, rom_set_identity(*board, line.release));
   session.set_host_mute(line.mute);
   if (!line.replay.empty() && !(replay.rom_set == session.identity())) {
     return refuse_replay(replay.rom_set.release != line.release
