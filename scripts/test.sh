@@ -22,6 +22,10 @@ stage_done "the build"
 (cd build && ctest --output-on-failure -j"$JOBS" -E '^AudioUnderLoad\.' && ctest --output-on-failure -V -R '^AudioUnderLoad\.')
 stage_done "the tests"
 
+# The web page, built with Emscripten and checked in headless Chromium against build/vtrn.
+bash scripts/test-web.sh build
+stage_done "the web page"
+
 # -O1 without debug information keeps the second build quick; reports still name functions.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DCMAKE_C_FLAGS_RELEASE=-O1 \
   -DVTRN_SANITIZE=ON -DVTRN_BENCH=OFF -DVTRN_Z80_TESTS_DIR="$Z80_TESTS"

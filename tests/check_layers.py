@@ -70,7 +70,7 @@ def strip_comments(line):
 
 # The host folders under the names the rules below give them.
 HOST_FOLDERS = {"hosts/cli": "app", "hosts/sdl": "frontend", "hosts/linux": "frontend", "hosts/win32": "frontend",
-                "hosts/libretro": "libretro", "hosts/main.cpp": "app"}
+                "hosts/libretro": "libretro", "hosts/web": "web", "hosts/main.cpp": "app"}
 
 
 def rule_name(path):
@@ -91,7 +91,7 @@ def check_file(rel, text):
         header = rule_name(match.group(1)) if match else None
         if header is not None:
             if layer in ("board", "cpu", "romset"):
-                if is_our_folder(header, {"app", "frontend", "ui", "session", "libretro", "game"}):
+                if is_our_folder(header, {"app", "frontend", "ui", "session", "libretro", "game", "web"}):
                     problems.append(f"{where}: the emulation core includes {header} (session, game, app, frontend "
                                     "and ui are above it)")
                 elif is_host(header):
@@ -113,14 +113,14 @@ def check_file(rel, text):
                 if is_host(header):
                     problems.append(f"{where}: src/game includes {header}; SDL, ImGui, OpenGL and Windows belong to "
                                     "the hosts")
-                elif is_our_folder(header, {"ui", "app", "frontend", "libretro"}):
+                elif is_our_folder(header, {"ui", "app", "frontend", "libretro", "web"}):
                     problems.append(f"{where}: src/game includes {header}; the ui and the hosts are above the game "
                                     "(it uses the session, the ROM sets and the platform layer)")
             if layer == "ui":
                 if is_host(header):
                     problems.append(f"{where}: src/ui includes {header}; SDL, ImGui, OpenGL and Windows belong to "
                                     "the hosts (src/frontend)")
-                elif is_our_folder(header, {"app", "frontend", "libretro"}):
+                elif is_our_folder(header, {"app", "frontend", "libretro", "web"}):
                     problems.append(f"{where}: src/ui includes {header}; the hosts are above it (reach them "
                                     "through ui/host.h)")
             if layer == "libretro":
@@ -131,6 +131,11 @@ def check_file(rel, text):
                                     "desktop programs is in src/game")
                 elif is_sdl(header) or is_imgui(header) or is_gl(header):
                     problems.append(f"{where}: the libretro core includes the host header {header}")
+            if layer == "web":
+                if is_our_folder(header, {"app", "frontend", "libretro"}):
+                    problems.append(f"{where}: the web page's host includes {header}; it uses no other host")
+                elif is_sdl(header) or is_imgui(header) or is_gl(header) or is_windows(header):
+                    problems.append(f"{where}: the web page's host includes the host header {header}")
         elif layer in ("board", "cpu", "session"):
             if SYSTEM_CONDITIONAL.match(line):
                 problems.append(f"{where}: the board and CPU have no code for one operating system")
@@ -178,6 +183,9 @@ def check_game_links(links):
 
 # One violation per rule, each of which must be reported: (file below src/, its text, words of the message).
 SELF_TEST_CASES = [
+    ("hosts/web/a.cpp", '#include "hosts/sdl/sdl_host.h"\n', "it uses no other host"),
+    ("hosts/web/a.cpp", "#include <SDL.h>\n", "web page's host includes the host header"),
+    ("ui/a.cpp", '#include "hosts/web/web_machine.h"\n', "the hosts are above it"),
     ("board/a.cpp", '#include "ui/settings.h"\n', "are above it"),
     ("cpu/a.cpp", '#include "frontend/video.h"\n', "are above it"),
     ("romset/a.cpp", '#include "app/app.h"\n', "are above it"),

@@ -6,6 +6,7 @@
 
 #include "game/cheats.h"
 #include "game/game_options.h"
+#include "ui/menus/command_actions.h"
 #include "ui/menus/command_table.h"
 #include "ui/menus/menu_ids.h"
 #include "ui/menus/menu_tree.h"
@@ -81,26 +82,26 @@ bool web_game_command(WebMachine& machine, int id) {
   if (command == nullptr) return false;
   Settings& settings = machine.settings;
   Session* session = machine.session.get();
-  if (id == cmd::kDipDefaults) {
-    settings.dip_a = 0xFE;
-    settings.dip_b = 0xFF;
-    if (session != nullptr) session->set_dip_switches(0xFE, 0xFF);
-    settings.save();
-    return true;
-  }
-  const DipField dip = dip_field(command->setting);
-  if (dip.mask != 0) {
+  // The command's row says which of the game's commands it is (its action needs the desktop's
+  // program state, so the page does here what that action does).
+  const CommandAction action = command->action;
+  if (action == act_dip_defaults) {
+    settings.dip_a = kDefaultDipA;
+    settings.dip_b = kDefaultDipB;
+    if (session != nullptr) session->set_dip_switches(kDefaultDipA, kDefaultDipB);
+  } else if (action == act_set_dip && command->row < kDipSettingCount) {
+    const DipSetting& dip = kDipSettings[command->row];
     set_dip_bits(settings, session, dip.bank, dip.mask, static_cast<uint8_t>(command->value << dip.shift));
-    return true;
-  }
-  if (bool Settings::*flag = cheat_flag_field(command->setting); flag != nullptr) {
-    settings.*flag = !(settings.*flag);
-  } else if (int Settings::*choice = cheat_choice_field(command->setting); choice != nullptr) {
-    settings.*choice = command->value;
-  } else if (id >= cmd::kSubPowerFirst && id <= cmd::kSubPowerLast) {
+  } else if (action == act_toggle_cheat && command->setting == Setting::CheatsEnabled) {
+    settings.cheats_enabled = !settings.cheats_enabled;
+  } else if (action == act_toggle_cheat && command->row < kCheatFlagCount) {
+    settings.cheat_flags[command->row] = !settings.cheat_flags[command->row];
+  } else if (action == act_choose_cheat && command->row < kCheatSelectionCount) {
+    settings.cheat_choices[command->row] = command->value;
+  } else if (action == act_sub_power) {
     poke_now(settings, session, 0xC227, static_cast<uint8_t>(0x14 + command->value));
     return true;
-  } else if (id == cmd::kGetKeyNow) {
+  } else if (action == act_get_key) {
     poke_now(settings, session, 0xC215, 0x01);
     return true;
   } else {

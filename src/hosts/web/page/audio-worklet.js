@@ -16,6 +16,7 @@ class VtrnSound extends AudioWorkletProcessor {
       if (d.samples) this.push(d.samples);
       if (d.clear) { this.stats.consumed += this.write - this.read; this.read = this.write; this.started = false; }
     };
+    this.port.postMessage({ consumed: 0, queued: 0, stats: this.stats });  // ready for blocks
   }
 
   push(samples) {

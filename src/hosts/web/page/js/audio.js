@@ -12,6 +12,7 @@ export class Sound {
     this.stats = null;
     this.muted = false;
     this.error = '';
+    this.ready = false;     // the worklet has answered
   }
 
   // Starts the context; call from an input event. Resolves whether sound runs.
@@ -31,13 +32,19 @@ export class Sound {
       this.node = new AudioWorkletNode(this.context, 'vtrn-sound', { numberOfInputs: 0, outputChannelCount: [2] });
       this.gain = this.context.createGain();
       this.node.connect(this.gain).connect(this.context.destination);
-      this.node.port.onmessage = (e) => {
-        this.consumed = e.data.consumed;
-        this.stats = e.data.stats;
-        this.reportedAt = this.context.currentTime;
-      };
+      // Blocks are posted once the worklet has said it is there (none is lost before).
+      const ready = new Promise((resolve) => {
+        this.node.port.onmessage = (e) => {
+          this.consumed = e.data.consumed;
+          this.stats = e.data.stats;
+          this.reportedAt = this.context.currentTime;
+          resolve();
+        };
+      });
       this.setMuted(this.muted);
       if (this.context.state !== 'running') await this.context.resume().catch(() => {});
+      await Promise.race([ready, new Promise((r) => setTimeout(r, 2000))]);
+      this.ready = !!this.stats;
     } catch (e) {
       this.error = String(e && e.message ? e.message : e);
       this.context = null;
@@ -45,7 +52,7 @@ export class Sound {
     return this.running();
   }
 
-  running() { return !!this.context && this.context.state === 'running'; }
+  running() { return !!this.context && this.ready && this.context.state === 'running'; }
 
   // The device clock in milliseconds (null while sound does not run).
   clockMs() { return this.running() ? this.context.currentTime * 1000 : null; }
