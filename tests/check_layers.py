@@ -91,13 +91,15 @@ def check_file(rel, text):
         header = rule_name(match.group(1)) if match else None
         if header is not None:
             if layer in ("board", "cpu", "romset"):
-                if is_our_folder(header, {"app", "frontend", "ui", "session", "libretro", "game", "web"}):
-                    problems.append(f"{where}: the emulation core includes {header} (session, game, app, frontend "
+                if is_our_folder(header, {"app", "frontend", "ui", "session", "debug", "libretro", "game", "web"}):
+                    problems.append(f"{where}: the emulation core includes {header} (session, debug, game, app, "
+                                    "frontend "
                                     "and ui are above it)")
                 elif is_host(header):
                     problems.append(f"{where}: the emulation core includes the host header {header}")
             if layer == "session":
-                if is_our_folder(header, {"app", "frontend", "ui", "platform", "romset", "libretro", "game"}):
+                if is_our_folder(header, {"app", "frontend", "ui", "platform", "romset", "debug", "libretro",
+                                          "game"}):
                     problems.append(f"{where}: the session includes {header}; it uses only the board and the CPU")
                 elif is_host(header):
                     problems.append(f"{where}: the session includes the host header {header}")
@@ -106,8 +108,14 @@ def check_file(rel, text):
                     problems.append(f"{where}: the board and CPU include {header}; they do no file or system calls")
                 elif header in CORE_SYSTEM_HEADERS or header.startswith("sys/"):
                     problems.append(f"{where}: the board and CPU include {header}; file I/O belongs outside the core")
+            if layer == "debug":
+                if is_host(header):
+                    problems.append(f"{where}: src/debug includes the host header {header}; its windows belong to "
+                                    "the hosts")
+                elif is_our_folder(header, {"ui", "game", "app", "frontend", "libretro"}):
+                    problems.append(f"{where}: src/debug includes {header}; the debugger's model sits below them")
             if layer == "platform" and is_our_folder(header, {"board", "cpu", "romset", "ui", "frontend", "app",
-                                                              "libretro", "game", "session"}):
+                                                              "debug", "libretro", "game", "session"}):
                 problems.append(f"{where}: the platform layer includes {header}; it uses none of our other folders")
             if layer == "game":
                 if is_host(header):
@@ -186,6 +194,10 @@ SELF_TEST_CASES = [
     ("hosts/web/a.cpp", '#include "hosts/sdl/sdl_host.h"\n', "it uses no other host"),
     ("hosts/web/a.cpp", "#include <SDL.h>\n", "web page's host includes the host header"),
     ("ui/a.cpp", '#include "hosts/web/web_machine.h"\n', "the hosts are above it"),
+    ("board/a.cpp", '#include "debug/debugger.h"\n', "are above it"),
+    ("session/a.cpp", '#include "debug/debugger.h"\n', "uses only the board and the CPU"),
+    ("debug/a.cpp", "#include <imgui.h>\n", "its windows belong to the hosts"),
+    ("debug/a.cpp", '#include "ui/settings/settings.h"\n', "the debugger's model sits below them"),
     ("board/a.cpp", '#include "ui/settings.h"\n', "are above it"),
     ("cpu/a.cpp", '#include "frontend/video.h"\n', "are above it"),
     ("romset/a.cpp", '#include "app/app.h"\n', "are above it"),

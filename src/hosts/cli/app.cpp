@@ -12,6 +12,9 @@
 #include "hosts/cli/command_line.h"
 #include "hosts/cli/headless.h"
 #include "hosts/cli/rom_error.h"
+#include "debug/console.h"
+#include "debug/debugger.h"
+#include "platform/read_file.h"
 #include "platform/utf8_path.h"
 #include "romset/rom_set.h"
 #include "session/session.h"
@@ -102,13 +105,47 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   }
   write_banner(std::cout, line.release, rom_path);
 
+  // The debugger: symbols beside the set and named ones, the print port, a script.
+  const bool debugging = !line.debug_script.empty() || !line.symbols.empty() || line.dev;
+  auto debugger = std::make_unique<Debugger>();
+  std::string script;
+  if (debugging) {
+    std::vector<std::filesystem::path> loaded;
+    debugger->symbols().load_beside(rom_path, loaded);
+    for (const std::filesystem::path& file : line.symbols) {
+      std::string error;
+      if (!debugger->symbols().load(file, error)) {
+        std::cerr << error << "\n";
+        return 2;
+      }
+    }
+    debugger->set_print_port(line.dev);
+    session.attach_runner(debugger.get());
+    if (!line.debug_script.empty()) {
+      std::string reason;
+      const ReadResult read = read_whole_file(line.debug_script, 16u << 20, script, reason);
+      if (read != ReadResult::ok && read != ReadResult::empty) {
+        std::cerr << "Debug script not read: " << utf8_of(line.debug_script) << ": " << reason << "\n";
+        return 2;
+      }
+    }
+  }
+  if (!line.debug_script.empty() && line.headless_frames > 0) {
+    DebugConsole console(session, *debugger, std::cout, std::cerr);
+    console.set_frame_limit(line.headless_frames);
+    const int code = console.run_script(script, utf8_of(line.debug_script.filename()));
+    std::cout.flush();
+    return code;
+  }
+
   RecordingFile* const record = record_file.is_open() ? &record_file : nullptr;
   if (line.headless_frames > 0 && !line.replay.empty()) {
     return run_headless_replay(session, std::move(replay), line.headless_frames, std::cout, std::cerr, record,
                                line.hashes);
   }
   if (line.headless_frames > 0) {
-    return run_headless(session, line.headless_frames, std::cout, record, &std::cerr, line.hashes);
+    return run_headless(session, line.headless_frames, std::cout, record, &std::cerr, line.hashes,
+                        debugging ? debugger.get() : nullptr);
   }
 
   std::cout.flush();
