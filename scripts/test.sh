@@ -30,6 +30,10 @@ stage_done "the build"
 (cd build && ctest --output-on-failure -j"$JOBS" -E '^AudioUnderLoad\.' && ctest --output-on-failure -V -R '^AudioUnderLoad\.')
 stage_done "the tests"
 
+# The web page, built with Emscripten and checked in headless Chromium against build/vtrn.
+bash scripts/test-web.sh build
+stage_done "the web page"
+
 # The second build uses the other compiler, Clang, with AddressSanitizer and UndefinedBehaviorSanitizer:
 # C++ leaves some orders open (the arguments of one call) and the two compilers choose differently,
 # so the same tests pass under both, and this build's headless runs of our ROM sets must give the

@@ -9,7 +9,8 @@ system conditionals of the layers below the hosts, and what the core, game and u
 The layers, each using only those below it (LAYERS below says exactly which folders):
 
     hosts     hosts/cli (command line, headless)   hosts/sdl + one shell (hosts/linux | hosts/win32)
-              hosts/libretro (the libretro core)   hosts/main.cpp (the entry file)
+              hosts/libretro (the libretro core)   hosts/web (the web page's host)
+              hosts/main.cpp (the entry file)
     ui        ui/*
     game      game (this game's tables, the player's game choices, opening a ROM set)
     session   session; debug (the debugger's model: breakpoints, stepping, disassembler, symbols)
@@ -19,7 +20,7 @@ The layers, each using only those below it (LAYERS below says exactly which fold
 Below the hosts nothing includes SDL, Dear ImGui, OpenGL or Windows headers, has code for one
 operating system or opens a file itself (the platform layer does both). Among the hosts a shell
 includes no other shell, only the entry file sees both the command line and the interactive host,
-and the libretro core uses no other host and nothing of src/ui (what it shares with the desktop
+the libretro core and the web page's host use no other host, the libretro core nothing of src/ui (what it shares with the desktop
 programs is in src/game). A file in a folder this script does not know is reported,
 so a new folder gets its rules here.
 """
@@ -53,6 +54,7 @@ LAYERS = {
     "hosts/linux": "the Linux shell",
     "hosts/win32": "the Win32 shell",
     "hosts/libretro": "the libretro core",
+    "hosts/web": "the web page's host",
     "hosts/main.cpp": "the entry file",
 }
 
@@ -74,6 +76,7 @@ USES = {
     "hosts/linux": BELOW_UI | {"hosts/sdl"},
     "hosts/win32": BELOW_UI | {"hosts/sdl"},
     "hosts/libretro": BELOW_HOSTS_BUT_UI,
+    "hosts/web": BELOW_UI,
     "hosts/main.cpp": BELOW_UI | {"hosts/cli", "hosts/sdl"},
 }
 CORE = {"cpu", "board", "session"}
@@ -121,6 +124,7 @@ FORBIDDEN_KINDS = {
     "hosts/linux": {"Windows"},
     "hosts/win32": {"Dear ImGui"},
     "hosts/libretro": {"SDL", "Dear ImGui", "OpenGL"},
+    "hosts/web": {"SDL", "Dear ImGui", "OpenGL", "Windows"},
     "hosts/main.cpp": {"Dear ImGui", "OpenGL", "Windows"},
 }
 for _layer in BELOW_HOSTS - {"platform"}:
@@ -163,7 +167,7 @@ def include_problem(layer, header, where):
         if (layer == "hosts/cli" and target in INTERACTIVE) or (layer in INTERACTIVE and target == "hosts/cli"):
             return (f"{where}: {what} includes {header}; only the entry file (src/hosts/main.cpp) sees both the "
                     "command line and the interactive host")
-        if layer == "hosts/libretro" and target.startswith("hosts/"):
+        if layer in ("hosts/libretro", "hosts/web") and target.startswith("hosts/"):
             return f"{where}: {what} includes {header}; it uses no other host"
         if layer == "hosts/libretro" and target == "ui":
             return f"{where}: {what} includes {header}; what it shares with the desktop programs is in src/game"
@@ -301,6 +305,12 @@ SELF_TEST_CASES = [
     ("hosts/libretro/a.cpp", '#include "hosts/linux/dialog_window.h"\n', "it uses no other host"),
     ("hosts/cli/a.cpp", '#include "hosts/libretro/core.h"\n', "hosts/libretro is above it"),
     ("hosts/libretro/a.cpp", "#include <SDL.h>\n", "SDL header"),
+    ("hosts/web/a.cpp", '#include "hosts/sdl/sdl_host.h"\n', "it uses no other host"),
+    ("hosts/web/a.cpp", '#include "hosts/cli/headless.h"\n', "it uses no other host"),
+    ("hosts/web/a.cpp", "#include <SDL.h>\n", "SDL header"),
+    ("hosts/web/a.cpp", "#include <GL/gl.h>\n", "OpenGL header"),
+    ("ui/a.cpp", '#include "hosts/web/web_machine.h"\n', "the hosts are above it"),
+    ("hosts/sdl/a.cpp", '#include "hosts/web/web_machine.h"\n', "hosts/web is above it"),
     ("hosts/libretro/a.cpp", '#include "ui/settings/settings.h"\n', "what it shares with the desktop programs"),
     ("hosts/libretro/a.cpp", "#include <GL/gl.h>\n", "OpenGL header"),
     ("hosts/cli/a.cpp", "#include <SDL.h>\n", "SDL header"),
@@ -329,7 +339,7 @@ SELF_TEST_CASES = [
     # Every folder has its rules.
     ("tools/a.cpp", "", "a folder the layering check does not know"),
     ("hosts/a.cpp", "", "a folder the layering check does not know"),
-    ("hosts/web/a.cpp", "", "a folder the layering check does not know"),
+    ("hosts/ios/a.cpp", "", "a folder the layering check does not know"),
 ]
 
 # What each rule must let through.
@@ -360,6 +370,8 @@ SELF_TEST_ALLOWED = [
     ("hosts/libretro/a.cpp", '#include "session/session.h"\n#include "romset/rom_set.h"\n'
                              '#include "game/game_options.h"\n#include "hosts/libretro/core.h"\n'),
     ("hosts/main.cpp", '#include "hosts/cli/app.h"\n#include "hosts/sdl/frontend.h"\n#include <SDL_main.h>\n'),
+    ("hosts/web/a.cpp", '#include <emscripten.h>\n#include "ui/menus/menu_tree.h"\n#include "game/cheats.h"\n'
+                        '#include "hosts/web/web_machine.h"\n#include <sys/stat.h>\n'),
 ]
 
 
