@@ -87,12 +87,15 @@ mkdir -p "$S/home-options-client/.config/retroarch/config/VTRN"
 echo 'vtrn_difficulty = "hard"' >"$S/home-options-client/.config/retroarch/config/VTRN/VTRN.opt"
 cp "$ROOT/dist/libretro/vtrn_libretro.info" "$S/info/$(basename "$TEST_CORE" .so).info"
 
-# [RUN_CORE=FILE] retroarch_run NAME CONFIG ARGS...: one RetroArch with its own HOME; log in $S/NAME.log.
+# [RUN_CORE=FILE] retroarch_run NAME CONFIG ARGS...: one RetroArch with its own HOME and its own
+# temporary folder (run-ahead's second instance is a copy of the core RetroArch puts in
+# TMPDIR/retroarch_temp: shared, another RetroArch on the machine would replace it while this one
+# runs it); log in $S/NAME.log.
 retroarch_run() {
   local name=$1 config=$2
   shift 2
-  mkdir -p "$S/home-$name"
-  HOME=$S/home-$name timeout 90 dbus-run-session -- retroarch --config="$config" -L "${RUN_CORE:-$CORE}" "$ROM" -v \
+  mkdir -p "$S/home-$name" "$S/tmp-$name"
+  TMPDIR=$S/tmp-$name HOME=$S/home-$name timeout 90 dbus-run-session -- retroarch --config="$config" -L "${RUN_CORE:-$CORE}" "$ROM" -v \
     --log-file="$S/$name.log" "$@" >"$S/$name.out" 2>&1
 }
 headless_picture() {  # headless_picture FRAME
