@@ -30,6 +30,13 @@ stage_done "the sanitizer build"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$JOBS")
 stage_done "the sanitizer tests"
 
+# The same program built with Clang computes the same frames to the same bytes as GCC's build.
+cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DVTRN_TESTS=OFF -DVTRN_BENCH=OFF -DVTRN_FRONTEND=OFF
+cmake --build build-clang -j"$JOBS" --target vtrn
+bash tests/demo/same_state.sh build/roms build-clang/vtrn
+stage_done "the Clang build"
+
 # The Windows program, cross-built and tested under Wine (uses build/ as the reference).
 bash scripts/test-windows.sh
 stage_done "the Windows part"

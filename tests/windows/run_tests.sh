@@ -85,6 +85,12 @@ for set in vtrndk vtrnkod vtrntest; do
   check "headless $set: the rom line names the same archive" grep -q "^  rom: .*.$set.zip\$" "$H/$set.wine.txt"
 done
 
+# The same frames to the same bytes: the state after 3,000 frames of each demo set equals the
+# golden state of the Linux builds.
+while read -r line; do
+  case "$line" in ok*) ok "${line#ok   }" ;; FAIL*) bad "${line#FAIL }" ;; *) echo "     $line" ;; esac
+done < <(bash "$ROOT/tests/demo/same_state.sh" "$ROMS" "$EXE" timeout 300 wine 2>&1)
+
 # Korean folder names: a ROM folder given on the command line, and the program's own folder.
 KR="$H/한글 롬 폴더"
 KP="$H/프로그램 폴더"

@@ -107,12 +107,15 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   write_banner(std::cout, line.release, rom_path);
 
   RecordingFile* const record = record_file.is_open() ? &record_file : nullptr;
-  if (line.headless_frames > 0 && !line.replay.empty()) {
-    return run_headless_replay(session, std::move(replay), line.headless_frames, std::cout, std::cerr, record,
-                               line.hashes);
-  }
   if (line.headless_frames > 0) {
-    return run_headless(session, line.headless_frames, std::cout, record, &std::cerr, line.hashes);
+    const int code = !line.replay.empty()
+                         ? run_headless_replay(session, std::move(replay), line.headless_frames, std::cout,
+                                               std::cerr, record, line.hashes)
+                         : run_headless(session, line.headless_frames, std::cout, record, &std::cerr, line.hashes);
+    if (code == 0 && !line.save_state.empty() && !write_final_state(session, line.save_state, std::cout, std::cerr)) {
+      return 1;
+    }
+    return code;
   }
 
   std::cout.flush();

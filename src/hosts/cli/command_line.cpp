@@ -100,7 +100,7 @@ void print_usage(std::ostream& out, const char* program) {
   out << "VTRN Standalone - Orvane System 2 / Korean VTRN dedicated emulator\n\n"
       << "Usage:\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--mute] [--console]\n"
-      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES [--hashes]\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES [--hashes] [--save-state FILE]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--record FILE] [--replay FILE]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--replay FILE] [--record FILE] --headless FRAMES\n\n"
       << "Examples:\n"
@@ -153,7 +153,7 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
         return false;
       }
       ++i;
-    } else if (arg == "--record" || arg == "--replay") {
+    } else if (arg == "--record" || arg == "--replay" || arg == "--save-state") {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
         err << arg << " requires a file name\n";
         exit_code = 2;
@@ -166,7 +166,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
         exit_code = 2;
         return false;
       }
-      (arg == "--record" ? line.record : line.replay) = path_from_utf8(argv[i + 1]);
+      (arg == "--record" ? line.record : arg == "--replay" ? line.replay : line.save_state) =
+          path_from_utf8(argv[i + 1]);
       ++i;
     } else if (!arg.empty() && arg.front() == '-') {
       err << "Unknown option: " << arg << "\n";
@@ -182,6 +183,11 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
         line.roms_dir = given;
       }
     }
+  }
+  if (!line.save_state.empty() && line.headless_frames == 0) {
+    err << "--save-state works with --headless FRAMES only\n";
+    exit_code = 2;
+    return false;
   }
   return true;
 }

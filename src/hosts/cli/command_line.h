@@ -16,6 +16,7 @@ struct CommandLine {
   bool hashes = false;              // "--hashes": the headless run prints every frame's hashes
   std::filesystem::path record;     // "--record FILE": the session's input recording
   std::filesystem::path replay;     // "--replay FILE": inputs come from this recording
+  std::filesystem::path save_state; // "--save-state FILE": the headless run's last state is written here
   std::filesystem::path rom_zip;    // an archive named on the command line
   std::filesystem::path roms_dir;   // folder holding the archives
   std::filesystem::path exe_dir;    // folder of the program

@@ -9,11 +9,13 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ui/playback/recording_file.h"
 #include "board/board.h"
 #include "platform/utf8_path.h"
 #include "session/session.h"
+#include "ui/playback/state_files.h"
 
 void write_report_line(std::ostream& out, int32_t frame, const Board& board) {
   out << "  frame " << std::dec << frame << "  main_pc=$" << std::hex << board.main_cpu.pc
@@ -116,4 +118,21 @@ int run_headless_replay(Session& session, Recording recording, int32_t frames, s
   if (record == nullptr) return 0;
   session.stop_recording();
   return save_recording(session, record, true, err) ? 0 : 1;
+}
+
+bool write_final_state(const Session& session, const std::filesystem::path& path, std::ostream& out,
+                       std::ostream& err) {
+  std::vector<uint8_t> state;
+  session.save_state(false, state);
+  std::string error;
+  if (!write_state_file(path, state, error)) {
+    err << "State not saved: " << error << "\n";
+    return false;
+  }
+  char text[80];
+  std::snprintf(text, sizeof text, "  state: %zu bytes, crc %08x\n", state.size(),
+                static_cast<unsigned>(crc32_of(state.data(), state.size())));
+  out << text;
+  out.flush();
+  return true;
 }

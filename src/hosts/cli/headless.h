@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <iosfwd>
 
 struct Board;
@@ -30,3 +31,8 @@ int run_headless(Session& session, int32_t frames, std::ostream& out, RecordingF
 // With record, the frames replayed are recorded again into its file (a recording cut to frames).
 int run_headless_replay(Session& session, Recording recording, int32_t frames, std::ostream& out,
                         std::ostream& err, RecordingFile* record = nullptr, bool hashes = false);
+
+// Writes the session's state (without the picture) as a state file at path and a line with its
+// size and CRC-32 on out; false with a message on err when the file cannot be written.
+bool write_final_state(const Session& session, const std::filesystem::path& path, std::ostream& out,
+                       std::ostream& err);

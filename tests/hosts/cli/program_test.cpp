@@ -151,6 +151,10 @@ TEST(Program, CommandLineErrorsAndHelp) {
       {"FRAMES empty", {}, {"--headless", ""}, 2, "", frames_error},
       {"FRAMES is not an option", {}, {"--headless", "-h"}, 2, "", frames_error},
       {"bad FRAMES before -h", {}, {"--headless", "0", "-h"}, 2, "", frames_error},
+      {"--save-state without a name", {}, {"--headless", "5", "--save-state"}, 2, "",
+       "--save-state requires a file name\n"},
+      {"--save-state without --headless", {}, {"--save-state", "end.vst"}, 2, "",
+       "--save-state works with --headless FRAMES only\n"},
       {"FRAMES 10000000 is accepted", {}, {"--headless", "10000000"}, 1, "",
        kNotFound + "$D/roms/vtrndk.zip" + kHint},
   };
