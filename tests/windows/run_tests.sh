@@ -41,7 +41,7 @@ done
 
 # ---------------------------------------------------------------- the .exe file
 OBJDUMP=x86_64-w64-mingw32-objdump
-allowed=" advapi32.dll comdlg32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll opengl32.dll setupapi.dll shell32.dll user32.dll version.dll winmm.dll "
+allowed=" advapi32.dll comdlg32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll opengl32.dll setupapi.dll shell32.dll user32.dll version.dll winmm.dll ws2_32.dll "
 imports=$($OBJDUMP -p "$EXE" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
 echo "     imports: $imports"
 only_system=1

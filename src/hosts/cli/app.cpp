@@ -9,6 +9,8 @@
 
 #include "hosts/cli/command_line.h"
 #include "hosts/cli/headless.h"
+#include "hosts/cli/netplay_run.h"
+#include "platform/udp_socket.h"
 #include "ui/playback/recording_file.h"
 #include "hosts/cli/rom_error.h"
 #include "ui/playback/state_files.h"
@@ -107,6 +109,23 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   write_banner(std::cout, line.release, rom_path);
 
   RecordingFile* const record = record_file.is_open() ? &record_file : nullptr;
+  const bool netplay = !line.net_host_port.empty() || !line.net_connect.empty() || !line.net_watch.empty();
+  if (line.headless_frames > 0 && netplay) {
+    NetplayRunOptions net;
+    net.role = !line.net_host_port.empty() ? NetplayRunOptions::Role::host
+               : !line.net_connect.empty() ? NetplayRunOptions::Role::join
+                                           : NetplayRunOptions::Role::watch;
+    if (!line.net_host_port.empty()) parse_port(line.net_host_port, net.port);
+    net.address = !line.net_connect.empty() ? line.net_connect : line.net_watch;
+    net.inputs = line.net_inputs;
+    net.input_delay = line.net_delay;
+    net.frames = line.headless_frames;
+    const int code = run_headless_netplay(session, net, std::cout, std::cerr, record);
+    if (code == 0 && !line.save_state.empty() && !write_final_state(session, line.save_state, std::cout, std::cerr)) {
+      return 1;
+    }
+    return code;
+  }
   if (line.headless_frames > 0) {
     const int code = !line.replay.empty()
                          ? run_headless_replay(session, std::move(replay), line.headless_frames, std::cout,

@@ -9,6 +9,7 @@
 
 #include "platform/file_access.h"
 #include "platform/install_layout.h"
+#include "platform/udp_socket.h"
 #include "platform/utf8_path.h"
 #include "romset/rom_set.h"
 
@@ -102,13 +103,16 @@ void print_usage(std::ostream& out, const char* program) {
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--mute] [--console]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES [--hashes] [--save-state FILE]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--record FILE] [--replay FILE]\n"
-      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--replay FILE] [--record FILE] --headless FRAMES\n\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--replay FILE] [--record FILE] --headless FRAMES\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] (--host PORT | --connect HOST:PORT | --watch HOST:PORT)\n"
+      << "       [--delay 0-4] [--inputs FILE] [--record FILE] [--headless FRAMES]   (play over the network)\n\n"
       << "Examples:\n"
       << "  " << p << "\n"
       << "  " << p << " roms --old\n"
       << "  " << p << " roms/vtrndk.zip --new --headless 300\n"
       << "  " << p << " roms --record session.vrp      (then: --replay session.vrp --headless 3000)\n"
-      << "  " << p << " --replay session.vrp --record first.vrp --headless 600   (the first 10 s of it)\n\n"
+      << "  " << p << " --replay session.vrp --record first.vrp --headless 600   (the first 10 s of it)\n"
+      << "  " << p << " --host 7845                 (then on the other machine: --connect HOST:7845)\n\n"
       << "Keys:\n"
       << "  Arrow keys  P1 move        Z/X  P1 buttons\n"
       << "  5           Coin 1        1     Start 1\n"
@@ -169,6 +173,39 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
       (arg == "--record" ? line.record : arg == "--replay" ? line.replay : line.save_state) =
           path_from_utf8(argv[i + 1]);
       ++i;
+    } else if (arg == "--host" || arg == "--connect" || arg == "--watch") {
+      uint16_t port = 0;
+      const bool hosting = arg == "--host";
+      const bool given = i + 1 < argc && argv[i + 1][0] != '\0' && argv[i + 1][0] != '-';
+      if (!given || (hosting && !parse_port(argv[i + 1], port))) {
+        err << arg << (hosting ? " requires a UDP port (1-65535)\n" : " requires HOST:PORT\n");
+        exit_code = 2;
+        return false;
+      }
+      if (!line.net_host_port.empty() || !line.net_connect.empty() || !line.net_watch.empty()) {
+        err << "--host, --connect and --watch go one at a time\n";
+        exit_code = 2;
+        return false;
+      }
+      (hosting ? line.net_host_port : arg == "--connect" ? line.net_connect : line.net_watch) = argv[i + 1];
+      ++i;
+    } else if (arg == "--inputs") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0' || argv[i + 1][0] == '-') {
+        err << "--inputs requires a file name\n";
+        exit_code = 2;
+        return false;
+      }
+      line.net_inputs = path_from_utf8(argv[i + 1]);
+      ++i;
+    } else if (arg == "--delay") {
+      const std::string_view n = i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view();
+      if (n.size() != 1 || n[0] < '0' || n[0] > '4') {
+        err << "--delay requires a frame count of 0-4\n";
+        exit_code = 2;
+        return false;
+      }
+      line.net_delay = n[0] - '0';
+      ++i;
     } else if (!arg.empty() && arg.front() == '-') {
       err << "Unknown option: " << arg << "\n";
       print_usage(out, program);
@@ -183,6 +220,22 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
         line.roms_dir = given;
       }
     }
+  }
+  const bool netplay = !line.net_host_port.empty() || !line.net_connect.empty() || !line.net_watch.empty();
+  if (netplay && !line.replay.empty()) {
+    err << "--replay does not go with --host, --connect or --watch\n";
+    exit_code = 2;
+    return false;
+  }
+  if (!netplay && (!line.net_inputs.empty() || line.net_delay >= 0)) {
+    err << (line.net_inputs.empty() ? "--delay" : "--inputs") << " works with --host or --connect only\n";
+    exit_code = 2;
+    return false;
+  }
+  if (netplay && line.headless_frames == 0) {
+    err << "--host, --connect and --watch work with --headless FRAMES (in the window: 파일 > 넷플레이)\n";
+    exit_code = 2;
+    return false;
   }
   if (!line.save_state.empty() && line.headless_frames == 0) {
     err << "--save-state works with --headless FRAMES only\n";

@@ -17,11 +17,16 @@
 #include "session/session.h"
 #include "ui/playback/state_files.h"
 
+void write_report_values(std::ostream& out, int32_t frame, uint16_t main_pc, uint16_t sound_pc, uint8_t bank,
+                         uint8_t video, uint8_t vram, std::size_t samples) {
+  out << "  frame " << std::dec << frame << "  main_pc=$" << std::hex << main_pc << " sound_pc=$" << sound_pc
+      << " bank=" << static_cast<unsigned>(bank) << " video=$" << static_cast<unsigned>(video) << " vram=$"
+      << static_cast<unsigned>(vram) << std::dec << " audio=" << samples << "\n";
+}
+
 void write_report_line(std::ostream& out, int32_t frame, const Board& board) {
-  out << "  frame " << std::dec << frame << "  main_pc=$" << std::hex << board.main_cpu.pc
-      << " sound_pc=$" << board.sound_cpu.pc << " bank=" << static_cast<unsigned>(board.rom_bank)
-      << " video=$" << static_cast<unsigned>(board.video_mode) << " vram=$"
-      << static_cast<unsigned>(board.vram_select) << std::dec << " audio=" << board.samples.size() << "\n";
+  write_report_values(out, frame, board.main_cpu.pc, board.sound_cpu.pc, board.rom_bank, board.video_mode,
+                      board.vram_select, board.samples.size());
 }
 
 void write_hash_line(std::ostream& out, int32_t frame, const Board& board) {

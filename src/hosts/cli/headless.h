@@ -1,6 +1,7 @@
 // Headless run: a fixed number of frames with a state report, no window, sound or settings.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -13,6 +14,10 @@ class Session;
 // Writes the report line of one frame: frame number, CPU program counters, bank, video and
 // video-RAM latches, and the number of samples the frame produced.
 void write_report_line(std::ostream& out, int32_t frame, const Board& board);
+// The same line from its values (a frame confirmed over the network, reported after the board
+// has moved on).
+void write_report_values(std::ostream& out, int32_t frame, uint16_t main_pc, uint16_t sound_pc, uint8_t bank,
+                         uint8_t video, uint8_t vram, std::size_t samples);
 
 // Writes the hash line of one frame: the CRC-32 of its 256 x 224 picture (XRGB8888, each pixel a
 // little-endian 32-bit word) and of its samples (16-bit little-endian mono).
