@@ -41,6 +41,7 @@ void Netplay::reset_common(Session& session, const NetOptions& options, uint32_t
   current_ = local_next_ = remote_next_ = peer_ack_ = recorded_until_ = peer_frame_ = 0;
   first_wrong_ = kNone;
   delay_ = 0;
+  host_left_ = false;
   have_peer_time_ = false;
   repair_frame_sent_ = kNone;
   for (SyncEntry& e : own_sync_) e = SyncEntry{};
@@ -238,7 +239,12 @@ void Netplay::receive(std::span<const uint8_t> bytes, const NetAddress& from, ui
       handle_frames(p.frames);
       return;
     case PacketType::goodbye:
-      finish(NetEnd::peer_left);
+      // A spectator first plays out the frames it has.
+      if (side_ == NetSide::spectator && current_ < remote_next_) {
+        host_left_ = true;
+      } else {
+        finish(NetEnd::peer_left);
+      }
       return;
     default: break;
   }
@@ -278,7 +284,8 @@ void Netplay::handle_hello(const Packet& p, const NetAddress& from, uint32_t now
         for (Spectator& s : spectators_) {
           if (!s.used && spectator == nullptr) spectator = &s;
         }
-        if (spectator == nullptr || phase_ != NetPhase::running) {
+        if (phase_ != NetPhase::running) return;  // not yet: the spectator asks again
+        if (spectator == nullptr) {
           reply.type = PacketType::refuse;
           reply.refuse.reason = RefuseReason::full;
           spectator = nullptr;
@@ -723,17 +730,27 @@ bool Netplay::advance(uint8_t player, uint8_t system, uint32_t now_ms) {
   stats_.last_rollback = 0;
   if (phase_ != NetPhase::running) return false;
   if (side_ == NetSide::spectator) {
-    if (current_ >= remote_next_) return false;
-    const uint32_t k = current_ % kNetInputRing;
-    FrameInput in;
-    in.p1 = confirmed_p1_[k];
-    in.p2 = confirmed_p2_[k];
-    in.system = confirmed_system_[k];
-    in.cheats = options_.cheats;
-    run_frame(current_, in);
-    ++current_;
-    recorded_until_ = current_;
-    return true;
+    // The confirmed frames as they come; a spectator more than a few frames behind catches up
+    // two frames at a time (the first one unheard).
+    const int frames = remote_next_ > current_ + 6 ? 2 : 1;
+    bool ran = false;
+    for (int i = 0; i < frames && current_ < remote_next_ && current_ < frame_limit_; ++i) {
+      const uint32_t k = current_ % kNetInputRing;
+      FrameInput in;
+      in.p1 = confirmed_p1_[k];
+      in.p2 = confirmed_p2_[k];
+      in.system = confirmed_system_[k];
+      in.cheats = options_.cheats;
+      run_frame(current_, in);
+      if (report_count_ < kNetStateRing * 2) {
+        reports_[(report_head_ + report_count_++) % (kNetStateRing * 2)] = slot(current_).report;
+      }
+      ++current_;
+      recorded_until_ = current_;
+      ran = true;
+    }
+    if (host_left_ && current_ >= remote_next_) finish(NetEnd::peer_left);
+    return ran;
   }
   // The delay is chosen at the start and once more after a second of play, when the round trip
   // has been measured on the inputs themselves; it only grows (inputs already sent stay sent).
@@ -780,7 +797,7 @@ int Netplay::choose_delay() const {
 
 // Frames both sides' inputs are known for, run with them, go into the recording in order.
 void Netplay::confirm_frames() {
-  const uint32_t until = std::min(current_, remote_next_);
+  const uint32_t until = std::min({current_, remote_next_, frame_limit_});
   if (first_wrong_ != kNone && first_wrong_ < until) return;  // a rollback comes first
   for (; recorded_until_ < until; ++recorded_until_) {
     const uint32_t f = recorded_until_;

@@ -130,6 +130,9 @@ class Netplay {
   bool paused() const { return local_paused_ || peer_paused_; }
   bool peer_quiet() const { return peer_quiet_; }
 
+  // No frame past this many session frames is confirmed (recorded), nor run by a spectator.
+  void set_frame_limit(uint32_t frames) { frame_limit_ = frames; }
+
   // Sends a goodbye and ends the session.
   void leave(uint32_t now_ms);
   // Brings the board to the confirmed state after `frames` session frames (frames must be
@@ -227,6 +230,8 @@ class Netplay {
   bool peer_quiet_ = false;
   bool local_paused_ = false;
   bool peer_paused_ = false;
+  bool host_left_ = false;
+  uint32_t frame_limit_ = UINT32_MAX;  // a spectator's host said goodbye; the frames it sent still play
   int delay_ = 0;
 
   // Frames: current_ is the next frame to run; local inputs are known before local_next_, the

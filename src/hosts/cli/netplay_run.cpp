@@ -94,6 +94,7 @@ int run_headless_netplay(Session& session, const NetplayRunOptions& options, std
               net_options, started);
   }
   err.flush();
+  net->set_frame_limit(static_cast<uint32_t>(options.frames));
 
   const uint32_t target = static_cast<uint32_t>(options.frames);
   const bool watching = options.role == NetplayRunOptions::Role::watch;
@@ -162,16 +163,24 @@ int run_headless_netplay(Session& session, const NetplayRunOptions& options, std
       if (done_at == 0) done_at = now;
       if (net->peers_have(target) || now - done_at > kLingerMs) break;
     }
+    // Until the next frame's time: datagrams are taken as they come, frames run on the clock.
     deadline += kFrameNs;
-    const int64_t left = deadline - monotonic_now_ns();
-    if (left < -4 * kFrameNs) deadline = monotonic_now_ns();  // far behind: start the pace again
-    if (left > 0) socket.wait(static_cast<int>(left / 1'000'000));
-    while (monotonic_now_ns() < deadline) {
+    if (deadline - monotonic_now_ns() < -4 * kFrameNs) deadline = monotonic_now_ns();  // far behind: pace anew
+    for (;;) {
       const int64_t rest = deadline - monotonic_now_ns();
-      if (rest > 1'000'000) {
-        if (socket.wait(static_cast<int>(rest / 1'000'000))) break;
-      } else {
+      if (rest <= 0) break;
+      if (rest < 1'000'000) {
         sleep_for_ns(rest);
+        break;
+      }
+      if (socket.wait(static_cast<int>(rest / 1'000'000))) {
+        const uint32_t at = now_ms();
+        for (int i = 0; i < kMaxDatagramsPerTick; ++i) {
+          NetAddress from;
+          const long size = socket.receive(buffer.data(), kMaxPacketBytes, from);
+          if (size < 0) break;
+          net->receive(std::span<const uint8_t>(buffer.data(), static_cast<std::size_t>(size)), from, at);
+        }
       }
     }
   }
