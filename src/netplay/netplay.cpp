@@ -363,6 +363,7 @@ void Netplay::handle_welcome(const Packet& p, uint32_t now_ms) {
   transfer_.frame = w.start_frame;
   transfer_.total = w.state_bytes;
   transfer_.done = 0;
+  transfer_.arrived = 0;
   transfer_.bytes.clear();
   phase_ = NetPhase::loading;
   last_heard_ms_ = now_ms;
@@ -377,15 +378,26 @@ void Netplay::handle_chunk(const StateChunkPacket& m, const NetAddress& from, ui
     transfer_.frame = m.frame;
     transfer_.total = m.total;
     transfer_.done = 0;
+    transfer_.arrived = 0;
     transfer_.bytes.clear();
   }
   if (!transfer_.active || m.frame != transfer_.frame || m.total != transfer_.total) {
     ++stats_.dropped;
     return;
   }
-  if (m.offset == transfer_.done) {
-    transfer_.bytes.insert(transfer_.bytes.end(), m.bytes, m.bytes + m.length);
-    transfer_.done += m.length;
+  // Chunks may come in any order: each is kept in its place and marked; done is how far they
+  // have all come.
+  const uint32_t index = m.offset / kStateChunkBytes;
+  const bool whole_chunk = m.offset % kStateChunkBytes == 0 &&
+                           m.length == std::min<uint32_t>(kStateChunkBytes, m.total - m.offset);
+  if (whole_chunk && index < 64 && (transfer_.arrived & (uint64_t{1} << index)) == 0) {
+    if (transfer_.bytes.size() < m.total) transfer_.bytes.resize(m.total);
+    std::memcpy(transfer_.bytes.data() + m.offset, m.bytes, m.length);
+    transfer_.arrived |= uint64_t{1} << index;
+    while (transfer_.done < transfer_.total &&
+           (transfer_.arrived & (uint64_t{1} << (transfer_.done / kStateChunkBytes))) != 0) {
+      transfer_.done = std::min<uint32_t>(transfer_.total, transfer_.done + static_cast<uint32_t>(kStateChunkBytes));
+    }
   }
   Packet ack;
   ack.type = PacketType::state_ack;
@@ -404,7 +416,8 @@ void Netplay::handle_chunk(const StateChunkPacket& m, const NetAddress& from, ui
 void Netplay::state_loaded(uint32_t frame, bool repair) {
   std::string error;
   if (repair) {
-    if (frame + kNetStateRing <= current_ + 1 || frame > local_next_) {
+    // Any frame our input rings still hold: the frames since are run again from it at once.
+    if (frame + kNetInputRing / 2 <= current_ || frame > local_next_) {
       ++stats_.dropped;  // too old to run forward from, or ahead of our own inputs
       return;
     }
@@ -481,7 +494,7 @@ void Netplay::handle_sync(const SyncCheckPacket& m, uint32_t now_ms) {
   ++stats_.desyncs;
   event(NetEventKind::desync, m.frame);
   // The host's confirmed state puts the client right.
-  if (side_ == NetSide::host && repair_frame_sent_ != recorded_until_) {
+  if (side_ == NetSide::host && !transfer_.active && repair_frame_sent_ != recorded_until_) {
     repair_frame_sent_ = recorded_until_;
     start_transfer(transfer_, recorded_until_, now_ms);
     pump_transfer(transfer_, peer_, now_ms, true);

@@ -176,6 +176,7 @@ class Netplay {
     uint32_t total = 0;
     uint32_t done = 0;         // sender: acknowledged; receiver: arrived
     uint32_t sent = 0;         // sender: sent at least once
+    uint64_t arrived = 0;      // receiver: which chunks have arrived (kMaxNetStateBytes / kStateChunkBytes of them)
     uint32_t last_send_ms = 0;
     std::vector<uint8_t> bytes;
   };

@@ -18,6 +18,7 @@ constexpr int kMaxInputsPerPacket = 64;         // the unacknowledged inputs rep
 constexpr int kMaxNetCheats = 32;               // cheat writes the host sends over
 constexpr std::size_t kStateChunkBytes = 1024;  // a state travels in pieces of this size
 constexpr uint32_t kMaxNetStateBytes = 64 * 1024;  // no state the program makes is larger
+static_assert(kMaxNetStateBytes / kStateChunkBytes <= 64, "a receiver marks the chunks of a state in 64 bits");
 
 enum class PacketType : uint8_t {
   hello = 1,        // a player or a spectator asks to join
