@@ -17,8 +17,12 @@
 #include "ui/text/english_fallback.h"
 #include "ui/run/actions.h"
 #include "ui/menus/menu_ids.h"
+#include "support/game_rows.h"
 
 namespace {
+
+const int kDifficultyHard = dip_item("vtrn_difficulty", "Hard");
+const int kDifficultyEasy = dip_item("vtrn_difficulty", "Easy");
 
 class BoardTruth : public MenuFixture {
  protected:
@@ -31,8 +35,8 @@ class BoardTruth : public MenuFixture {
   }
   // The menu, the settings in memory, the settings file and the board agree on the difficulty.
   void expect_difficulty(bool hard, const char* when) {
-    const int id = hard ? cmd::kDifficultyHard : cmd::kDifficultyEasy;
-    const int other = hard ? cmd::kDifficultyEasy : cmd::kDifficultyHard;
+    const int id = hard ? kDifficultyHard : kDifficultyEasy;
+    const int other = hard ? kDifficultyEasy : kDifficultyHard;
     EXPECT_TRUE(menu_.checks.checked(id)) << when;
     EXPECT_FALSE(menu_.checks.checked(other)) << when;
     EXPECT_EQ(app_.settings.dip_a, board_->dip_a) << when;
@@ -48,19 +52,19 @@ class BoardTruth : public MenuFixture {
 
 TEST_F(BoardTruth, StateLoadRewindAndReplayCarryTheirDipSwitchesIntoTheMenuAndTheFile) {
   // A state saved on Hard, loaded after Easy was chosen.
-  dispatch_command(app_, cmd::kDifficultyHard);
+  dispatch_command(app_, kDifficultyHard);
   frames(3);
   save_state_slot(app_, 0);
-  dispatch_command(app_, cmd::kDifficultyEasy);
+  dispatch_command(app_, kDifficultyEasy);
   expect_difficulty(false, "Easy chosen");
   load_state_slot(app_, 0);
   expect_difficulty(true, "after the state load");
 
   // Rewinding back over a change of the DIP switches.
   configure_rewind(app_);
-  dispatch_command(app_, cmd::kDifficultyHard);
+  dispatch_command(app_, kDifficultyHard);
   frames(5);
-  dispatch_command(app_, cmd::kDifficultyEasy);
+  dispatch_command(app_, kDifficultyEasy);
   frames(5);
   expect_difficulty(false, "Easy before the rewind");
   app_.playback.rewind_held = true;
@@ -71,13 +75,13 @@ TEST_F(BoardTruth, StateLoadRewindAndReplayCarryTheirDipSwitchesIntoTheMenuAndTh
   // A replay's DIP changes show in the menu as they happen.
   session_->start_recording();
   frames(4);
-  dispatch_command(app_, cmd::kDifficultyEasy);
+  dispatch_command(app_, kDifficultyEasy);
   frames(4);
-  dispatch_command(app_, cmd::kDifficultyHard);
+  dispatch_command(app_, kDifficultyHard);
   frames(4);
   session_->stop_recording();
   Recording recording = session_->recorded();
-  dispatch_command(app_, cmd::kDifficultyEasy);
+  dispatch_command(app_, kDifficultyEasy);
   std::string error;
   ASSERT_TRUE(session_->start_replay(recording, error)) << error;
   frames(6);
@@ -105,7 +109,7 @@ TEST_F(BoardTruth, AReplayRefusesWhatWouldChangeTheBoardAndEndsWithItsVerdict) {
   };
   const std::vector<Case> cases = {
       {"reset", cmd::kReset, true},
-      {"a DIP switch", cmd::kDifficultyHard, true},
+      {"a DIP switch", kDifficultyHard, true},
       {"DIP defaults", cmd::kDipDefaults, true},
       {"cheats on", cmd::kCheatsEnabled, true},
       {"a one-shot cheat", cmd::kGetKeyNow, true},

@@ -96,6 +96,23 @@ std::filesystem::path program_folder(const char* argv0) {
   return absolute_form(path_from_utf8(argv0 != nullptr ? argv0 : "")).parent_path();
 }
 
+namespace {
+
+// "HOST:PORT" or "[IPV6]:PORT" (a port of digits; no folder separators): the address --watch
+// takes, as opposed to a ROM folder or archive named after a bare --watch.
+bool looks_like_host_port(std::string_view text) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 >= text.size() || colon + 6 < text.size()) return false;
+  if (text.find('/') != std::string_view::npos || text.find('\\') != std::string_view::npos) return false;
+  for (const char c : text.substr(colon + 1)) {
+    if (c < '0' || c > '9') return false;
+  }
+  const std::string_view host = text.substr(0, colon);
+  return host.front() == '[' ? host.back() == ']' : host.find(':') == std::string_view::npos;
+}
+
+}  // namespace
+
 void print_usage(std::ostream& out, const char* program) {
   const std::string p = program != nullptr ? program : "vtrn";
   out << "VTRN Standalone - Orvane System 2 / Korean VTRN dedicated emulator\n\n"
@@ -104,6 +121,7 @@ void print_usage(std::ostream& out, const char* program) {
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES [--hashes] [--save-state FILE]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--record FILE] [--replay FILE]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--replay FILE] [--record FILE] --headless FRAMES\n"
+      << "  " << p << " ROM_ZIP [--symbols FILE]... [--dev] [--watch] [--debug-script FILE] [--headless FRAMES]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] (--host PORT | --connect HOST:PORT | --watch HOST:PORT)\n"
       << "       [--delay 0-4] [--inputs FILE] [--record FILE] [--headless FRAMES]   (play over the network)\n\n"
       << "Examples:\n"
@@ -112,7 +130,8 @@ void print_usage(std::ostream& out, const char* program) {
       << "  " << p << " roms/vtrndk.zip --new --headless 300\n"
       << "  " << p << " roms --record session.vrp      (then: --replay session.vrp --headless 3000)\n"
       << "  " << p << " --replay session.vrp --record first.vrp --headless 600   (the first 10 s of it)\n"
-      << "  " << p << " --host 7845                 (then on the other machine: --connect HOST:7845)\n\n"
+      << "  " << p << " build/roms/vtrntest.zip --dev --debug-script checks.txt --headless 600\n"
+      << "  " << p << " --host 7845 --headless 3600   (then on the other machine: --connect HOST:7845 --headless 3600)\n\n"
       << "Keys:\n"
       << "  Arrow keys  P1 move        Z/X  P1 buttons\n"
       << "  5           Coin 1        1     Start 1\n"
@@ -157,7 +176,12 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
         return false;
       }
       ++i;
-    } else if (arg == "--record" || arg == "--replay" || arg == "--save-state") {
+    } else if (arg == "--dev") {
+      line.dev = true;
+    } else if (arg == "--watch" && !(i + 1 < argc && looks_like_host_port(argv[i + 1]))) {
+      line.watch = true;  // followed by HOST:PORT it watches a game over the network (below)
+    } else if (arg == "--record" || arg == "--replay" || arg == "--debug-script" || arg == "--symbols" ||
+               arg == "--save-state") {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
         err << arg << " requires a file name\n";
         exit_code = 2;
@@ -170,8 +194,12 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
         exit_code = 2;
         return false;
       }
-      (arg == "--record" ? line.record : arg == "--replay" ? line.replay : line.save_state) =
-          path_from_utf8(argv[i + 1]);
+      const std::filesystem::path file = path_from_utf8(argv[i + 1]);
+      if (arg == "--record") line.record = file;
+      if (arg == "--replay") line.replay = file;
+      if (arg == "--debug-script") line.debug_script = file;
+      if (arg == "--symbols") line.symbols.push_back(file);
+      if (arg == "--save-state") line.save_state = file;
       ++i;
     } else if (arg == "--host" || arg == "--connect" || arg == "--watch") {
       uint16_t port = 0;

@@ -43,7 +43,7 @@ VTRN_RETRO_EXPORT void retro_set_audio_sample_batch(retro_audio_sample_batch_t a
 VTRN_RETRO_EXPORT void retro_set_input_poll(retro_input_poll_t poll) { core().set_input_poll(poll); }
 VTRN_RETRO_EXPORT void retro_set_input_state(retro_input_state_t state) { core().set_input_state(state); }
 
-VTRN_RETRO_EXPORT void retro_init(void) {}
+VTRN_RETRO_EXPORT void retro_init(void) { core().init(); }
 VTRN_RETRO_EXPORT void retro_deinit(void) { core().unload_game(); }
 
 VTRN_RETRO_EXPORT void retro_set_controller_port_device(unsigned, unsigned) {}

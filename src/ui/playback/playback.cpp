@@ -9,7 +9,6 @@
 #include "board/board.h"
 #include "platform/clock.h"
 #include "platform/utf8_path.h"
-#include "romset/rom_set.h"
 #include "ui/run/actions.h"
 #include "ui/run/app_state.h"
 #include "ui/run/board_truth.h"
@@ -31,10 +30,6 @@ std::string set_name(const App& app) { return release_file_stem(app.loaded_relea
 
 std::filesystem::path slot_path(const App& app, int slot) {
   return state_slot_path(app.settings.path.parent_path(), set_name(app), slot);
-}
-
-RomSetIdentity loaded_identity(const App& app) {
-  return rom_set_identity(*app.board, app.loaded_release);
 }
 
 void set_labels(std::vector<MenuEntry>& entries, App& app) {
@@ -144,12 +139,6 @@ void finish_recording(App& app) {
     std::fprintf(stderr, "Recording saved: %s (%u frames)\n", utf8_of(p.record_path).c_str(),
                  p.record_file->frames_saved());
   }
-}
-
-void playback_rom_changed(App& app) {
-  finish_recording(app);
-  app.session->rom_set_changed(loaded_identity(app));
-  refresh_slot_labels(app);
 }
 
 std::string playback_title_suffix(const App& app, int64_t now_ns) {
