@@ -117,6 +117,13 @@ def check_file(rel, text):
             if layer == "platform" and is_our_folder(header, {"board", "cpu", "romset", "ui", "frontend", "app",
                                                               "debug", "libretro", "game", "session"}):
                 problems.append(f"{where}: the platform layer includes {header}; it uses none of our other folders")
+            if layer == "netplay":
+                if is_host(header) or header in CORE_SYSTEM_HEADERS or header.startswith("sys/"):
+                    problems.append(f"{where}: src/netplay includes {header}; its sockets and files are the "
+                                    "platform layer's")
+                elif is_our_folder(header, {"ui", "game", "debug", "romset", "app", "frontend", "libretro"}):
+                    problems.append(f"{where}: src/netplay includes {header}; netplay uses only the session, the "
+                                    "core and the platform's addresses")
             if layer == "game":
                 if is_host(header):
                     problems.append(f"{where}: src/game includes {header}; SDL, ImGui, OpenGL and Windows belong to "
@@ -228,6 +235,10 @@ SELF_TEST_CASES = [
     ("libretro/a.cpp", "#include <SDL.h>\n", "libretro core includes the host header"),
     ("libretro/a.cpp", "#include <GL/gl.h>\n", "libretro core includes the host header"),
     ("libretro/a.cpp", '#include "ui/settings/settings.h"\n', "what it shares with the desktop programs"),
+    ("netplay/a.cpp", '#include "ui/settings/settings.h"\n', "netplay uses only the session"),
+    ("netplay/a.cpp", '#include "game/input_config.h"\n', "netplay uses only the session"),
+    ("netplay/a.cpp", "#include <sys/socket.h>\n", "the platform layer's"),
+    ("netplay/a.h", "#include <windows.h>\n", "the platform layer's"),
     ("game/a.cpp", '#include "ui/settings/settings.h"\n', "the ui and the hosts are above the game"),
     ("game/a.h", '#include "ui/menus/menu_ids.h"\n', "the ui and the hosts are above the game"),
     ("game/a.cpp", '#include "hosts/libretro/core.h"\n', "the ui and the hosts are above the game"),

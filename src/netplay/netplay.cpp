@@ -47,6 +47,8 @@ void Netplay::reset_common(Session& session, const NetOptions& options, uint32_t
   for (SyncEntry& e : own_sync_) e = SyncEntry{};
   for (SyncEntry& e : peer_sync_) e = SyncEntry{};
   transfer_.active = false;
+  finished_frame_ = kNone;
+  finished_total_ = 0;
   start_frame_ = 0;
   for (Spectator& s : spectators_) s.used = false;
   recording_ = Recording{};
@@ -181,6 +183,10 @@ void Netplay::receive(std::span<const uint8_t> bytes, const NetAddress& from, ui
     spectator->last_heard_ms = now_ms;
     if (p.type == PacketType::state_ack && spectator->transfer.active && p.state_ack.frame == spectator->transfer.frame) {
       Transfer& t = spectator->transfer;
+      if (!t.confirmed) {  // the spectator has the token: its address is its own
+        t.confirmed = true;
+        pump_transfer(t, spectator->address, now_ms, true);
+      }
       if (p.state_ack.received > t.done && p.state_ack.received % kStateChunkBytes == 0) {
         t.done = std::min(p.state_ack.received, t.total);
         pump_transfer(t, spectator->address, now_ms, true);
@@ -204,17 +210,22 @@ void Netplay::receive(std::span<const uint8_t> bytes, const NetAddress& from, ui
   }
   switch (p.type) {
     case PacketType::inputs:
+      // The player plays: the start state has arrived, whichever acknowledgement of it was lost.
+      if (side_ == NetSide::host && phase_ == NetPhase::loading && transfer_.confirmed) start_running();
       if (side_ == NetSide::spectator || phase_ != NetPhase::running) break;
       handle_inputs(p.inputs, now_ms);
       return;
     case PacketType::state_chunk:
       if (side_ == NetSide::host) break;
-      handle_chunk(p.chunk, from, now_ms);
+      handle_chunk(p.chunk, now_ms);
       return;
     case PacketType::state_ack:
       if (side_ != NetSide::host || !transfer_.active || p.state_ack.frame != transfer_.frame) break;
-      if (phase_ == NetPhase::loading && transfer_.done == 0) {
-        stats_.rtt_ms = now_ms - transfer_started_ms_;  // the welcome's way there and the first ack's back
+      if (!transfer_.confirmed) {
+        // The player has the token (so the address of its hello is its own): the state goes now.
+        if (phase_ == NetPhase::loading) stats_.rtt_ms = now_ms - transfer_started_ms_;
+        transfer_.confirmed = true;
+        pump_transfer(transfer_, peer_, now_ms, true);
       }
       if (p.state_ack.received > transfer_.done && p.state_ack.received % kStateChunkBytes == 0) {
         // The window moves on: the next chunks go at once.
@@ -222,13 +233,7 @@ void Netplay::receive(std::span<const uint8_t> bytes, const NetAddress& from, ui
         pump_transfer(transfer_, peer_, now_ms, true);
       }
       transfer_.done = std::max(transfer_.done, std::min(p.state_ack.received, transfer_.total));
-      if (transfer_.done >= transfer_.total) {
-        transfer_.active = false;
-        if (phase_ == NetPhase::loading) {
-          phase_ = NetPhase::running;
-          event(NetEventKind::connected, 0);
-        }
-      }
+      if (transfer_.done >= transfer_.total) start_running();
       return;
     case PacketType::sync_check:
       if (side_ == NetSide::spectator || phase_ != NetPhase::running) break;
@@ -327,8 +332,7 @@ void Netplay::handle_hello(const Packet& p, const NetAddress& from, uint32_t now
     w.start_frame = 0;
     w.state_bytes = transfer_.total;
     w.power_on = power_on_start_ ? 1 : 0;
-    send(reply, from);
-    pump_transfer(transfer_, peer_, now_ms, true);
+    send(reply, from);  // the state follows once the player has acknowledged this
     return;
   }
   const bool fresh = !spectator->used;
@@ -344,7 +348,14 @@ void Netplay::handle_hello(const Packet& p, const NetAddress& from, uint32_t now
   w.state_bytes = spectator->transfer.total;
   w.power_on = 0;
   send(reply, from);
-  pump_transfer(spectator->transfer, from, now_ms, true);
+}
+
+// Host: the player has the whole start state.
+void Netplay::start_running() {
+  transfer_.active = false;
+  if (phase_ != NetPhase::loading) return;
+  phase_ = NetPhase::running;
+  event(NetEventKind::connected, 0);
 }
 
 void Netplay::handle_welcome(const Packet& p, uint32_t now_ms) {
@@ -367,11 +378,32 @@ void Netplay::handle_welcome(const Packet& p, uint32_t now_ms) {
   transfer_.bytes.clear();
   phase_ = NetPhase::loading;
   last_heard_ms_ = now_ms;
+  send_state_ack(now_ms);
 }
 
-void Netplay::handle_chunk(const StateChunkPacket& m, const NetAddress& from, uint32_t now_ms) {
-  // A state arrives in order; anything else is answered with how far it has come.
+void Netplay::send_state_ack(uint32_t now_ms) {
+  last_ack_ms_ = now_ms;
+  Packet ack;
+  ack.type = PacketType::state_ack;
+  ack.token = token_;
+  ack.state_ack.frame = transfer_.frame;
+  ack.state_ack.received = transfer_.done;
+  send(ack, peer_);
+}
+
+void Netplay::handle_chunk(const StateChunkPacket& m, uint32_t now_ms) {
+  // A state arrives in pieces; each is answered with how far they have all come.
   const bool start = phase_ == NetPhase::loading;
+  if (!start && !transfer_.active && m.frame == finished_frame_ && m.total == finished_total_) {
+    // A late copy of a state we have whole: say so again (the acknowledgement may have been lost).
+    Packet ack;
+    ack.type = PacketType::state_ack;
+    ack.token = token_;
+    ack.state_ack.frame = m.frame;
+    ack.state_ack.received = m.total;
+    send(ack, peer_);
+    return;
+  }
   if (!start && side_ == NetSide::client && (!transfer_.active || transfer_.frame != m.frame)) {
     // A repair the host begins: at most one state's worth of memory, reserved at start.
     transfer_.active = true;
@@ -399,17 +431,13 @@ void Netplay::handle_chunk(const StateChunkPacket& m, const NetAddress& from, ui
       transfer_.done = std::min<uint32_t>(transfer_.total, transfer_.done + static_cast<uint32_t>(kStateChunkBytes));
     }
   }
-  Packet ack;
-  ack.type = PacketType::state_ack;
-  ack.token = token_;
-  ack.state_ack.frame = transfer_.frame;
-  ack.state_ack.received = transfer_.done;
-  send(ack, from);
+  send_state_ack(now_ms);
   if (transfer_.done == transfer_.total) {
     transfer_.active = false;
+    finished_frame_ = transfer_.frame;
+    finished_total_ = transfer_.total;
     state_loaded(transfer_.frame, !start);
   }
-  (void)now_ms;
 }
 
 // A whole state has arrived: it goes through the session's checked loader.
@@ -497,6 +525,7 @@ void Netplay::handle_sync(const SyncCheckPacket& m, uint32_t now_ms) {
   if (side_ == NetSide::host && !transfer_.active && repair_frame_sent_ != recorded_until_) {
     repair_frame_sent_ = recorded_until_;
     start_transfer(transfer_, recorded_until_, now_ms);
+    transfer_.confirmed = true;  // the player's address is proven
     pump_transfer(transfer_, peer_, now_ms, true);
   }
 }
@@ -540,13 +569,14 @@ void Netplay::start_transfer(Transfer& t, uint32_t frame, uint32_t now_ms) {
   t.total = static_cast<uint32_t>(t.bytes.size());
   t.done = 0;
   t.sent = 0;
+  t.confirmed = false;
   t.last_send_ms = now_ms;
 }
 
 void Netplay::pump_transfer(Transfer& t, const NetAddress& to, uint32_t now_ms, bool force) {
   // A window of chunks from the first one not acknowledged: on the timer all of it again, when an
   // acknowledgement moves it on (force) only the chunks not sent yet.
-  if (!t.active || (!force && now_ms - t.last_send_ms < kChunkResendMs)) return;
+  if (!t.active || !t.confirmed || (!force && now_ms - t.last_send_ms < kChunkResendMs)) return;
   t.last_send_ms = now_ms;
   const uint32_t window_end = std::min<uint32_t>(t.total, t.done + kChunksInFlight * kStateChunkBytes);
   Packet p;
@@ -587,6 +617,7 @@ void Netplay::tick(uint32_t now_ms) {
     }
     return;
   }
+  if (phase_ == NetPhase::loading && side_ != NetSide::host && now_ms - last_ack_ms_ >= 200) send_state_ack(now_ms);
   if (peer_.valid()) {
     const uint32_t quiet = now_ms - last_heard_ms_;
     if (quiet > kNetPeerGoneMs) {
@@ -599,10 +630,18 @@ void Netplay::tick(uint32_t now_ms) {
     }
   }
   if (side_ == NetSide::host) {
+    // A hello whose sender never answers the welcome (a forged address) does not keep the seat.
+    if (phase_ == NetPhase::loading && !transfer_.confirmed && now_ms - transfer_started_ms_ > kNetUnansweredMs) {
+      peer_ = NetAddress{};
+      transfer_.active = false;
+      phase_ = NetPhase::waiting;
+      return;
+    }
     pump_transfer(transfer_, peer_, now_ms, false);
     for (Spectator& s : spectators_) {
       if (!s.used) continue;
-      if (now_ms - s.last_heard_ms > kNetPeerGoneMs) {
+      const bool unanswered = s.transfer.active && !s.transfer.confirmed && now_ms - s.last_heard_ms > kNetUnansweredMs;
+      if (unanswered || now_ms - s.last_heard_ms > kNetPeerGoneMs) {
         s.used = false;
         continue;
       }

@@ -29,6 +29,7 @@ constexpr int kNetEvents = 32;
 constexpr uint32_t kNetPeerQuietMs = 3000;  // the game pauses after this long without a packet
 constexpr uint32_t kNetPeerGoneMs = 30000;  // and the session ends after this long
 constexpr uint32_t kNetJoinTimeoutMs = 10000;
+constexpr uint32_t kNetUnansweredMs = 5000;  // a welcome not acknowledged frees the seat
 constexpr int kNetAutoDelay = -1;
 
 enum class NetSide : uint8_t { host, client, spectator };
@@ -176,6 +177,7 @@ class Netplay {
     uint32_t total = 0;
     uint32_t done = 0;         // sender: acknowledged; receiver: arrived
     uint32_t sent = 0;         // sender: sent at least once
+    bool confirmed = false;    // sender: the receiver has acknowledged with the token (its address is its own)
     uint64_t arrived = 0;      // receiver: which chunks have arrived (kMaxNetStateBytes / kStateChunkBytes of them)
     uint32_t last_send_ms = 0;
     std::vector<uint8_t> bytes;
@@ -196,13 +198,15 @@ class Netplay {
   void handle_hello(const Packet& p, const NetAddress& from, uint32_t now_ms);
   void handle_welcome(const Packet& p, uint32_t now_ms);
   void handle_inputs(const InputsPacket& m, uint32_t now_ms);
-  void handle_chunk(const StateChunkPacket& m, const NetAddress& from, uint32_t now_ms);
+  void handle_chunk(const StateChunkPacket& m, uint32_t now_ms);
   void handle_sync(const SyncCheckPacket& m, uint32_t now_ms);
   void handle_frames(const FramesPacket& m);
   void state_loaded(uint32_t frame, bool repair);
+  void start_running();
   void start_transfer(Transfer& t, uint32_t frame, uint32_t now_ms);
   void pump_transfer(Transfer& t, const NetAddress& to, uint32_t now_ms, bool force);
   void send_inputs(uint32_t now_ms);
+  void send_state_ack(uint32_t now_ms);
   void send_frames(Spectator& s, uint32_t now_ms);
   void rollback_if_wrong();
   void run_frame(uint32_t frame, const FrameInput& board_inputs);
@@ -228,6 +232,7 @@ class Netplay {
   uint32_t last_hello_ms_ = 0;
   uint32_t last_inputs_ms_ = 0;
   uint32_t transfer_started_ms_ = 0;
+  uint32_t last_ack_ms_ = 0;
   bool peer_quiet_ = false;
   bool local_paused_ = false;
   bool peer_paused_ = false;
@@ -261,6 +266,8 @@ class Netplay {
   };
   SyncEntry own_sync_[8], peer_sync_[8];
   uint32_t repair_frame_sent_ = kNone;
+  uint32_t finished_frame_ = kNone;  // the last state that arrived whole, and its size
+  uint32_t finished_total_ = 0;
 
   Transfer transfer_;  // host: the start state or a repair to the player; client: the one arriving
   Spectator spectators_[kNetMaxSpectators];

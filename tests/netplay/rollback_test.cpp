@@ -187,7 +187,8 @@ std::vector<uint8_t> replayed(const Recording& recording, uint32_t frames) {
 TEST(Rollback, ConfirmedTimelineEqualsALocalReplayOnBothSides) {
   Match m;
   m.network.delay_ms = 80;
-  ASSERT_TRUE(m.play(900));
+  ASSERT_TRUE(m.play(900)) << static_cast<int>(m.host.net->phase()) << " " << static_cast<int>(m.client.net->phase())
+                           << " " << static_cast<int>(m.client.net->end()) << " " << m.client.net->confirmed_frames();
   EXPECT_TRUE(has_event(m.host, NetEventKind::connected));
   EXPECT_TRUE(has_event(m.client, NetEventKind::connected));
   EXPECT_GT(m.host.net->stats().rollbacks + m.client.net->stats().rollbacks, 0u);
@@ -260,6 +261,38 @@ TEST(Rollback, AnotherRomSetIsRefusedAtTheHandshake) {
   bool host_told = false;
   while (host.net->take_event(e)) host_told |= e.kind == NetEventKind::refused_peer;
   EXPECT_TRUE(host_told);
+}
+
+}  // namespace
+
+namespace {
+
+// A hello with a forged sender address: the host answers with one small welcome and sends no state
+// until the welcome is acknowledged with its token, and the seat is free again after a while.
+TEST(Rollback, AForgedHelloGetsNoStateAndDoesNotKeepTheSeat) {
+  Side host;
+  host.self = address(1);
+  NetOptions options;
+  options.token = 0x77;
+  host.net->host(host.session, options, 0);
+  Packet hello;
+  hello.type = PacketType::hello;
+  hello.hello.state_format = kStateFormatVersion;
+  hello.hello.recording_version = kRecordingVersion;
+  hello.hello.rom_set = host.session.identity();
+  uint8_t bytes[kMaxPacketBytes];
+  const std::size_t n = encode_packet(hello, bytes);
+  host.net->receive(std::span<const uint8_t>(bytes, n), address(99), 10);
+  std::size_t sent = 0;
+  for (uint32_t now = 10; now < 4000; now += 16) {
+    host.net->tick(now);
+    for (int i = 0; i < host.net->outbox_size(); ++i) sent += host.net->outbox(i).size;
+    host.net->clear_outbox();
+  }
+  EXPECT_LT(sent, 2 * n);  // the welcome alone: no amplification towards the forged address
+  EXPECT_EQ(host.net->phase(), NetPhase::loading);
+  for (uint32_t now = 4000; now < 6000; now += 16) host.net->tick(now);
+  EXPECT_EQ(host.net->phase(), NetPhase::waiting);  // the seat is free for the real player
 }
 
 }  // namespace

@@ -261,7 +261,7 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
     return false;
   }
   if (netplay && line.headless_frames == 0) {
-    err << "--host, --connect and --watch work with --headless FRAMES (in the window: 파일 > 넷플레이)\n";
+    err << "--host, --connect and --watch work with --headless FRAMES\n";
     exit_code = 2;
     return false;
   }
