@@ -167,10 +167,9 @@ Z80_ALWAYS_INLINE inline void run_unprefixed(Z80Cpu& cpu, uint8_t opcode) {
       break;
     }
     case 0x18: {  // JR e: unlike JR cc and DJNZ, WZ keeps its value.
-      // The displacement counts from after its own byte: fetched first, in its own statement (an
-      // argument list leaves the order of the read of pc and the fetch to the compiler).
-      const uint8_t displacement = fetch8(cpu);
-      pc = displaced(pc, displacement);
+      // The displacement is fetched first: it is added to the address after it.
+      const uint8_t d = fetch8(cpu);
+      pc = displaced(pc, d);
       break;
     }
     case 0x19: set_hl(cpu, add16(cpu, hl(cpu), de(cpu))); break;
