@@ -25,7 +25,7 @@ import sys
 # The only libraries the core library may link.
 CORE_LINKS_ALLOWED = {"ZLIB::ZLIB"}
 # The only libraries the ui library may link: the layers below it (no SDL, no ImGui, no OpenGL).
-UI_LINKS_ALLOWED = {"ZLIB::ZLIB", "vtrn_game", "vtrn_session", "vtrn_romset", "vtrn_platform"}
+UI_LINKS_ALLOWED = {"ZLIB::ZLIB", "vtrn_debug", "vtrn_game", "vtrn_session", "vtrn_romset", "vtrn_platform"}
 # The only libraries the game library may link: the session, the ROM set loader and the platform.
 GAME_LINKS_ALLOWED = {"ZLIB::ZLIB", "vtrn_session", "vtrn_romset", "vtrn_platform"}
 

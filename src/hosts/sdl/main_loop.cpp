@@ -9,6 +9,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "debug/debugger.h"
 #include "ui/run/actions.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/audio_output.h"
@@ -272,7 +273,8 @@ int run_interactive(Session& session, const std::filesystem::path& exe_dir, cons
 }
 
 int run_interactive_with(Session& session, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
-                         Release release, bool set_locked, const PlaybackFiles& playback_files) {
+                         Release release, bool set_locked, const PlaybackFiles& playback_files,
+                         Debugger* debugger) {
   auto run = std::make_unique<App>();
   auto owned = std::make_unique<SdlHost>(*run);
   SdlHost& host = *owned;
@@ -291,6 +293,12 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
   host.app.screenshot_message_until = 0;
   host.app.settings.load();
   fit_settings_to_screen(host.app.settings);
+  // Developer mode: from the settings, or for this run from --dev (as --mute does for the sound).
+  host.app.debugger = debugger;
+  if (debugger != nullptr) {
+    if (debugger->print_port()) host.app.settings.developer_mode = true;
+    debugger->set_print_port(host.app.settings.developer_mode);
+  }
   if (session.board().host_mute) host.app.settings.sound_enabled = false;  // --mute
   apply_saved_rom_mode(host.app, set_locked);
   session.set_host_mute(!host.app.settings.sound_enabled);
