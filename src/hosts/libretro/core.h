@@ -16,11 +16,6 @@
 #include "hosts/libretro/libretro_api.h"
 #include "session/session.h"
 
-inline constexpr unsigned kPictureWidth = 256;
-inline constexpr unsigned kPictureHeight = 224;
-inline constexpr double kBoardFrameRate = 4'000'000.0 / 66'560.0;  // the board's frame rate
-inline constexpr double kBoardSampleRate = 48'000.0;
-
 class Core {
  public:
   Core();

@@ -17,7 +17,7 @@ Core& core() {
 retro_system_av_info av_info() {
   retro_system_av_info info{};
   info.geometry = {kPictureWidth, kPictureHeight, kPictureWidth, kPictureHeight, 4.0f / 3.0f};
-  info.timing = {kBoardFrameRate, kBoardSampleRate};
+  info.timing = {kFrameRate, kSampleRate};
   return info;
 }
 

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "board/board.h"
 #include "hosts/sdl/sdl_host.h"
-#include "hosts/sdl/dialog.h"
+#include "hosts/sdl/shell.h"
 #include "hosts/sdl/pacing.h"
+#include "platform/diagnostics.h"
 #include "ui/run/actions.h"
 
 std::string unexpected_audio_format_text(int frequency, int format, int channels) {
@@ -22,7 +22,7 @@ std::string unexpected_audio_format_text(int frequency, int format, int channels
 
 void open_audio(SdlHost& host) {
   SDL_AudioSpec want{};
-  want.freq = 48000;
+  want.freq = kSampleRate;
   want.format = AUDIO_S16LSB;
   want.channels = 1;
   want.samples = 1024;
@@ -34,7 +34,7 @@ void open_audio(SdlHost& host) {
     if (have.freq == want.freq && have.format == want.format && have.channels == want.channels) {
       SDL_ClearQueuedAudio(host.audio.device);
       set_audio_pull_size(host.audio.rate, have.samples);
-      host.audio.rate.trace = std::getenv("VTRN_TRACE_AUDIO") != nullptr;
+      host.audio.rate.trace = trace_enabled(Trace::Audio);
       request_audio_prime(host.audio.rate);
       SDL_PauseAudioDevice(host.audio.device, 0);
       return;

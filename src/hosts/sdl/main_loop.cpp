@@ -13,10 +13,8 @@
 #include "ui/run/actions.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/audio_output.h"
-#include "hosts/sdl/dialog.h"
+#include "hosts/sdl/shell.h"
 #include "hosts/sdl/frontend.h"
-#include "hosts/sdl/main_loop_hooks.h"
-#include "hosts/sdl/menu_hooks.h"
 #include "hosts/sdl/pacing.h"
 #include "ui/playback/playback.h"
 #include "hosts/sdl/pointer_idle.h"
@@ -27,6 +25,7 @@
 #include "hosts/sdl/video.h"
 #include "game/cheats.h"
 #include "ui/settings/user_files.h"
+#include "platform/diagnostics.h"
 #include "platform/utf8_path.h"
 #include "ui/menus/menu_state.h"
 #include "ui/romsets/open_set.h"
@@ -191,7 +190,7 @@ void trace_inputs(const Board& board, uint32_t& last) {
 void run_loop(SdlHost& host, const PacingClock& clock) {
   int64_t deadline = clock.now_ns(clock.context);
   int skipped_presents = 0;
-  const bool tracing_inputs = std::getenv("VTRN_TRACE_INPUT") != nullptr;
+  const bool tracing_inputs = trace_enabled(Trace::Input);
   uint32_t traced_inputs = UINT32_MAX;
   bool was_idle = false;
   PointerIdle pointer;

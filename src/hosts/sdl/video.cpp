@@ -9,8 +9,7 @@
 
 #include "ui/run/actions.h"
 #include "hosts/sdl/sdl_host.h"
-#include "hosts/sdl/dialog.h"
-#include "hosts/sdl/menu_hooks.h"
+#include "hosts/sdl/shell.h"
 #include "ui/presentation/picture.h"
 
 namespace {

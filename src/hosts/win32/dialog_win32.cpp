@@ -1,7 +1,7 @@
 // Error and message boxes as Win32 message boxes (MessageBoxW), owned by the host window.
 #include <SDL.h>
 
-#include "hosts/sdl/dialog.h"
+#include "hosts/sdl/shell.h"
 #include "hosts/sdl/frontend.h"
 #include "hosts/win32/host_window_win32.h"
 #include "hosts/sdl/sdl_host.h"
