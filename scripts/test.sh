@@ -5,8 +5,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS="$(nproc)"
-# Each stage says when it ended, counted from the start, so a slow stage shows in the log.
-stage_done() { echo "== $1 done at $SECONDS s"; }
+# Each stage says when it ended, counted from the start, and the processor time (user, system) its
+# finished children have used so far, so a slow stage shows in the log and what the stages would
+# take on a machine of fewer cores can be worked out.
+TIMES_FILE="$(mktemp)"
+trap 'rm -f "$TIMES_FILE"' EXIT
+stage_done() {
+  times >"$TIMES_FILE"  # the builtin, in this shell: its second line is the children's user and system time
+  echo "== $1 done at $SECONDS s (processor time so far: $(tail -1 "$TIMES_FILE"))"
+}
 
 bash scripts/install-deps.sh
 # The public Z80 test vectors, from Debian's source package, kept outside the checkout.
