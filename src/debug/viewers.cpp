@@ -26,6 +26,9 @@ Tile decode_word(unsigned w) {
   return Tile{code, attribute};
 }
 
+// The colour a palette entry shows: its palette byte through the colour table.
+uint32_t entry_colour(const Board& board, unsigned index) { return board.color_lut[board.palette_ram[index & 0x7FFu]]; }
+
 unsigned block_of(TileLayer layer) { return layer == TileLayer::foreground ? 0x200u : 0x400u; }
 
 uint16_t tile_word(const Board& board, int page, unsigned column, unsigned row) {
@@ -70,7 +73,7 @@ void tile_pixels(const Board& board, unsigned code, uint8_t out[64]) {
 }
 
 uint32_t layer_colour(const Board& board, TileLayer layer, unsigned group, unsigned pixel) {
-  return color_of(board, static_cast<int>(block_of(layer) + (group & 0x3Fu) * 8 + (pixel & 7u)));
+  return entry_colour(board, block_of(layer) + (group & 0x3Fu) * 8 + (pixel & 7u));
 }
 
 void draw_tile(const Board& board, unsigned code, TileLayer layer, unsigned group, uint32_t* out, int stride) {
@@ -95,7 +98,7 @@ void draw_background_plane(const Board& board, uint32_t clear, uint32_t* out, ui
 }
 
 void draw_palette(const Board& board, uint32_t out[0x600]) {
-  for (int i = 0; i < 0x600; ++i) out[i] = color_of(board, i);
+  for (unsigned i = 0; i < 0x600; ++i) out[i] = entry_colour(board, i);
 }
 
 std::vector<SpriteView> sprite_list(const Board& board) {
