@@ -23,7 +23,7 @@ void write_banner(std::ostream& out, Release release, const std::filesystem::pat
   out << "VTRN Standalone\n"
       << "  set: " << release_set_name(release) << "\n"
       << "  rom: " << utf8_of(rom_path) << "\n"
-      << "  checksum: disabled\n"
+      << "  checksum: CRC-32\n"
       << "  core: dedicated Orvane System 2 (no multi-system frontend/UI)\n";
 }
 
@@ -121,5 +121,5 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
     return 1;
   }
   return hooks->run_interactive(session, line.exe_dir, line.roms_dir, line.release, set_locked,
-                                PlaybackFiles{line.record, line.replay});
+                                PlaybackFiles{line.record, line.replay, rom_path});
 }

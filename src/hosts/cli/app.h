@@ -12,6 +12,7 @@ class Session;
 struct PlaybackFiles {
   std::filesystem::path record;  // "--record FILE": the session's inputs are written here at exit
   std::filesystem::path replay;  // "--replay FILE": the inputs come from this recording
+  std::filesystem::path archive; // the ROM set archive the board was loaded from
 };
 
 // What the entry routine needs from an interactive front end. The core and the command line do

@@ -287,6 +287,8 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
   host.app.settings.path = files.settings_file;
   host.app.screenshots_folder = files.screenshots_folder;
   host.app.loaded_release = release;
+  host.app.loaded_archive = playback_files.archive.empty() ? roms_dir / release_archive_name(release)
+                                                          : playback_files.archive;
   host.app.running = true;
   host.app.paused = false;
   host.app.screenshot_message_until = 0;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "board/board.h"
+#include "board/save_state.h"
 #include "platform/clock.h"
 #include "platform/utf8_path.h"
 #include "romset/rom_set.h"
@@ -27,14 +28,22 @@ namespace {
 
 constexpr std::size_t kRewindArenaBytes = 48u << 20;  // far more than 120 s of play need in practice
 
-std::string set_name(const App& app) { return release_file_stem(app.loaded_release); }
-
+// The file a slot is saved to.
 std::filesystem::path slot_path(const App& app, int slot) {
-  return state_slot_path(app.settings.path.parent_path(), set_name(app), slot);
+  return state_slot_path(app.settings.path.parent_path(), loaded_set_name(app), slot);
 }
 
 RomSetIdentity loaded_identity(const App& app) {
   return rom_set_identity(*app.board, app.loaded_release);
+}
+
+// Whether the state file at path was saved by the set running now.
+bool holds_state_of(const App& app, const std::filesystem::path& path) {
+  std::vector<uint8_t> state;
+  std::string error;
+  StateHeader header;
+  return read_state_file(path, state, error) && read_state_header(state, header, error) &&
+         header.rom_set == app.session->identity();
 }
 
 void set_labels(std::vector<MenuEntry>& entries, App& app) {
@@ -45,7 +54,7 @@ void set_labels(std::vector<MenuEntry>& entries, App& app) {
     }
     if (e.id < cmd::kStateSaveFirst || e.id >= cmd::kStateSelectFirst + kStateSlotCount) continue;
     const int slot = (e.id - cmd::kStateSaveFirst) % kStateSlotCount;
-    e.label = slot_menu_label(slot, read_slot_info(slot_path(app, slot)));
+    e.label = slot_menu_label(slot, read_slot_info(slot_read_path(app, slot)));
     if (app.menu->english_labels) e.label = english_fallback(e.label);
   }
 }
@@ -60,6 +69,28 @@ bool timeline_locked(App& app) {
 }
 
 }  // namespace
+
+std::string loaded_set_name(const App& app) {
+  if (app.loaded_archive.empty()) return release_file_stem(app.loaded_release);
+  std::filesystem::path stem = app.loaded_archive.filename();
+  if (stem.extension() == ".zip" || stem.extension() == ".ZIP" || stem.extension() == ".Zip") stem = stem.stem();
+  const std::string name = utf8_of(stem);
+  return name.empty() ? release_file_stem(app.loaded_release) : name;
+}
+
+std::filesystem::path slot_read_path(const App& app, int slot) {
+  const std::filesystem::path own = slot_path(app, slot);
+  const std::filesystem::path by_release =
+      state_slot_path(app.settings.path.parent_path(), release_file_stem(app.loaded_release), slot);
+  std::error_code ec;
+  if (own == by_release || std::filesystem::symlink_status(own, ec).type() != std::filesystem::file_type::not_found) {
+    return own;
+  }
+  if (app.session != nullptr && std::filesystem::is_regular_file(by_release, ec) && holds_state_of(app, by_release)) {
+    return by_release;
+  }
+  return own;
+}
 
 // What the end of a replay says, over the picture and on standard error: how far it got and how
 // many checks matched, or where it stopped differing.
@@ -178,7 +209,7 @@ void save_state_slot(App& app, int slot) {
 void load_state_slot(App& app, int slot) {
   if (timeline_locked(app)) return;
   PlaybackState& p = app.playback;
-  const std::filesystem::path path = slot_path(app, slot);
+  const std::filesystem::path path = slot_read_path(app, slot);
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     show_notice(app, "상태 " + std::to_string(slot) + ": 비어 있음", NoticeKind::status);
@@ -197,7 +228,7 @@ void load_state_slot(App& app, int slot) {
 void select_state_slot(App& app, int slot) {
   app.settings.playback.slot = slot;
   app.settings.save();
-  const SlotInfo info = read_slot_info(slot_path(app, slot));
+  const SlotInfo info = read_slot_info(slot_read_path(app, slot));
   show_notice(app, "슬롯 " + std::to_string(slot) + (info.damaged ? " (손상됨)" : info.filled ? "" : " (비어 있음)"), NoticeKind::status);
   refresh_menu_checks(app);
 }

@@ -20,6 +20,13 @@ bool start_playback(App& app, const std::filesystem::path& record_path, const st
 // Writes the recording when one is running (at exit).
 void finish_recording(App& app);
 
+// The loaded set's archive name without ".zip" (UTF-8; the release's name when none is known):
+// the first part of its state slot and screenshot file names.
+std::string loaded_set_name(const App& app);
+// The file a slot reads from: the set's own, or while it has none the one named after the release
+// when that holds a state of this very set (written before slots were named after the archive).
+std::filesystem::path slot_read_path(const App& app, int slot);
+
 // Rewrites the slot items' labels from the slot files (time of the filled ones).
 void refresh_slot_labels(App& app);
 

@@ -53,6 +53,7 @@ bool open_rom_archive(App& app, const std::filesystem::path& archive) {
     return false;
   }
   app.loaded_release = release;
+  app.loaded_archive = absolute;
   app.settings.rom_release = release;
   app.roms_dir = absolute.parent_path();
   app.host->clear_audio();

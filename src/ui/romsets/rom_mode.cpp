@@ -31,11 +31,11 @@ void switch_rom_mode(App& app, Release release) {
   if (!load_rom_set(app.session->board_for_loading(), archive, release, error)) {
     show_error(app, "ROM load failed",
                utf8_of(archive) + "\n\n" + error +
-                          "\n\nCRC/checksum verification is disabled; member filename and size "
-                          "are checked.");
+                          "\n\nEach member's name, size and CRC-32 are checked.");
     return;
   }
   app.loaded_release = release;
+  app.loaded_archive = archive;
   app.settings.rom_release = release;
   announce_set(release, archive, "ROM mode menu");
   app.host->clear_audio();
@@ -57,6 +57,7 @@ void apply_saved_rom_mode(App& app, bool set_locked) {
   std::string error;
   if (load_rom_set(app.session->board_for_loading(), archive, release, error)) {
     app.loaded_release = release;
+    app.loaded_archive = archive;
     app.session->rom_set_changed(rom_set_identity(app.session->board(), release));
     announce_set(release, archive, "saved ROM mode");
     return;

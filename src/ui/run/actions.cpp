@@ -134,7 +134,7 @@ void save_screenshot(App& app) {
   std::string error;
   const std::filesystem::path folder =
       app.screenshots_folder.empty() ? app.exe_dir / "screenshots" : app.screenshots_folder;
-  if (!write_screenshot(folder, release_file_stem(app.loaded_release), local, *picture, written, error)) {
+  if (!write_screenshot(folder, loaded_set_name(app), local, *picture, written, error)) {
     show_error(app, "Screenshot", error);
     return;
   }

@@ -29,6 +29,7 @@ struct App {
   std::atomic<int32_t> pending_command{0};  // menu command id, 0 = none; taken with an exchange
   int64_t screenshot_message_until = 0;     // monotonic ns; the title shows the saved notice before it
   Release loaded_release = Release::New;
+  std::filesystem::path loaded_archive;  // the archive the board runs; its name names the slots and screenshots
   std::filesystem::path exe_dir;
   std::filesystem::path roms_dir;
   std::filesystem::path screenshots_folder;  // "screenshots" beside the program, or the user's pictures folder

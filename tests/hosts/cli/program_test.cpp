@@ -35,7 +35,7 @@ std::string usage(const std::string& p) {
 
 std::string banner(bool old_set, const std::string& rom) {
   return std::string("VTRN Standalone\n  set: ") + (old_set ? "Korean Japan Old Ver." : "Korean Japan New Ver.") +
-         "\n  rom: " + rom + "\n  checksum: disabled\n  core: dedicated Orvane System 2 (no multi-system frontend/UI)\n";
+         "\n  rom: " + rom + "\n  checksum: CRC-32\n  core: dedicated Orvane System 2 (no multi-system frontend/UI)\n";
 }
 
 // Replaces every "$D" (the case's folder) in text.
@@ -63,6 +63,19 @@ std::vector<uint8_t> four_gib_member_zip() {
   std::vector<ZipMemberInput> members = rom_set_zip_members(Release::New, RomSetImages{});
   members[0].declared_uncompressed = 0xFFFFFFFF;
   return build_zip(members);
+}
+
+// A stored new-release set whose member name has one byte flipped in the middle of its data.
+std::vector<uint8_t> crc_damaged_set(const std::string& name) {
+  RomSetZipOptions options;
+  options.deflate = false;
+  std::vector<ZipMemberInput> members = rom_set_zip_members(Release::New, generated_rom_images(), options);
+  ZipLayout layout;
+  std::vector<uint8_t> bytes = build_zip(members, {}, &layout);
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (members[i].name == name) bytes[layout.local_header_offsets[i] + 30 + name.size() + members[i].data.size() / 2] ^= 1;
+  }
+  return bytes;
 }
 
 struct ProgramCase {
@@ -258,6 +271,15 @@ TEST(Program, LoadFailuresAndTheRetryWithTheOtherRelease) {
        },
        {"x.zip", "--new"}, 1, "",
        kLoadFailed + "$D/x.zip\n\nUnexpected ROM size in ZIP: vk_tile1.bin (got 131071, expected 131072)" + kHint},
+      {"one byte of a stored member flipped, in the window and headless",
+       [](const fs::path& dir) { write_file(dir / "x.zip", crc_damaged_set("vk_spr2.bin")); },
+       {"x.zip", "--new", "--headless", "10"}, 1, "",
+       kLoadFailed + "$D/x.zip\n\nZIP CRC mismatch for ROM: vk_spr2.bin" + kHint},
+      {"one byte of a stored member flipped, no retry with the other release either",
+       [](const fs::path& dir) { write_file(dir / "x.zip", crc_damaged_set("vk_main0_n.bin")); },
+       {"x.zip"}, 1, "",
+       kLoadFailed + "$D/x.zip\n\nZIP CRC mismatch for ROM: vk_main0_n.bin\n\nOther ROM mode also failed:\n"
+                     "ROM file not found in ZIP: vk_main0_o.bin" + kHint},
   };
   check_cases(cases);
 }
