@@ -54,8 +54,12 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   RecordingFile record_file;
   if (!line.record.empty()) {
     std::string error;
-    if (!record_file.open(line.record, error)) {
-      std::cerr << "Recording refused: " << error << "\n";
+    if (!recording_target_allowed(line.record, line.replay, line.overwrite, error) ||
+        !record_file.open(line.record, error)) {
+      std::cerr << "Recording refused: " << error << "\n" << std::flush;
+      if (interactive && hooks != nullptr && hooks->show_startup_error != nullptr) {
+        hooks->show_startup_error("Veltrona Korean", "녹화를 시작할 수 없습니다.\n\n" + error);
+      }
       return 2;
     }
   }

@@ -101,14 +101,15 @@ void print_usage(std::ostream& out, const char* program) {
       << "Usage:\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--mute] [--console]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES [--hashes]\n"
-      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--record FILE] [--replay FILE]\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--record FILE [--overwrite]] [--replay FILE]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--replay FILE] [--record FILE] --headless FRAMES\n\n"
       << "Examples:\n"
       << "  " << p << "\n"
       << "  " << p << " roms --old\n"
       << "  " << p << " roms/vtrndk.zip --new --headless 300\n"
       << "  " << p << " roms --record session.vrp      (then: --replay session.vrp --headless 3000)\n"
-      << "  " << p << " --replay session.vrp --record first.vrp --headless 600   (the first 10 s of it)\n\n"
+      << "  " << p << " --replay session.vrp --record first.vrp --headless 600   (the first 10 s of it)\n"
+      << "  (--record never writes over an existing file unless --overwrite is given, nor over the replay)\n\n"
       << "Keys:\n"
       << "  Arrow keys  P1 move        Z/X  P1 buttons\n"
       << "  5           Coin 1        1     Start 1\n"
@@ -142,6 +143,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
     } else if (arg == "--new" || arg == "--old") {
       line.mode_given = true;
       line.release = arg == "--old" ? Release::Old : Release::New;
+    } else if (arg == "--overwrite") {
+      line.overwrite = true;
     } else if (arg == "--hashes") {
       line.hashes = true;
     } else if (arg == "--console") {

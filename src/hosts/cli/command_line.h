@@ -15,6 +15,7 @@ struct CommandLine {
   int32_t headless_frames = 0;      // frames to run without a window; 0 = interactive
   bool hashes = false;              // "--hashes": the headless run prints every frame's hashes
   std::filesystem::path record;     // "--record FILE": the session's input recording
+  bool overwrite = false;           // "--overwrite": the recording may replace an existing file
   std::filesystem::path replay;     // "--replay FILE": inputs come from this recording
   std::filesystem::path rom_zip;    // an archive named on the command line
   std::filesystem::path roms_dir;   // folder holding the archives

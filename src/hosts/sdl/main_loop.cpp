@@ -293,8 +293,9 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
   host.app.paused = false;
   host.app.screenshot_message_until = 0;
   host.app.settings.load();
-  fit_settings_to_screen(host.app.settings);
-  if (session.board().host_mute) host.app.settings.sound_enabled = false;  // --mute
+  // A screen too small for the kept scale and --mute change this run only.
+  host.app.settings.hold_for_this_run([](Settings& s) { fit_settings_to_screen(s); });
+  if (session.board().host_mute) host.app.settings.hold_for_this_run([](Settings& s) { s.sound_enabled = false; });
   apply_saved_rom_mode(host.app, set_locked);
   session.set_host_mute(!host.app.settings.sound_enabled);
   if (!start_playback(host.app, playback_files.record, playback_files.replay)) return 1;

@@ -108,7 +108,7 @@ void report_replay_end(App& app, const FrameOutput& step) {
                  frames.c_str(), total.c_str(), checks.c_str());
     show_notice(app, "리플레이 중단: " + step.error, NoticeKind::status);
   }
-  follow_board_dips(app);
+  follow_board_dips(app, DipsKept::this_run);
 }
 
 void configure_rewind(App& app) {

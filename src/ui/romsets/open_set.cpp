@@ -54,7 +54,8 @@ bool open_rom_archive(App& app, const std::filesystem::path& archive) {
   }
   app.loaded_release = release;
   app.loaded_archive = absolute;
-  app.settings.rom_release = release;
+  // A set opened once does not become the saved ROM mode of later starts.
+  app.settings.hold_for_this_run([&](Settings& s) { s.rom_release = release; });
   app.roms_dir = absolute.parent_path();
   app.host->clear_audio();
   // The new set's session first (a recording ends with the old set), then its DIPs and cheats.

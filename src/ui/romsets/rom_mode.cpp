@@ -48,8 +48,9 @@ void switch_rom_mode(App& app, Release release) {
 
 void apply_saved_rom_mode(App& app, bool set_locked) {
   const Release loaded = app.loaded_release;
+  // A set given on the command line (or a replay's) runs this time; the saved mode stays.
   if (set_locked || app.settings.rom_release == loaded || app.session == nullptr) {
-    app.settings.rom_release = loaded;
+    app.settings.hold_for_this_run([&](Settings& s) { s.rom_release = loaded; });
     return;
   }
   const Release release = app.settings.rom_release;
@@ -65,5 +66,5 @@ void apply_saved_rom_mode(App& app, bool set_locked) {
   show_error(app, "ROM load failed",
              utf8_of(archive) + "\n\n" + error +
                         "\n\nSaved ROM mode could not be loaded; the already loaded ROM will be used.");
-  app.settings.rom_release = loaded;
+  app.settings.hold_for_this_run([&](Settings& s) { s.rom_release = loaded; });
 }

@@ -122,7 +122,7 @@ void emulate_frame(App& app, FrameMode mode) {
     report_replay_end(app, step);
     return;
   }
-  if (replaying) follow_board_dips(app);  // the recorded DIP changes show in the menu
+  if (replaying) follow_board_dips(app, DipsKept::this_run);  // the recorded DIP changes show in the menu
   if (mode == FrameMode::normal && app.settings.sound_enabled) app.host->queue_audio();
 }
 

@@ -9,13 +9,20 @@
 #include "ui/menus/menu_ids.h"
 #include "ui/menus/menu_state.h"
 
-bool follow_board_dips(App& app) {
+bool follow_board_dips(App& app, DipsKept kept) {
   if (app.session == nullptr) return false;
   const Board& board = app.session->board();
   if (board.dip_a == app.settings.dip_a && board.dip_b == app.settings.dip_b) return false;
-  app.settings.dip_a = board.dip_a;
-  app.settings.dip_b = board.dip_b;
-  app.settings.save();
+  const auto take = [&](Settings& s) {
+    s.dip_a = board.dip_a;
+    s.dip_b = board.dip_b;
+  };
+  if (kept == DipsKept::this_run) {
+    app.settings.hold_for_this_run(take);
+  } else {
+    take(app.settings);
+    app.settings.save();
+  }
   refresh_menu_checks(app);
   return true;
 }

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <string>
+
+#include "platform/read_file.h"
 
 namespace {
 
@@ -34,12 +37,88 @@ std::string binding_key(int input, int slot, const char* field) {
 
 void Settings::load() {
   ini.load(path);
+  as_saved = ini;
+  held.sections.clear();
+  held_file_values.sections.clear();
   read_fields();
 }
 
 bool Settings::save() {
   write_fields();
-  return ini.save(path);
+  restore_held_keys();
+  if (ini.source == IniFile::Source::kept) return false;
+  // What the file holds now (another program may have written it since), with this program's
+  // changes on top.
+  IniFile merged;
+  std::string text;
+  std::string reason;
+  const ReadResult found = read_whole_file(path, kIniFileMaxSize, text, reason);
+  if (found == ReadResult::ok || found == ReadResult::empty) {
+    merged.parse(text);
+    merged.apply_changes(as_saved, ini);
+  } else if (found == ReadResult::missing) {
+    merged = ini;
+  } else {
+    return false;  // something unreadable took the file's place: it is left as it is
+  }
+  merged.source = IniFile::Source::read;
+  if (!merged.save(path)) return false;
+  // The next save writes only what changes after this one: the fields' values here that another
+  // program has since replaced are not changes of this program.
+  as_saved = ini;
+  return true;
+}
+
+void Settings::begin_hold() {
+  write_fields();
+  hold_before_ = ini;
+}
+
+void Settings::end_hold() {
+  write_fields();
+  for (const auto& [name, keys] : ini.sections) {
+    const auto before = hold_before_.sections.find(name);
+    for (const auto& [key, value] : keys) {
+      const std::string* old = nullptr;
+      if (before != hold_before_.sections.end()) {
+        const auto found = before->second.find(key);
+        if (found != before->second.end()) old = &found->second;
+      }
+      if (old != nullptr && *old == value) continue;
+      // A key held already keeps the file's value it had when first held.
+      const bool already = held.sections.count(name) != 0 && held.sections[name].count(key) != 0;
+      held.sections[name][key] = value;
+      if (already) continue;
+      const auto file_section = as_saved.sections.find(name);
+      if (file_section != as_saved.sections.end() && file_section->second.count(key) != 0) {
+        held_file_values.sections[name][key] = file_section->second.at(key);
+      }
+    }
+  }
+  restore_held_keys();
+}
+
+void Settings::restore_held_keys() {
+  for (auto section = held.sections.begin(); section != held.sections.end();) {
+    auto& keys = section->second;
+    for (auto key = keys.begin(); key != keys.end();) {
+      std::string& now = ini.sections[section->first][key->first];
+      if (now != key->second) {
+        // The player chose another value: it is the player's setting from now on.
+        held_file_values.sections[section->first].erase(key->first);
+        key = keys.erase(key);
+        continue;
+      }
+      const auto file_section = held_file_values.sections.find(section->first);
+      if (file_section != held_file_values.sections.end() && file_section->second.count(key->first) != 0) {
+        now = file_section->second.at(key->first);
+      } else {
+        ini.sections[section->first].erase(key->first);
+      }
+      ++key;
+    }
+    section = keys.empty() ? held.sections.erase(section) : std::next(section);
+  }
 }
 
 void Settings::read_fields() {
