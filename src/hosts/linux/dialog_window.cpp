@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/dialog.h"
 #include "hosts/linux/imgui_layer.h"
@@ -239,6 +240,7 @@ bool show_standalone_error_box(const std::string& caption, const std::string& te
 }
 
 void SdlHost::show_message(const std::string& caption, const std::string& text, MessageStyle style) {
+  silence_for_modal(*this);
   // In a window of ours while the menu bar exists; before it and after it, the standalone box.
   if (app.menu != nullptr && show_message_window(*this, caption, text, style)) return;
   if (app.menu == nullptr && video.window == nullptr && style == MessageStyle::Error &&

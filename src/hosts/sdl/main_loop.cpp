@@ -223,7 +223,10 @@ void run_loop(SdlHost& host, const PacingClock& clock) {
     const uint64_t blocks_before = host.audio.rate.frames;
     if (!held) run_playback_step(host.app);
     // A frame that queued no sound (paused, fast-forward, rewind, sound off) is a break on purpose.
-    if (host.audio.rate.frames == blocks_before) request_audio_prime(host.audio.rate);
+    if (host.audio.rate.frames == blocks_before) {
+      request_audio_prime(host.audio.rate);
+      rest_audio_device(host);  // nothing to play: the device waits without its threads working
+    }
     if (tracing_inputs) trace_inputs(*host.app.board, traced_inputs);
     if (host.app.screenshot_message_until != 0 && monotonic_now_ns() >= host.app.screenshot_message_until) {
       update_window_title(host.app);
@@ -311,7 +314,8 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
   // CPU rasteriser, costlier than the whole emulation); the plain X11 image path is direct.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool no_display = choose_video_driver();
-  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+  // Sound starts on its own (open_audio): a sound system that cannot start leaves the game silent.
+  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
     const std::string text = std::string("SDL initialization failed.\n\n") +
                              (no_display ? "No display is available." : SDL_GetError());
     std::fprintf(stderr, "%s\n", text.c_str());

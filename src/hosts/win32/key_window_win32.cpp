@@ -15,6 +15,7 @@
 #include "hosts/win32/diagnostics_win32.h"
 #include "hosts/win32/dpi_win32.h"
 #include "hosts/win32/host_window_win32.h"
+#include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/key_codes.h"
 #include "hosts/sdl/sdl_host.h"
 #include "ui/keys/key_config.h"
@@ -235,6 +236,7 @@ void run_modal(KeyWindow& w) {
 }  // namespace
 
 void SdlHost::open_key_window() {
+  silence_for_modal(*this);
   SdlHost& host = *this;
   if (host.app.menu == nullptr || !register_key_window_class()) return;
   HWND owner = dialog_owner(host);

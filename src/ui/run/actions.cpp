@@ -81,6 +81,7 @@ void toggle_sound(App& app) {
   app.host->clear_audio();
   app.settings.save();
   show_notice(app, app.settings.sound_enabled ? kNoticeSoundOn : kNoticeSoundOff);
+  app.host->sound_switched(app.settings.sound_enabled);
   refresh_menu_checks(app);
 }
 

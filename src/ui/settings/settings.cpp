@@ -130,6 +130,11 @@ void Settings::read_fields() {
   const int32_t lines = f.get_int("Display", "Scanline", scanline);
   scanline = (lines == 25 || lines == 50) ? lines : 0;
   sound_enabled = f.get_int("Audio", "Enabled", sound_enabled ? 1 : 0) != 0;
+  const auto audio = f.sections.find("Audio");
+  audio_problem.clear();
+  if (audio != f.sections.end() && audio->second.count("DeviceProblem") != 0) {
+    audio_problem = audio->second.at("DeviceProblem");
+  }
   rom_release = f.get_int("ROM", "Mode", release_byte(rom_release)) != 0 ? Release::Old : Release::New;
 
   if (f.get_int("Input", "Encoding", 0) == 20) {
@@ -191,6 +196,11 @@ void Settings::write_fields() {
   f.set_int("Display", "Filter", filter == Filter::Bilinear ? 1 : 0);
   f.set_int("Display", "Scanline", scanline);
   f.set_int("Audio", "Enabled", sound_enabled ? 1 : 0);
+  if (audio_problem.empty()) {
+    f.sections["Audio"].erase("DeviceProblem");
+  } else {
+    f.sections["Audio"]["DeviceProblem"] = audio_problem;
+  }
   f.set_int("ROM", "Mode", rom_release == Release::Old ? 1 : 0);
   f.set_int("Input", "Encoding", 20);
   for (int i = 0; i < kLogicalInputCount; ++i) f.set_int("Input", kLogicalInputs[i].name, input.keys[i]);

@@ -19,6 +19,7 @@ struct Settings {
   Filter filter = Filter::Nearest;
   int scanline = 0;       // 0, 25 or 50
   bool sound_enabled = true;
+  std::string audio_problem;  // the sound device problem last shown in a box (Audio/DeviceProblem)
   Release rom_release = Release::New;  // the release chosen in the menu
   InputConfig input;
   uint8_t dip_a = 0xFE;

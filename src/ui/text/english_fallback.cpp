@@ -32,6 +32,11 @@ constexpr Phrase kPhrases[] = {
     {"슬롯", "Slot"},
     {"비어 있음", "empty"},
     {"손상됨", "damaged"},
+    // The sound device.
+    {"소리 장치를 열 수 없습니다.", "The sound device could not be opened."},
+    {"게임은 소리 없이 계속됩니다.", "The game goes on without sound."},
+    {"소리 장치 없이 실행 중", "Running without a sound device"},
+    {"소리 장치", "Sound device"},
     // The help menu's key list.
     {"키 안내", "Keys"},
     {"방향키", "Arrow keys"},
