@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "romset/rom_set.h"
 #include "support/menu_fixture.h"
 #include "ui/menus/menu_ids.h"
+#include "ui/menus/menu_tree.h"
 #include "ui/playback/playback.h"
 #include "ui/playback/state_files.h"
 #include "ui/run/actions.h"
@@ -98,6 +100,51 @@ TEST_F(SetSlots, SlotsNamedAfterTheReleaseAreReadByTheSetThatWroteThem) {
   EXPECT_TRUE(std::filesystem::exists(slot("mydump-2.sta")));
   EXPECT_EQ(bytes_of(slot("vtrndk-2.sta")), old_slot);
   EXPECT_EQ(slot_read_path(app_, 2), slot("mydump-2.sta"));
+}
+
+// The label of slot's load item in the file menu.
+std::string load_label(const std::vector<MenuEntry>& entries, int slot) {
+  for (const MenuEntry& e : entries) {
+    if (e.id == cmd::kStateLoadFirst + slot) return e.label;
+    const std::string inside = load_label(e.children, slot);
+    if (!inside.empty()) return inside;
+  }
+  return {};
+}
+
+TEST_F(SetSlots, AFailedLoadMarksTheSlotDamagedAtOnce) {
+  menu_.tree = build_menu_tree();
+  struct Case {
+    const char* what;
+    int slot;
+    std::function<void(const std::filesystem::path&)> spoil;  // after the labels were made
+  };
+  const Case cases[] = {
+      {"overwritten with other bytes", 3,
+       [](const std::filesystem::path& path) {
+         std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(4000, 'x');
+       }},
+      {"a state of another set put in its place", 5,
+       [this](const std::filesystem::path& path) {
+         use_set("vtrndk.zip", 0x77);
+         save_state_slot(app_, 9);
+         std::filesystem::rename(slot("vtrndk-9.sta"), path);
+         use_set("vtrndk.zip", 0x11);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    save_state_slot(app_, c.slot);
+    const std::string filled = load_label(menu_.tree, c.slot);
+    ASSERT_EQ(filled.find("손상됨"), std::string::npos) << filled;
+    c.spoil(slot("vtrndk-" + std::to_string(c.slot) + ".sta"));
+    load_state_slot(app_, c.slot);
+    EXPECT_NE(newest_notice().find("불러오기 실패"), std::string::npos) << newest_notice();
+    EXPECT_EQ(load_label(menu_.tree, c.slot), "슬롯 " + std::to_string(c.slot) + "  (손상됨)");
+    // Saved again, the slot is a good one.
+    save_state_slot(app_, c.slot);
+    EXPECT_EQ(load_label(menu_.tree, c.slot).find("손상됨"), std::string::npos);
+  }
 }
 
 TEST_F(SetSlots, ScreenshotsAreNamedAfterTheArchive) {

@@ -86,15 +86,16 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   board->power_on();
 
   const std::filesystem::path rom_path = rom_path_of(line);
+  const std::filesystem::path named_folder = line.roms_dir_given ? line.roms_dir : std::filesystem::path();
   std::error_code ec;
   if (!std::filesystem::exists(rom_path, ec)) {
-    show_rom_error(rom_path, {}, RomError::not_found, hooks);
+    show_rom_error(rom_path, {}, RomError::not_found, hooks, named_folder);
     return 1;
   }
 
   std::string error;
   if (!load_rom_set_choosing(*board, rom_path, line.release, !line.mode_given && !line.rom_zip.empty(), error)) {
-    show_rom_error(rom_path, error, RomError::load_failed, hooks);
+    show_rom_error(rom_path, error, RomError::load_failed, hooks, named_folder);
     return 1;
   }
 

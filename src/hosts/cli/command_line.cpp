@@ -10,6 +10,7 @@
 #include "platform/file_access.h"
 #include "platform/install_layout.h"
 #include "platform/utf8_path.h"
+#include "board/save_state.h"
 #include "romset/rom_set.h"
 
 namespace {
@@ -100,6 +101,7 @@ void print_usage(std::ostream& out, const char* program) {
   out << "VTRN Standalone - Orvane System 2 / Korean VTRN dedicated emulator\n\n"
       << "Usage:\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--mute] [--console]\n"
+      << "  " << p << " --help | --version\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES [--hashes]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--record FILE [--overwrite]] [--replay FILE]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--replay FILE] [--record FILE] --headless FRAMES\n\n"
@@ -130,11 +132,18 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "vtrn";
   line.exe_dir = program_folder(argv != nullptr && argc > 0 ? argv[0] : nullptr);
   line.roms_dir = default_roms_folder(line.exe_dir);
+  bool named_place = false;  // a ROM folder or archive was named
+  std::string_view named;
 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       print_usage(out, program);
+      exit_code = 0;
+      return false;
+    }
+    if (arg == "--version") {
+      out << "VTRN Standalone " << kProgramVersion << "\n";
       exit_code = 0;
       return false;
     }
@@ -177,14 +186,35 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
       exit_code = 2;
       return false;
     } else {
+      if (named_place) {
+        err << "Only one ROM folder or archive may be named (\"" << named << "\" and \"" << arg << "\")\n";
+        exit_code = 2;
+        return false;
+      }
+      named_place = true;
+      named = arg;
       const std::filesystem::path given = path_from_utf8(arg);
-      if (lower_extension(given) == ".zip") {
+      // A name ending in ".zip", or any file that is there, is an archive; anything else a folder.
+      std::error_code ec;
+      const bool is_file = std::filesystem::exists(given, ec) && !std::filesystem::is_directory(given, ec);
+      if (lower_extension(given) == ".zip" || is_file) {
         line.rom_zip = given;
         line.roms_dir = absolute_form(given).parent_path();
       } else {
         line.roms_dir = given;
+        line.roms_dir_given = true;
       }
     }
+  }
+  if (line.hashes && line.headless_frames == 0) {
+    err << "--hashes needs --headless FRAMES\n";
+    exit_code = 2;
+    return false;
+  }
+  if (line.overwrite && line.record.empty()) {
+    err << "--overwrite needs --record FILE\n";
+    exit_code = 2;
+    return false;
   }
   return true;
 }

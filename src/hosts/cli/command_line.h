@@ -19,6 +19,7 @@ struct CommandLine {
   std::filesystem::path replay;     // "--replay FILE": inputs come from this recording
   std::filesystem::path rom_zip;    // an archive named on the command line
   std::filesystem::path roms_dir;   // folder holding the archives
+  bool roms_dir_given = false;      // the folder was named on the command line
   std::filesystem::path exe_dir;    // folder of the program
 };
 

@@ -10,4 +10,4 @@ struct FrontEndHooks;
 
 // Writes the report to standard error and, when the front end offers a dialog, shows it there too.
 void show_rom_error(const std::filesystem::path& rom_path, const std::string& detail, RomError kind,
-                    const FrontEndHooks* hooks);
+                    const FrontEndHooks* hooks, const std::filesystem::path& named_folder = {});

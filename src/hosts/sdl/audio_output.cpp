@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "board/board.h"
+#include "platform/diagnostics.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/dialog.h"
 #include "hosts/sdl/pacing.h"
@@ -63,7 +64,7 @@ void rest_audio_device(SdlHost& host) {
   if (host.audio.device == 0 || host.audio.resting || SDL_GetQueuedAudioSize(host.audio.device) != 0) return;
   SDL_PauseAudioDevice(host.audio.device, 1);
   host.audio.resting = true;
-  if (std::getenv("VTRN_DIAGNOSTICS") != nullptr) std::fprintf(stderr, "[audio] device paused\n");
+  if (diagnostic_lines_wanted()) std::fprintf(stderr, "[audio] device paused\n");
 }
 
 namespace {
@@ -108,7 +109,7 @@ void queue_frame_audio(SdlHost& host) {
     // Started again with a primed queue: the sound goes on where it stopped.
     SDL_PauseAudioDevice(host.audio.device, 0);
     host.audio.resting = false;
-    if (std::getenv("VTRN_DIAGNOSTICS") != nullptr) std::fprintf(stderr, "[audio] device resumed\n");
+    if (diagnostic_lines_wanted()) std::fprintf(stderr, "[audio] device resumed\n");
   }
 }
 

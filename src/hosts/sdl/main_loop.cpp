@@ -164,6 +164,9 @@ int64_t paused_picture_next_change(const SdlHost& host, int64_t now) {
 // The paused game with nothing to step: the picture is drawn again only when something changed,
 // and the loop sleeps until the next event or the next change of the picture, so a paused game
 // costs next to nothing.
+// Frames an open menu is drawn after an input before it waits for the next one.
+constexpr int kMenuSettleFrames = 4;
+
 void idle_while_paused(SdlHost& host, bool redraw, int64_t longest_wait_ns = 250'000'000) {
   const int64_t now = monotonic_now_ns();
   const int64_t next = paused_picture_next_change(host, now);
@@ -193,6 +196,7 @@ void run_loop(SdlHost& host, const PacingClock& clock) {
   const bool tracing_inputs = std::getenv("VTRN_TRACE_INPUT") != nullptr;
   uint32_t traced_inputs = UINT32_MAX;
   bool was_idle = false;
+  int menu_frames = 0;  // frames an open menu is still drawn after its last input
   PointerIdle pointer;
   while (host.app.running) {
     // Time the program spends in its own event handling (a menu loop, a dialog) is a break it
@@ -218,7 +222,9 @@ void run_loop(SdlHost& host, const PacingClock& clock) {
     // without the focus when the player asked for that; the sound queue starts again primed when
     // the game goes on (a frame that queued no sound is a break).
     const bool menu_open = menu_is_open(host);
-    const bool held = menu_open || (host.app.settings.pause_on_focus_loss && host.focus_away);
+    const bool focus_held = host.app.settings.pause_on_focus_loss && host.focus_away;
+    set_focus_hold(host.app, focus_held);
+    const bool held = menu_open || focus_held;
     const bool idle = held || (host.app.paused && !host.app.playback.frame_advance && !host.app.playback.rewind_held);
     const uint64_t blocks_before = host.audio.rate.frames;
     if (!held) run_playback_step(host.app);
@@ -233,9 +239,16 @@ void run_loop(SdlHost& host, const PacingClock& clock) {
       host.app.screenshot_message_until = 0;
     }
     if (idle) {
-      // An open menu is drawn every frame: the drawing tells when it has closed.
+      // An open menu (or the file chooser) is drawn for a few frames after each input, as the
+      // drawing settles what it did (a highlight, a closed menu), then waits for the next input.
       if (menu_open) {
-        idle_while_paused(host, true, kFramePeriodNs);
+        if (!was_idle || drained.any || command != 0) menu_frames = kMenuSettleFrames;
+        if (menu_frames > 0) {
+          --menu_frames;
+          idle_while_paused(host, true, kFramePeriodNs);
+        } else {
+          idle_while_paused(host, false);
+        }
       } else {
         idle_while_paused(host, !was_idle || drained.any || command != 0);
       }

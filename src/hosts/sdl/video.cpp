@@ -1,4 +1,5 @@
 // Creating and releasing the video output, with the OpenGL-to-software fallback.
+#include "platform/diagnostics.h"
 #include "hosts/sdl/video.h"
 
 #include <SDL.h>
@@ -69,6 +70,7 @@ void print_geometry(SdlHost& host) {
     dh = host.video.window_surface->h;
   }
   // The SDL window is the top-level window here: there is no host window.
+  if (!diagnostic_lines_wanted()) return;
   std::fprintf(stderr, "[video] host-client=%dx%d child-client=%dx%d SDL=%dx%d drawable=%dx%d target=%dx%d\n", 0,
                0, sw, sh, sw, sh, dw, dh, kPictureWidth * host.app.settings.scale, kPictureHeight * host.app.settings.scale);
 }

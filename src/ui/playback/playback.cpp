@@ -1,6 +1,7 @@
 // The front end's side of states, rewind, fast-forward, run-ahead, recording and replay.
 #include "ui/playback/playback.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -46,6 +47,21 @@ bool holds_state_of(const App& app, const std::filesystem::path& path) {
          header.rom_set == app.session->identity();
 }
 
+// What the menus show of a slot: its file, damaged also when loading it failed and it has not
+// changed since.
+SlotInfo slot_info(const App& app, int slot) {
+  const std::filesystem::path path = slot_read_path(app, slot);
+  SlotInfo info = read_slot_info(path);
+  const FailedSlot& failed = app.playback.failed_slots[static_cast<size_t>(std::clamp(slot, 0, kStateSlotCount - 1))];
+  std::error_code ec;
+  if (info.filled && failed.file == path && std::filesystem::last_write_time(path, ec) == failed.written && !ec) {
+    info.filled = false;
+    info.damaged = true;
+    info.problem = "the last load failed";
+  }
+  return info;
+}
+
 void set_labels(std::vector<MenuEntry>& entries, App& app) {
   for (MenuEntry& e : entries) {
     if (e.kind == MenuEntryKind::Popup) {
@@ -54,7 +70,7 @@ void set_labels(std::vector<MenuEntry>& entries, App& app) {
     }
     if (e.id < cmd::kStateSaveFirst || e.id >= cmd::kStateSelectFirst + kStateSlotCount) continue;
     const int slot = (e.id - cmd::kStateSaveFirst) % kStateSlotCount;
-    e.label = slot_menu_label(slot, read_slot_info(slot_read_path(app, slot)));
+    e.label = slot_menu_label(slot, slot_info(app, slot));
     if (app.menu->english_labels) e.label = english_fallback(e.label);
   }
 }
@@ -218,6 +234,10 @@ void load_state_slot(App& app, int slot) {
   std::string error;
   if (!read_state_file(path, p.state_buffer, error) || !app.session->load_state(p.state_buffer, error)) {
     show_notice(app, "상태 " + std::to_string(slot) + " 불러오기 실패: " + error, NoticeKind::failure);
+    FailedSlot& failed = p.failed_slots[static_cast<size_t>(std::clamp(slot, 0, kStateSlotCount - 1))];
+    failed.file = path;
+    failed.written = std::filesystem::last_write_time(path, ec);
+    refresh_slot_labels(app);  // the menus mark it damaged at once
     return;
   }
   app.host->clear_audio();
@@ -228,7 +248,7 @@ void load_state_slot(App& app, int slot) {
 void select_state_slot(App& app, int slot) {
   app.settings.playback.slot = slot;
   app.settings.save();
-  const SlotInfo info = read_slot_info(slot_read_path(app, slot));
+  const SlotInfo info = slot_info(app, slot);
   show_notice(app, "슬롯 " + std::to_string(slot) + (info.damaged ? " (손상됨)" : info.filled ? "" : " (비어 있음)"), NoticeKind::status);
   refresh_menu_checks(app);
 }

@@ -39,8 +39,9 @@ void set_fullscreen(App& app, bool fullscreen) {
 
 std::string current_window_title(const App& app) {
   const int64_t now = monotonic_now_ns();
-  return window_title_text(app.loaded_release, app.paused, now, app.screenshot_message_until) +
-         playback_title_suffix(app, now);
+  std::string title = window_title_text(app.loaded_release, app.paused, now, app.screenshot_message_until);
+  if (app.focus_held && !app.paused) title += std::string(" [") + kNoticeFocusPaused + "]";
+  return title + playback_title_suffix(app, now);
 }
 
 void update_window_title(App& app) { app.host->set_title(current_window_title(app)); }
@@ -70,9 +71,16 @@ void toggle_pause(App& app) {
   app.paused = !app.paused;
   // What was queued before the pause has played out or is stale: start again from a primed queue.
   if (!app.paused) app.host->clear_audio();
-  app.notices.set_lasting(app.paused ? kNoticePaused : "");
+  app.notices.set_lasting(app.paused ? kNoticePaused : app.focus_held ? kNoticeFocusPaused : "");
   update_window_title(app);
   refresh_menu_checks(app);
+}
+
+void set_focus_hold(App& app, bool held) {
+  if (app.focus_held == held) return;
+  app.focus_held = held;
+  app.notices.set_lasting(app.paused ? kNoticePaused : app.focus_held ? kNoticeFocusPaused : "");
+  update_window_title(app);
 }
 
 void toggle_sound(App& app) {

@@ -33,6 +33,9 @@ void show_notice(App& app, std::string_view text, NoticeKind kind = NoticeKind::
 void show_error(App& app, const std::string& caption, const std::string& text);
 // Pauses or resumes emulation.
 void toggle_pause(App& app);
+// The game waits (or goes on) because another window has (or gave back) the focus: the pause
+// notice and the title say so.
+void set_focus_hold(App& app, bool held);
 // Turns sound on or off (dropping queued sound) and saves.
 void toggle_sound(App& app);
 // Switches between window and fullscreen, reverting when the new output cannot be created; saves.

@@ -21,6 +21,7 @@ constexpr Phrase kPhrases[] = {
     {"일시정지", "Pause"},
     // Notices over the picture (the rest are built from menu phrases).
     {"일시정지 중", "Paused"},
+    {"일시정지 (창 비활성)", "Paused (window inactive)"},
     {"스크린샷 저장됨", "Screenshot saved"},
     {"리셋", "Reset"},
     {"스크린샷 저장", "Save Screenshot"},

@@ -53,7 +53,8 @@ class PlayUnderX : public ::testing::Test {
   void start_program(const std::vector<std::pair<std::string, std::string>>& extra_env = {},
                      const std::vector<std::string>& extra_args = {}) {
     std::vector<std::pair<std::string, std::string>> env = {
-        {"DISPLAY", x_.name()}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}};
+        {"DISPLAY", x_.name()}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()},
+        {"VTRN_DIAGNOSTICS", "1"}};
     env.insert(env.end(), extra_env.begin(), extra_env.end());
 #ifdef __SANITIZE_ADDRESS__
     // Mesa's driver modules are unloaded before the leak check runs, so their allocations cannot be

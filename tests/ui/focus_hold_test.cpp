@@ -1,0 +1,64 @@
+// A game held because another window has the focus says so, in the notice over the picture and
+// in the title, as a paused game does; the player's own pause is what shows while both hold it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/menu_fixture.h"
+#include "ui/overlay/notices.h"
+#include "ui/run/actions.h"
+#include "ui/run/audio_problem.h"
+
+namespace {
+
+TEST_F(MenuFixture, FocusHoldIsShownLikeAPause) {
+  struct Step {
+    const char* what;
+    bool focus_away;
+    bool press_pause;  // P pressed at this step
+    std::string notice;
+    std::string title_has;  // "" = no bracket at all
+  };
+  const Step steps[] = {
+      {"another window takes the focus", true, false, kNoticeFocusPaused, "[일시정지 (창 비활성)]"},
+      {"the focus comes back", false, false, "", ""},
+      {"the focus goes again", true, false, kNoticeFocusPaused, "[일시정지 (창 비활성)]"},
+      {"P on top of it", true, true, kNoticePaused, "[PAUSE]"},
+      {"the focus comes back, still paused", false, false, kNoticePaused, "[PAUSE]"},
+      {"P again", false, true, "", ""},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    set_focus_hold(app_, s.focus_away);
+    if (s.press_pause) toggle_pause(app_);
+    EXPECT_EQ(app_.notices.lasting, s.notice);
+    ASSERT_FALSE(host_.titles.empty());
+    const std::string& title = host_.titles.back();
+    if (s.title_has.empty()) {
+      EXPECT_EQ(title.find('['), std::string::npos) << title;
+    } else {
+      EXPECT_NE(title.find(s.title_has), std::string::npos) << title;
+    }
+  }
+}
+
+// Sound off: a device problem says nothing; sound on: a box the first time, then a notice.
+TEST_F(MenuFixture, ASoundDeviceProblemIsShownOncePerProblem) {
+  app_.settings.sound_enabled = false;
+  EXPECT_EQ(report_audio_problem(app_, "no device"), AudioProblemShown::nothing);
+  app_.settings.sound_enabled = true;
+  EXPECT_EQ(report_audio_problem(app_, "no device"), AudioProblemShown::box);
+  EXPECT_EQ(report_audio_problem(app_, "no device"), AudioProblemShown::notice);
+  EXPECT_EQ(report_audio_problem(app_, "another\nreason"), AudioProblemShown::box);
+  ASSERT_EQ(shown_dialogs().size(), 2u);
+  EXPECT_EQ(shown_dialogs()[0].caption, "소리 장치");
+  EXPECT_EQ(shown_dialogs()[1].text, audio_problem_text("another\nreason"));
+  audio_device_works(app_);
+  EXPECT_EQ(report_audio_problem(app_, "another\nreason"), AudioProblemShown::box) << "a problem after a working device";
+  Settings reread;
+  reread.path = app_.settings.path;
+  reread.load();
+  EXPECT_EQ(reread.audio_problem, "another reason");
+}
+
+}  // namespace
