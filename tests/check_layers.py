@@ -2,16 +2,20 @@
 """Checks which layer of src/ may use which: the includes of every source file, the file I/O and
 system conditionals of the emulation core, and what the core library links.
 
-    check_layers.py SRC_DIR [--core-links "LIB;LIB"] [--ui-links "LIB;LIB"]
+    check_layers.py SRC_DIR [--core-links "LIB;LIB"] [--game-links "LIB;LIB"] [--ui-links "LIB;LIB"]
                                                        exit 0 when every rule holds, 1 otherwise
     check_layers.py --self-test                        proves that each rule catches a violation
 
 Layers: src/cpu and src/board (the core) use nothing but themselves and zlib; src/session uses only
 the core (no files, no system calls, no host); src/romset may use the platform layer; src/platform
-uses none of our other folders; src/ui uses no SDL, ImGui, OpenGL or Windows header and none of
-the hosts (app, frontend, libretro) above it, and its library links only the layers below it.
-src/libretro (the libretro core, a host like src/app and src/frontend) uses the layers below the
-hosts and src/ui: no other host, no SDL, ImGui or OpenGL. Nothing below the hosts uses a host.
+uses none of our other folders; src/game (this game's tables, its player's choices and opening a
+ROM set) uses the session, the ROM set loader and the platform layer: nothing of src/ui or the
+hosts, no SDL, ImGui, OpenGL or Windows header, and its library links only those layers; src/ui
+uses no SDL, ImGui, OpenGL or Windows header and none of the hosts (app, frontend, libretro) above
+it, and its library links only the layers below it. src/libretro (the libretro core, a host like
+src/app and src/frontend) uses the layers below the hosts except src/ui: no other host, nothing of
+src/ui, no SDL, ImGui or OpenGL. Nothing below the hosts uses a host, and nothing below the game
+uses the game.
 """
 import argparse
 import os
@@ -22,6 +26,8 @@ import sys
 CORE_LINKS_ALLOWED = {"ZLIB::ZLIB"}
 # The only libraries the ui library may link: the layers below it (no SDL, no ImGui, no OpenGL).
 UI_LINKS_ALLOWED = {"ZLIB::ZLIB", "vtrn_game", "vtrn_session", "vtrn_romset", "vtrn_platform"}
+# The only libraries the game library may link: the session, the ROM set loader and the platform.
+GAME_LINKS_ALLOWED = {"ZLIB::ZLIB", "vtrn_session", "vtrn_romset", "vtrn_platform"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".inc")
@@ -85,13 +91,15 @@ def check_file(rel, text):
         header = rule_name(match.group(1)) if match else None
         if header is not None:
             if layer in ("board", "cpu", "romset"):
-                if is_our_folder(header, {"app", "frontend", "ui", "session", "libretro"}):
-                    problems.append(f"{where}: the emulation core includes {header} (session, app, frontend and ui "
-                                    "are above it)")
+                if is_our_folder(header, {"app", "frontend", "ui", "session", "debug", "libretro", "game"}):
+                    problems.append(f"{where}: the emulation core includes {header} (session, debug, game, app, "
+                                    "frontend "
+                                    "and ui are above it)")
                 elif is_host(header):
                     problems.append(f"{where}: the emulation core includes the host header {header}")
             if layer == "session":
-                if is_our_folder(header, {"app", "frontend", "ui", "platform", "romset", "libretro"}):
+                if is_our_folder(header, {"app", "frontend", "ui", "platform", "romset", "debug", "libretro",
+                                          "game"}):
                     problems.append(f"{where}: the session includes {header}; it uses only the board and the CPU")
                 elif is_host(header):
                     problems.append(f"{where}: the session includes the host header {header}")
@@ -100,9 +108,22 @@ def check_file(rel, text):
                     problems.append(f"{where}: the board and CPU include {header}; they do no file or system calls")
                 elif header in CORE_SYSTEM_HEADERS or header.startswith("sys/"):
                     problems.append(f"{where}: the board and CPU include {header}; file I/O belongs outside the core")
+            if layer == "debug":
+                if is_host(header):
+                    problems.append(f"{where}: src/debug includes the host header {header}; its windows belong to "
+                                    "the hosts")
+                elif is_our_folder(header, {"ui", "game", "app", "frontend", "libretro"}):
+                    problems.append(f"{where}: src/debug includes {header}; the debugger's model sits below them")
             if layer == "platform" and is_our_folder(header, {"board", "cpu", "romset", "ui", "frontend", "app",
-                                                              "libretro"}):
+                                                              "debug", "libretro", "game", "session"}):
                 problems.append(f"{where}: the platform layer includes {header}; it uses none of our other folders")
+            if layer == "game":
+                if is_host(header):
+                    problems.append(f"{where}: src/game includes {header}; SDL, ImGui, OpenGL and Windows belong to "
+                                    "the hosts")
+                elif is_our_folder(header, {"ui", "app", "frontend", "libretro"}):
+                    problems.append(f"{where}: src/game includes {header}; the ui and the hosts are above the game "
+                                    "(it uses the session, the ROM sets and the platform layer)")
             if layer == "ui":
                 if is_host(header):
                     problems.append(f"{where}: src/ui includes {header}; SDL, ImGui, OpenGL and Windows belong to "
@@ -113,6 +134,9 @@ def check_file(rel, text):
             if layer == "libretro":
                 if is_our_folder(header, {"app", "frontend"}):
                     problems.append(f"{where}: the libretro core includes {header}; it uses no other host")
+                elif is_our_folder(header, {"ui"}):
+                    problems.append(f"{where}: the libretro core includes {header}; what it shares with the "
+                                    "desktop programs is in src/game")
                 elif is_sdl(header) or is_imgui(header) or is_gl(header):
                     problems.append(f"{where}: the libretro core includes the host header {header}")
         elif layer in ("board", "cpu", "session"):
@@ -146,14 +170,26 @@ def check_core_links(links):
             for item in items if item not in CORE_LINKS_ALLOWED]
 
 
-def check_ui_links(links):
+def check_links(library, links, allowed):
     items = [item for item in re.split(r"[;,]", links) if item]
-    return [f"the ui library links {item}; it may link only {', '.join(sorted(UI_LINKS_ALLOWED))}"
-            for item in items if item not in UI_LINKS_ALLOWED]
+    return [f"the {library} library links {item}; it may link only {', '.join(sorted(allowed))}"
+            for item in items if item not in allowed]
+
+
+def check_ui_links(links):
+    return check_links("ui", links, UI_LINKS_ALLOWED)
+
+
+def check_game_links(links):
+    return check_links("game", links, GAME_LINKS_ALLOWED)
 
 
 # One violation per rule, each of which must be reported: (file below src/, its text, words of the message).
 SELF_TEST_CASES = [
+    ("board/a.cpp", '#include "debug/debugger.h"\n', "are above it"),
+    ("session/a.cpp", '#include "debug/debugger.h"\n', "uses only the board and the CPU"),
+    ("debug/a.cpp", "#include <imgui.h>\n", "its windows belong to the hosts"),
+    ("debug/a.cpp", '#include "ui/settings/settings.h"\n', "the debugger's model sits below them"),
     ("board/a.cpp", '#include "ui/settings.h"\n', "are above it"),
     ("cpu/a.cpp", '#include "frontend/video.h"\n', "are above it"),
     ("romset/a.cpp", '#include "app/app.h"\n', "are above it"),
@@ -191,6 +227,17 @@ SELF_TEST_CASES = [
     ("libretro/a.cpp", '#include "frontend/video.h"\n', "uses no other host"),
     ("libretro/a.cpp", "#include <SDL.h>\n", "libretro core includes the host header"),
     ("libretro/a.cpp", "#include <GL/gl.h>\n", "libretro core includes the host header"),
+    ("libretro/a.cpp", '#include "ui/settings/settings.h"\n', "what it shares with the desktop programs"),
+    ("game/a.cpp", '#include "ui/settings/settings.h"\n', "the ui and the hosts are above the game"),
+    ("game/a.h", '#include "ui/menus/menu_ids.h"\n', "the ui and the hosts are above the game"),
+    ("game/a.cpp", '#include "hosts/libretro/core.h"\n', "the ui and the hosts are above the game"),
+    ("game/a.cpp", '#include "hosts/cli/app.h"\n', "the ui and the hosts are above the game"),
+    ("game/a.cpp", "#include <SDL.h>\n", "src/game includes SDL.h"),
+    ("game/a.cpp", "#include <windows.h>\n", "src/game includes windows.h"),
+    ("board/a.cpp", '#include "game/cheats.h"\n', "are above it"),
+    ("romset/a.cpp", '#include "game/game_options.h"\n', "are above it"),
+    ("session/a.cpp", '#include "game/cheats.h"\n', "uses only the board and the CPU"),
+    ("platform/a.cpp", '#include "game/set_loading.h"\n', "none of our other folders"),
 ]
 
 # What each rule must let through.
@@ -201,7 +248,11 @@ SELF_TEST_ALLOWED = [
     ("session/a.cpp", '#include "board/board.h"\n#include "session/input_log.h"\n#include <zlib.h>\n'),
     ("frontend/a.cpp", "#include <SDL.h>\n#include <imgui.h>\n"),
     ("ui/key_config.cpp", '#include "ui/host.h"\n#include "session/session.h"\n#include "platform/clock.h"\n'),
-    ("libretro/a.cpp", '#include "session/session.h"\n#include "romset/rom_set.h"\n#include "ui/game_options.h"\n'),
+    ("libretro/a.cpp", '#include "session/session.h"\n#include "romset/rom_set.h"\n#include "game/game_options.h"\n'),
+    ("game/a.cpp", '#include "session/session.h"\n#include "romset/rom_set.h"\n#include "platform/utf8_path.h"\n'
+                   '#include "game/cheats.h"\n#include "board/release.h"\n'),
+    ("ui/a.cpp", '#include "game/game_settings.h"\n'),
+    ("hosts/cli/a.cpp", '#include "game/set_loading.h"\n'),
 ]
 
 
@@ -223,9 +274,13 @@ def self_test():
         failures.append("a core library linking vtrn_platform is not reported")
     if check_core_links("ZLIB::ZLIB"):
         failures.append("a core library linking only zlib is refused")
+    if not check_game_links("vtrn_session;vtrn_ui"):
+        failures.append("a game library linking the ui library is not reported")
+    if check_game_links("vtrn_session;vtrn_romset;vtrn_platform"):
+        failures.append("a game library linking only the session, ROM sets and platform is refused")
     for failure in failures:
         print(failure)
-    print(f"self-test: {len(SELF_TEST_CASES) + len(SELF_TEST_ALLOWED) + 4 - len(failures)} checks passed, "
+    print(f"self-test: {len(SELF_TEST_CASES) + len(SELF_TEST_ALLOWED) + 6 - len(failures)} checks passed, "
           f"{len(failures)} failed")
     return 1 if failures else 0
 
@@ -234,6 +289,7 @@ def main():
     parser = argparse.ArgumentParser(description="Checks the layering of src/.")
     parser.add_argument("src", nargs="?", help="the src folder")
     parser.add_argument("--core-links", help="the core library's link libraries, separated by commas or semicolons")
+    parser.add_argument("--game-links", help="the game library's link libraries, separated by commas or semicolons")
     parser.add_argument("--ui-links", help="the ui library's link libraries, separated by commas or semicolons")
     parser.add_argument("--self-test", action="store_true", help="check that every rule catches a violation")
     args = parser.parse_args()
@@ -244,6 +300,8 @@ def main():
     problems = check_tree(args.src)
     if args.core_links is not None:
         problems += check_core_links(args.core_links)
+    if args.game_links is not None:
+        problems += check_game_links(args.game_links)
     if args.ui_links is not None:
         problems += check_ui_links(args.ui_links)
     for problem in problems:

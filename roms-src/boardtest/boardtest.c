@@ -315,6 +315,22 @@ static void watch_inputs(void) {
   RB(BT_TOGGLED) = n;
 }
 
+/* Prints on the debug port (shown by the emulator's developer mode, ignored by the board). */
+static void dev_print(const char *text) {
+  while (*text) io_debug = *text++;
+}
+
+static void dev_number(u16 n) {
+  char buf[6];
+  u8 i = 5;
+  buf[5] = 0;
+  do {
+    buf[--i] = (char)('0' + n % 10);
+    n /= 10;
+  } while (n && i);
+  dev_print(buf + i);
+}
+
 static void report(void) {
   u8 i;
   fg_clear();
@@ -348,6 +364,13 @@ static void report(void) {
   fg_text(1, 25, 0, "DIP A");
   fg_text(1, 26, 0, "DIP B");
   fg_text(1, 27, 0, "BITS TOGGLED");
+  for (i = 0; i < BT_CHECKS; i++) {
+    dev_print(names[i]);
+    dev_print(RB(BT_RESULT + i) == BT_RESULT_PASS ? " PASS " : " FAIL ");
+    dev_number(RB(BT_DETAIL + 2 * i) | (RB(BT_DETAIL + 2 * i + 1) << 8));
+    dev_print("\n");
+  }
+  dev_print(RB(BT_FAILED) == 0 ? "ALL CHECKS PASSED\n" : "CHECKS FAILED\n");
 }
 
 static void bits(u8 row, u8 v) {

@@ -19,3 +19,4 @@ add_custom_command(OUTPUT ${GEN}/bt/vk_main0_n.bin ${GEN}/bt/vk_main1.bin ${GEN}
 vtrn_romset(${ROMS_OUT}/vtrntest.zip vk_main0_n.bin ${GEN}/bt/vk_main0_n.bin ${GEN}/bt/vk_main1.bin
             ${GEN}/bt/vk_main2.bin)
 list(APPEND ROM_ARCHIVES ${ROMS_OUT}/vtrntest.zip)
+vtrn_symbols(vtrntest "" ${OBJ}/boardtest)

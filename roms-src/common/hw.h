@@ -17,6 +17,7 @@ __sfr __at 0x14 io_ppi_a;    /* sound command */
 __sfr __at 0x15 io_ppi_b;    /* video mode: bit 4 display off, bit 7 flip, bits 2-3 ROM bank */
 __sfr __at 0x16 io_ppi_c;    /* bit 0 sound on, bits 1-2 video RAM quarter; read bit 7 = command taken */
 __sfr __at 0x17 io_ppi_ctl;
+__sfr __at 0x1F io_debug;    /* unused by the board: the emulator's developer mode prints what is written here */
 
 /* Input bits (active low). */
 #define IN_LEFT 0x80

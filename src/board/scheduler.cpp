@@ -23,14 +23,61 @@ void apply_fetch_wait_states(Board& board, uint8_t r_before) {
   }
 }
 
-void Board::run_frame() {
-  samples.clear();
-  last_rendered_line = -1;
-  for (int line = 0; line < kLinesPerFrame; ++line) {
-    current_line = line;
-    if (line == kMainInterruptLine) main_cpu.irq(kInterruptData);
-    if (is_sound_interrupt_line(line)) sound_cpu.irq(kInterruptData);
+// The frame's steps, inlined into run_frame; the functions of scheduler.h are these same steps.
+namespace {
 
+inline void start_frame(Board& board) {
+  board.samples.clear();
+  board.last_rendered_line = -1;
+}
+
+inline void start_line(Board& board, int line) {
+  board.current_line = line;
+  if (line == kMainInterruptLine) board.main_cpu.irq(kInterruptData);
+  if (is_sound_interrupt_line(line)) board.sound_cpu.irq(kInterruptData);
+}
+
+inline void finish_line(Board& board, int line) {
+  advance_sound(board, board.sound_cpu.cycles);
+  if (line < kScreenLines) render_to_current_line(board);
+}
+
+inline void finish_frame(Board& board) {
+  board.current_line = kScreenLines - 1;
+  render_to_current_line(board);
+
+  // Rebase the counters; the last instruction's overshoot carries into the next frame.
+  board.main_cpu.cycles -= kCyclesPerFrame;
+  board.sound_cpu.cycles -= kCyclesPerFrame;
+  board.sample_phase -= static_cast<uint64_t>(kCyclesPerFrame) << 32;
+  board.current_line = 0;
+  ++board.frame_count;
+}
+
+}  // namespace
+
+uint32_t line_end_cycle(int line) {
+  return static_cast<uint32_t>(kCyclesPerLine) * static_cast<uint32_t>(line + 1);
+}
+
+void begin_frame(Board& board) { start_frame(board); }
+
+void begin_line(Board& board, int line) { start_line(board, line); }
+
+void step_main_cpu(Board& board) {
+  const uint8_t r_before = board.main_cpu.r;
+  board.main_cpu.step();
+  apply_fetch_wait_states(board, r_before);
+}
+
+void end_line(Board& board, int line) { finish_line(board, line); }
+
+void end_frame(Board& board) { finish_frame(board); }
+
+void Board::run_frame() {
+  start_frame(*this);
+  for (int line = 0; line < kLinesPerFrame; ++line) {
+    start_line(*this, line);
     const uint32_t target = static_cast<uint32_t>(kCyclesPerLine) * static_cast<uint32_t>(line + 1);
     while (main_cpu.cycles < target) {
       const uint8_t r_before = main_cpu.r;
@@ -38,16 +85,7 @@ void Board::run_frame() {
       apply_fetch_wait_states(*this, r_before);
     }
     sound_cpu.run_until(target);
-    advance_sound(*this, sound_cpu.cycles);
-    if (line < kScreenLines) render_to_current_line(*this);
+    finish_line(*this, line);
   }
-  current_line = kScreenLines - 1;
-  render_to_current_line(*this);
-
-  // Rebase the counters; the last instruction's overshoot carries into the next frame.
-  main_cpu.cycles -= kCyclesPerFrame;
-  sound_cpu.cycles -= kCyclesPerFrame;
-  sample_phase -= static_cast<uint64_t>(kCyclesPerFrame) << 32;
-  current_line = 0;
-  ++frame_count;
+  finish_frame(*this);
 }

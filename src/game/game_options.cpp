@@ -1,55 +1,67 @@
-// Where the DIP settings lie in the two switch bytes and which settings fields the cheats are.
+// Where the DIP settings lie in the two switch bytes, and the tables' texts in both languages.
 #include "game/game_options.h"
 
-DipField dip_field(Setting setting) {
-  switch (setting) {
-    case Setting::CoinA: return {DipBank::B, 0x0F, 0};
-    case Setting::CoinB: return {DipBank::B, 0xF0, 4};
-    case Setting::Cabinet: return {DipBank::A, 0x01, 0};
-    case Setting::DemoSound: return {DipBank::A, 0x02, 0};
-    case Setting::Lives: return {DipBank::A, 0x0C, 0};
-    case Setting::Bonus: return {DipBank::A, 0x10, 0};
-    case Setting::Difficulty: return {DipBank::A, 0x20, 0};
-    case Setting::TestMode: return {DipBank::A, 0x40, 0};
-    default: return {};
+#include <vector>
+
+#include "game/input_config.h"
+
+namespace {
+
+constexpr bool choices_fit() {
+  for (const DipSetting& s : kDipSettings) {
+    if (s.choices.size() > kMaxGameChoices) return false;
   }
-}
-
-int dip_value(Setting setting, uint8_t dip_a, uint8_t dip_b) {
-  const DipField field = dip_field(setting);
-  const int bits = field.bank == DipBank::A ? dip_a : dip_b;
-  return (bits & field.mask) >> field.shift;
-}
-
-void set_dip_value(Setting setting, int value, uint8_t& dip_a, uint8_t& dip_b) {
-  const DipField field = dip_field(setting);
-  uint8_t& byte = field.bank == DipBank::A ? dip_a : dip_b;
-  byte = static_cast<uint8_t>(((value << field.shift) & field.mask) | (byte & ~field.mask));
-}
-
-bool Settings::*cheat_flag_field(Setting setting) {
-  switch (setting) {
-    case Setting::CheatsEnabled: return &Settings::cheats_enabled;
-    case Setting::InfiniteTime: return &Settings::infinite_time;
-    case Setting::InfiniteEnergy: return &Settings::infinite_energy;
-    case Setting::InfinitePills: return &Settings::infinite_pills;
-    case Setting::InfiniteMoney: return &Settings::infinite_money;
-    case Setting::InfiniteGauntlet: return &Settings::infinite_gauntlet;
-    case Setting::InfiniteHelmet: return &Settings::infinite_helmet;
-    case Setting::InfiniteBoots: return &Settings::infinite_boots;
-    case Setting::InfiniteSubPower: return &Settings::infinite_sub_power;
-    case Setting::AlwaysKey: return &Settings::always_key;
-    default: return nullptr;
+  for (const CheatSelection& s : kCheatSelections) {
+    if (s.choices.size() > kMaxGameChoices || s.choices.empty() || s.choices[0].value != -1) return false;
   }
+  return true;
+}
+static_assert(choices_fit(), "a setting has more than kMaxGameChoices choices or a selection no \"off\" first");
+
+std::vector<GameText> collect_texts() {
+  std::vector<GameText> texts;
+  for (const DipSetting& s : kDipSettings) {
+    texts.push_back(s.title);
+    for (const GameChoice& c : s.choices) texts.push_back(c.label);
+  }
+  texts.push_back(kCheatSwitch.label);
+  for (const CheatFlag& f : kCheatFlags) texts.push_back(f.label);
+  for (const CheatSelection& s : kCheatSelections) {
+    texts.push_back(s.title);
+    for (const GameChoice& c : s.choices) texts.push_back(c.label);
+  }
+  for (const GameChoice& c : kReleaseChoices) texts.push_back(c.label);
+  for (const LogicalInputInfo& input : kLogicalInputs) texts.push_back({input.label, input.english});
+  return texts;
 }
 
-int Settings::*cheat_choice_field(Setting setting) {
-  switch (setting) {
-    case Setting::Sword: return &Settings::sword;
-    case Setting::BellCrystal: return &Settings::bell_crystal;
-    case Setting::Shield: return &Settings::shield;
-    case Setting::Armor: return &Settings::armor;
-    case Setting::Boots: return &Settings::boots_select;
-    default: return nullptr;
+}  // namespace
+
+int dip_value(const DipSetting& setting, uint8_t dip_a, uint8_t dip_b) {
+  const int bits = setting.bank == DipBank::A ? dip_a : dip_b;
+  return (bits & setting.mask) >> setting.shift;
+}
+
+void set_dip_value(const DipSetting& setting, int value, uint8_t& dip_a, uint8_t& dip_b) {
+  uint8_t& byte = setting.bank == DipBank::A ? dip_a : dip_b;
+  byte = static_cast<uint8_t>(((value << setting.shift) & setting.mask) | (byte & ~setting.mask));
+}
+
+int choice_index(std::span<const GameChoice> choices, int value) {
+  for (std::size_t k = 0; k < choices.size(); ++k) {
+    if (choices[k].value == value) return static_cast<int>(k);
   }
+  return -1;
+}
+
+std::span<const GameText> game_texts() {
+  static const std::vector<GameText> texts = collect_texts();
+  return texts;
+}
+
+const char* game_english_text(std::string_view korean) {
+  for (const GameText& text : game_texts()) {
+    if (korean == text.korean) return text.english;
+  }
+  return nullptr;
 }

@@ -39,7 +39,8 @@ enum class DefaultPadControl : uint8_t { Left, Right, Up, Down, ButtonA, ButtonB
 
 struct LogicalInputInfo {
   const char* name;        // settings key
-  const char* label;       // UTF-8 label shown by the key configuration window
+  const char* label;       // UTF-8 label shown by the key configuration window (Korean)
+  const char* english;     // the same in English
   int32_t default_key;     // SDL 2 keycode value
   InputByte byte;
   uint8_t bit;             // bit cleared while the input is active

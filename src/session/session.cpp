@@ -9,6 +9,7 @@ Session::Session(Board& board, const RomSetIdentity& identity) : board_(&board),
 
 void Session::rom_set_changed(const RomSetIdentity& identity) {
   identity_ = identity;
+  close_frame();
   recording_ = false;
   replaying_ = false;
   rewind_.clear();
@@ -16,7 +17,13 @@ void Session::rom_set_changed(const RomSetIdentity& identity) {
 
 void Session::set_host_mute(bool muted) { board_->host_mute = muted; }
 
+void Session::close_frame() {
+  if (frame_open_ && runner_ != nullptr) runner_->abandon_frame();
+  frame_open_ = false;
+}
+
 void Session::reset() {
+  close_frame();
   if (recording_) recorded_.log.note_reset();
   board_->reset();
 }
@@ -41,11 +48,17 @@ void Session::apply_cheats(std::span<const WorkRamWrite> cheats) {
   for (const WorkRamWrite& w : cheats) write_work_ram(w);
 }
 
-// The frame itself: kept for rewind, run, logged.
-void Session::run_played_frame() {
-  if (rewind_.enabled()) rewind_.push(*board_, identity_);  // the state this frame starts from
-  board_->run_frame();
+// The frame itself: kept for rewind, run, logged. False when the runner stopped inside it.
+bool Session::run_played_frame() {
+  if (!frame_open_ && rewind_.enabled()) rewind_.push(*board_, identity_);  // the state this frame starts from
+  if (frame_open_ || (runner_ != nullptr && !replaying_ && runner_->active())) {
+    frame_open_ = !runner_->run_frame(*board_);
+    if (frame_open_) return false;
+  } else {
+    board_->run_frame();
+  }
   if (recording_) recorded_.log.note_frame();
+  return true;
 }
 
 FrameOutput Session::step(const FrameInput& input, FrameMode mode) {
@@ -54,18 +67,29 @@ FrameOutput Session::step(const FrameInput& input, FrameMode mode) {
     if (recording_ || replaying_) {
       out.result = StepResult::refused;
     } else if (rewind_.step_back(*board_, identity_, out.error)) {
+      close_frame();  // back to where the open frame began, or further
       out.result = StepResult::rewound;
     } else {
       out.result = StepResult::rewind_empty;
     }
     return out;
   }
-  if (replaying_) {
+  if (frame_open_) {
+    // Going on with the frame the runner stopped inside: its input is on the board already.
+    if (!run_played_frame()) {
+      out.result = StepResult::stopped;
+      return out;
+    }
+    apply_cheats(input.cheats);
+  } else if (replaying_) {
     if (!replay_frame(out)) return out;
   } else {
     apply_inputs(input.p1, input.p2, input.system);
     apply_cheats(input.cheats);
-    run_played_frame();
+    if (!run_played_frame()) {
+      out.result = StepResult::stopped;
+      return out;
+    }
     apply_cheats(input.cheats);
   }
   // Every second a recording notes what the board shows, so a replay can prove it matches.
@@ -125,6 +149,7 @@ bool Session::load_state(std::span<const uint8_t> state, std::string& error) {
     return false;
   }
   if (!::load_state(*board_, identity_, state, error)) return false;
+  close_frame();
   rewind_.clear();
   return true;
 }

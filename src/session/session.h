@@ -47,11 +47,25 @@ enum class StepResult : uint8_t {
   refused,         // rewinding while recording or replaying (the timeline is fixed)
   replay_ended,    // the replay has played every recorded frame; nothing ran
   replay_differs,  // a check of the replay did not match (error says where); the replay stopped
+  stopped,         // the frame runner stopped inside the frame; the next step goes on with it
 };
 
 struct FrameOutput {
   StepResult result = StepResult::ran;
   std::string error;  // for replay_differs and a failed rewind (empty otherwise)
+};
+
+// Another way of running a played frame (a debugger's, which stops inside frames). Chosen frame by
+// frame, so the board's own frame runs untouched whenever the runner has nothing to do.
+class FrameRunner {
+ public:
+  virtual ~FrameRunner() = default;
+  // True when the next frame must go through run_frame.
+  virtual bool active() const = 0;
+  // Runs the frame, or goes on with the one it stopped inside; false when it stopped (again).
+  virtual bool run_frame(Board& board) = 0;
+  // The frame it stopped inside will not go on (a reset, a state or another set replaced it).
+  virtual void abandon_frame() = 0;
 };
 
 class Session {
@@ -81,6 +95,12 @@ class Session {
   // Runs one frame in the given mode: the player's input (or the replay's events), the cheats
   // around it, the rewind ring, the recording and its checks, and the run-ahead picture.
   FrameOutput step(const FrameInput& input, FrameMode mode);
+
+  // Runs later played frames through runner while it is active (null: the board's own frame).
+  // Replays always run the board's own frames.
+  void attach_runner(FrameRunner* runner) { runner_ = runner; }
+  // A frame stopped inside waits to go on (the next step resumes it before anything else).
+  bool inside_frame() const { return frame_open_; }
 
   // Frames (0-2) run ahead of each played frame to show their picture.
   void set_run_ahead(int frames);
@@ -115,7 +135,8 @@ class Session {
  private:
   void apply_inputs(uint8_t p1, uint8_t p2, uint8_t system);
   void apply_cheats(std::span<const WorkRamWrite> cheats);
-  void run_played_frame();
+  bool run_played_frame();
+  void close_frame();
   bool replay_frame(FrameOutput& out);
 
   Board* board_;
@@ -128,4 +149,6 @@ class Session {
   bool replaying_ = false;
   Recording replay_;
   ReplayCursor cursor_;
+  FrameRunner* runner_ = nullptr;
+  bool frame_open_ = false;
 };

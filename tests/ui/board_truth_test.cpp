@@ -18,8 +18,12 @@
 #include "ui/text/english_fallback.h"
 #include "ui/run/actions.h"
 #include "ui/menus/menu_ids.h"
+#include "support/game_rows.h"
 
 namespace {
+
+const int kDifficultyHard = dip_item("vtrn_difficulty", "Hard");
+const int kDifficultyEasy = dip_item("vtrn_difficulty", "Easy");
 
 class BoardTruth : public MenuFixture {
  protected:
@@ -32,8 +36,8 @@ class BoardTruth : public MenuFixture {
   }
   // The menu, the settings in memory, the settings file and the board agree on the difficulty.
   void expect_difficulty(bool hard, const char* when) {
-    const int id = hard ? cmd::kDifficultyHard : cmd::kDifficultyEasy;
-    const int other = hard ? cmd::kDifficultyEasy : cmd::kDifficultyHard;
+    const int id = hard ? kDifficultyHard : kDifficultyEasy;
+    const int other = hard ? kDifficultyEasy : kDifficultyHard;
     EXPECT_TRUE(menu_.checks.checked(id)) << when;
     EXPECT_FALSE(menu_.checks.checked(other)) << when;
     EXPECT_EQ(app_.settings.dip_a, board_->dip_a) << when;
@@ -49,19 +53,19 @@ class BoardTruth : public MenuFixture {
 
 TEST_F(BoardTruth, StateLoadAndRewindCarryTheirDipSwitchesIntoTheMenuAndTheFileAReplayIntoTheMenuOnly) {
   // A state saved on Hard, loaded after Easy was chosen.
-  dispatch_command(app_, cmd::kDifficultyHard);
+  dispatch_command(app_, kDifficultyHard);
   frames(3);
   save_state_slot(app_, 0);
-  dispatch_command(app_, cmd::kDifficultyEasy);
+  dispatch_command(app_, kDifficultyEasy);
   expect_difficulty(false, "Easy chosen");
   load_state_slot(app_, 0);
   expect_difficulty(true, "after the state load");
 
   // Rewinding back over a change of the DIP switches.
   configure_rewind(app_);
-  dispatch_command(app_, cmd::kDifficultyHard);
+  dispatch_command(app_, kDifficultyHard);
   frames(5);
-  dispatch_command(app_, cmd::kDifficultyEasy);
+  dispatch_command(app_, kDifficultyEasy);
   frames(5);
   expect_difficulty(false, "Easy before the rewind");
   app_.playback.rewind_held = true;
@@ -72,13 +76,13 @@ TEST_F(BoardTruth, StateLoadAndRewindCarryTheirDipSwitchesIntoTheMenuAndTheFileA
   // A replay's DIP changes show in the menu as they happen.
   session_->start_recording();
   frames(4);
-  dispatch_command(app_, cmd::kDifficultyEasy);
+  dispatch_command(app_, kDifficultyEasy);
   frames(4);
-  dispatch_command(app_, cmd::kDifficultyHard);
+  dispatch_command(app_, kDifficultyHard);
   frames(4);
   session_->stop_recording();
   Recording recording = session_->recorded();
-  dispatch_command(app_, cmd::kDifficultyEasy);
+  dispatch_command(app_, kDifficultyEasy);
   std::string error;
   ASSERT_TRUE(session_->start_replay(recording, error)) << error;
   frames(6);
@@ -86,11 +90,11 @@ TEST_F(BoardTruth, StateLoadAndRewindCarryTheirDipSwitchesIntoTheMenuAndTheFileA
   frames(20);
   EXPECT_FALSE(session_->replaying());
   // The menu shows what the replay ended on; the file keeps the player's own choice (Easy).
-  EXPECT_TRUE(menu_.checks.checked(cmd::kDifficultyHard));
+  EXPECT_TRUE(menu_.checks.checked(kDifficultyHard));
   EXPECT_EQ(app_.settings.dip_a, board_->dip_a);
   EXPECT_NE(file_value("DIP", "SWA", -1), board_->dip_a) << "the replay's switches were saved as the player's";
-  dispatch_command(app_, cmd::kDifficultyHard);  // nothing new: still the replay's value
-  dispatch_command(app_, cmd::kDifficultyEasy);
+  dispatch_command(app_, kDifficultyHard);  // nothing new: still the replay's value
+  dispatch_command(app_, kDifficultyEasy);
   expect_difficulty(false, "Easy chosen after the replay");
 }
 
@@ -112,7 +116,7 @@ TEST_F(BoardTruth, AReplayRefusesWhatWouldChangeTheBoardAndEndsWithItsVerdict) {
   };
   const std::vector<Case> cases = {
       {"reset", cmd::kReset, true},
-      {"a DIP switch", cmd::kDifficultyHard, true},
+      {"a DIP switch", kDifficultyHard, true},
       {"DIP defaults", cmd::kDipDefaults, true},
       {"cheats on", cmd::kCheatsEnabled, true},
       {"a one-shot cheat", cmd::kGetKeyNow, true},

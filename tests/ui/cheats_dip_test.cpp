@@ -12,6 +12,7 @@
 #include "session/session.h"
 #include "game/cheats.h"
 #include "ui/settings/settings.h"
+#include "support/game_rows.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ class CheatsAndDips : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   uint8_t ram(uint16_t address) const { return board_->work_ram[address - 0xC000]; }
-  Settings reload() const {
-    Settings s;
-    s.path = settings_.path;
-    s.load();
-    return s;
-  }
   std::unique_ptr<Board> board_;
   std::unique_ptr<Session> session_;
   fs::path dir_;
@@ -47,7 +42,7 @@ struct DipCase {
   uint8_t expected_a, expected_b;
 };
 
-TEST_F(CheatsAndDips, SetDipBitsChangesOnlyTheMaskedBitsStoresAndSaves) {
+TEST_F(CheatsAndDips, SetDipBitsChangesOnlyTheMaskedBitsAndStores) {
   const DipCase cases[] = {
       {DipBank::A, 0x40, 0x00, 0xBE, 0xFF},  // test mode on
       {DipBank::A, 0x0C, 0x00, 0xB2, 0xFF},  // free play
@@ -61,9 +56,6 @@ TEST_F(CheatsAndDips, SetDipBitsChangesOnlyTheMaskedBitsStoresAndSaves) {
     EXPECT_EQ(settings_.dip_b, c.expected_b);
     EXPECT_EQ(board_->dip_a, c.expected_a);
     EXPECT_EQ(board_->dip_b, c.expected_b);
-    const Settings saved = reload();
-    EXPECT_EQ(saved.dip_a, c.expected_a);
-    EXPECT_EQ(saved.dip_b, c.expected_b);
   }
 }
 
@@ -71,7 +63,7 @@ TEST_F(CheatsAndDips, BitSevenStaysAsReadAndNoBoardOnlyChangesSettings) {
   settings_.dip_a = 0x7E;
   set_dip_bits(settings_, nullptr, DipBank::A, 0x01, 0x01);
   EXPECT_EQ(settings_.dip_a, 0x7F);
-  EXPECT_EQ(reload().dip_a, 0x7F);
+  EXPECT_EQ(board_->dip_a, kDefaultDipA);
 }
 
 struct CheatRow {
@@ -81,20 +73,20 @@ struct CheatRow {
 
 TEST_F(CheatsAndDips, EveryCheatRowWritesItsBytes) {
   const CheatRow rows[] = {
-      {[](Settings& s) { s.infinite_time = true; }, {{0xC344, 0x00}}},
-      {[](Settings& s) { s.infinite_energy = true; }, {{0xC202, 0x0A}, {0xC203, 0x0A}}},
-      {[](Settings& s) { s.infinite_pills = true; }, {{0xC216, 0x01}}},
-      {[](Settings& s) { s.infinite_money = true; }, {{0xC21F, 0x09}}},
-      {[](Settings& s) { s.infinite_gauntlet = true; }, {{0xC23C, 0x09}}},
-      {[](Settings& s) { s.infinite_helmet = true; }, {{0xC23D, 0x09}}},
-      {[](Settings& s) { s.infinite_boots = true; }, {{0xC23B, 0x09}}},
-      {[](Settings& s) { s.infinite_sub_power = true; }, {{0xC226, 0x01}, {0xC228, 0x99}}},
-      {[](Settings& s) { s.always_key = true; }, {{0xC215, 0x01}}},
-      {[](Settings& s) { s.sword = 4; }, {{0xC21A, 4}}},
-      {[](Settings& s) { s.bell_crystal = 6; }, {{0xC213, 6}}},
-      {[](Settings& s) { s.shield = 0; }, {{0xC221, 0}}},
-      {[](Settings& s) { s.armor = 13; }, {{0xC223, 13}}},
-      {[](Settings& s) { s.boots_select = 19; }, {{0xC225, 19}}},
+      {[](Settings& s) { cheat_flag(s, "InfiniteTime") = true; }, {{0xC344, 0x00}}},
+      {[](Settings& s) { cheat_flag(s, "InfiniteEnergy") = true; }, {{0xC202, 0x0A}, {0xC203, 0x0A}}},
+      {[](Settings& s) { cheat_flag(s, "InfinitePills") = true; }, {{0xC216, 0x01}}},
+      {[](Settings& s) { cheat_flag(s, "InfiniteMoney") = true; }, {{0xC21F, 0x09}}},
+      {[](Settings& s) { cheat_flag(s, "InfiniteGauntlet") = true; }, {{0xC23C, 0x09}}},
+      {[](Settings& s) { cheat_flag(s, "InfiniteHelmet") = true; }, {{0xC23D, 0x09}}},
+      {[](Settings& s) { cheat_flag(s, "InfiniteBoots") = true; }, {{0xC23B, 0x09}}},
+      {[](Settings& s) { cheat_flag(s, "InfiniteSubPower") = true; }, {{0xC226, 0x01}, {0xC228, 0x99}}},
+      {[](Settings& s) { cheat_flag(s, "AlwaysKey") = true; }, {{0xC215, 0x01}}},
+      {[](Settings& s) { cheat_choice(s, "Sword") = 4; }, {{0xC21A, 4}}},
+      {[](Settings& s) { cheat_choice(s, "BellCrystal") = 6; }, {{0xC213, 6}}},
+      {[](Settings& s) { cheat_choice(s, "Shield") = 0; }, {{0xC221, 0}}},
+      {[](Settings& s) { cheat_choice(s, "Armor") = 13; }, {{0xC223, 13}}},
+      {[](Settings& s) { cheat_choice(s, "BootsSelect") = 19; }, {{0xC225, 19}}},
   };
   for (const CheatRow& row : rows) {
     board_->power_on();
@@ -134,7 +126,7 @@ TEST_F(CheatsAndDips, PokeNowNeedsCheatsEnabledAndABoard) {
 TEST_F(CheatsAndDips, StartUpAndResetMomentRestoresDipsAndCheats) {
   settings_.dip_a = 0xB2;
   settings_.dip_b = 0x8F;
-  settings_.armor = 13;
+  cheat_choice(settings_, "Armor") = 13;
   apply_dips_and_cheats(settings_, *session_);  // cheats disabled: DIP only
   EXPECT_EQ(board_->dip_a, 0xB2);
   EXPECT_EQ(board_->dip_b, 0x8F);

@@ -45,10 +45,7 @@ TEST(CommandTable, FindsRowsByIdAndNothingElse) {
 bool is_choice(Setting s) {
   switch (s) {
     case Setting::Scale: case Setting::Filter: case Setting::Scanline: case Setting::RunAhead:
-    case Setting::StateSlot: case Setting::Sword: case Setting::BellCrystal: case Setting::Shield:
-    case Setting::Armor: case Setting::Boots: case Setting::CoinA: case Setting::CoinB:
-    case Setting::Cabinet: case Setting::DemoSound: case Setting::Lives: case Setting::Bonus:
-    case Setting::Difficulty: case Setting::TestMode:
+    case Setting::StateSlot: case Setting::CheatSelection: case Setting::Dip:
       return true;
     default:
       return false;
@@ -58,7 +55,7 @@ bool is_choice(Setting s) {
 // On/off rows that the command flips without a window or sound device.
 bool is_plain_toggle(Setting s) {
   return s == Setting::Rewind || s == Setting::Paused ||
-         (s >= Setting::CheatsEnabled && s <= Setting::AlwaysKey);
+         s == Setting::CheatsEnabled || s == Setting::Cheat;
 }
 
 class CommandRows : public MenuFixture {};
@@ -70,7 +67,7 @@ TEST_F(CommandRows, EachChoiceChecksItsOwnRowAndNoOtherOfItsSetting) {
     dispatch_command(app_, c.id);
     ++tried;
     for (const Command& other : command_table()) {
-      if (other.setting != c.setting) continue;
+      if (!same_setting(other, c)) continue;
       EXPECT_EQ(menu_.checks.checked(other.id), other.id == c.id)
           << "after command " << c.id << ", item " << other.id;
     }

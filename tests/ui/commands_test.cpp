@@ -5,6 +5,7 @@
 #include "ui/menus/commands.h"
 #include "game/input_config.h"
 #include "ui/menus/menu_ids.h"
+#include "support/game_rows.h"
 
 namespace {
 
@@ -45,25 +46,25 @@ TEST_F(Commands, PauseOnFocusLossTogglesItsCheckAndIsSaved) {
 }
 
 TEST_F(Commands, CoinageOfSlotBTakesTheHighNibble) {
-  dispatch_command(app_, cmd::kCoinBFirst + 1);  // "3코인 / 1크레딧"
+  dispatch_command(app_, dip_item("vtrn_coin_b", "3코인 / 1크레딧"));
   EXPECT_EQ(app_.settings.dip_b, 0x8F);
   EXPECT_EQ(board_->dip_b, 0x8F);
   EXPECT_EQ(file_value("DIP", "SWB", -1), 0x8F);
   EXPECT_TRUE(menu_.checks.checked(1721));
   EXPECT_FALSE(menu_.checks.checked(1725));
-  dispatch_command(app_, cmd::kCoinAFirst + 14);  // "1코인 / 6크레딧", code 10
+  dispatch_command(app_, dip_item("vtrn_coin_a", "1코인 / 6크레딧"));  // code 10
   EXPECT_EQ(app_.settings.dip_b, 0x8A);
   EXPECT_TRUE(menu_.checks.checked(1714));
 }
 
 TEST_F(Commands, FreePlayThenDipDefaults) {
-  dispatch_command(app_, cmd::kFreePlay);
+  dispatch_command(app_, dip_item("vtrn_lives", "Free Play"));
   EXPECT_EQ(app_.settings.dip_a, 0xF2);
   EXPECT_EQ(board_->dip_a, 0xF2);
   EXPECT_EQ(file_value("DIP", "SWA", -1), 0xF2);
   EXPECT_TRUE(menu_.checks.checked(1763));
-  dispatch_command(app_, cmd::kDifficultyHard);
-  dispatch_command(app_, cmd::kCoinAFirst);
+  dispatch_command(app_, dip_item("vtrn_difficulty", "Hard"));
+  dispatch_command(app_, dip_item("vtrn_coin_a", "4코인 / 1크레딧"));
   EXPECT_EQ(app_.settings.dip_a, 0xD2);
   dispatch_command(app_, cmd::kDipDefaults);
   EXPECT_EQ(app_.settings.dip_a, 0xFE);
@@ -81,9 +82,9 @@ TEST_F(Commands, DipBitsEachTouchOnlyTheirMask) {
     uint8_t expected;
   };
   app_.settings.dip_a = 0x7E;  // bit 0x80 clear stays clear
-  for (const Step& step : {Step{1741, 0x7F}, Step{1750, 0x7D}, Step{1760, 0x75}, Step{1762, 0x79},
+  for (const Step& step : {Step{1741, 0x7F}, Step{1751, 0x7D}, Step{1760, 0x75}, Step{1762, 0x79},
                            Step{1771, 0x69}, Step{1781, 0x49}, Step{1791, 0x09}, Step{1790, 0x49},
-                           Step{1780, 0x69}, Step{1770, 0x79}, Step{1761, 0x7D}, Step{1751, 0x7F},
+                           Step{1780, 0x69}, Step{1770, 0x79}, Step{1761, 0x7D}, Step{1750, 0x7F},
                            Step{1740, 0x7E}}) {
     dispatch_command(app_, step.id);
     EXPECT_EQ(app_.settings.dip_a, step.expected) << step.id;
@@ -109,7 +110,7 @@ TEST_F(Commands, GetKeyNowWritesOnlyWithCheatsEnabledAndIsNotRemembered) {
 TEST_F(Commands, CheatFlagWithMasterOffIsSavedButWritesNothing) {
   board_->work_ram[0x344] = 0x33;
   dispatch_command(app_, 1502);  // "무한 시간"
-  EXPECT_TRUE(app_.settings.infinite_time);
+  EXPECT_TRUE(cheat_flag(app_.settings, "InfiniteTime"));
   EXPECT_EQ(file_value("Cheat", "InfiniteTime", -1), 1);
   EXPECT_EQ(ram(0xC344), 0x33);
   EXPECT_TRUE(menu_.checks.checked(1502));
@@ -117,13 +118,13 @@ TEST_F(Commands, CheatFlagWithMasterOffIsSavedButWritesNothing) {
   EXPECT_EQ(file_value("Cheat", "Enabled", -1), 1);
   EXPECT_EQ(ram(0xC344), 0x00);
   dispatch_command(app_, 1502);
-  EXPECT_FALSE(app_.settings.infinite_time);
+  EXPECT_FALSE(cheat_flag(app_.settings, "InfiniteTime"));
   EXPECT_EQ(file_value("Cheat", "InfiniteTime", -1), 0);
 }
 
 TEST_F(Commands, ArmorChosenWhileOffIsWrittenWhenCheatsAreEnabled) {
   dispatch_command(app_, 1564);  // "Heavy" = 13
-  EXPECT_EQ(app_.settings.armor, 13);
+  EXPECT_EQ(cheat_choice(app_.settings, "Armor"), 13);
   EXPECT_EQ(file_value("Cheat", "Armor", 0), 13);
   EXPECT_EQ(ram(0xC223), 0x00);
   dispatch_command(app_, cmd::kCheatsEnabled);
@@ -145,8 +146,8 @@ TEST_F(Commands, SelectionsSetTheirValuesAndOffStopsForcing) {
     EXPECT_EQ(ram(p.address), p.value) << p.id;
     EXPECT_TRUE(menu_.checks.checked(p.id)) << p.id;
   }
-  dispatch_command(app_, cmd::kSwordOff);
-  EXPECT_EQ(app_.settings.sword, -1);
+  dispatch_command(app_, cmd::cheat_selection_id(0, 0));
+  EXPECT_EQ(cheat_choice(app_.settings, "Sword"), -1);
   EXPECT_EQ(file_value("Cheat", "Sword", 0), -1);
   board_->work_ram[0x21A] = 0x02;  // the game changes it; nothing forces it back
   dispatch_command(app_, 1505);
@@ -207,12 +208,12 @@ TEST_F(Commands, WithoutBoardOnlyTheSettingsChange) {
   app_.board = nullptr;
   app_.session = nullptr;
   app_.settings.cheats_enabled = true;
-  dispatch_command(app_, cmd::kFreePlay);
+  dispatch_command(app_, dip_item("vtrn_lives", "Free Play"));
   dispatch_command(app_, cmd::kDipDefaults);
   dispatch_command(app_, cmd::kGetKeyNow);
   dispatch_command(app_, 1505);
   EXPECT_EQ(app_.settings.dip_a, 0xFE);
-  EXPECT_TRUE(app_.settings.infinite_money);
+  EXPECT_TRUE(cheat_flag(app_.settings, "InfiniteMoney"));
   EXPECT_EQ(board_->dip_a, 0xFE);
   EXPECT_EQ(ram(0xC21F), 0x00);
 }

@@ -108,7 +108,7 @@ TEST(EnglishFallback, EveryShownTextHasAnEnglishVersion) {
     ASSERT_NE(hot, nullptr) << keycode;
     texts.push_back(hot_key_text(*hot));
   }
-  for (const char* label : kCoinageLabels) texts.push_back(label);
+  for (const GameText& text : game_texts()) texts.push_back(text.korean);
   for (Indicator i : {Indicator::Recording, Indicator::Replay, Indicator::Rewind, Indicator::FastForward})
     texts.push_back(indicator_text(i));
   std::vector<const std::vector<MenuEntry>*> pending;
@@ -134,6 +134,11 @@ TEST(EnglishFallback, EveryShownTextHasAnEnglishVersion) {
       EXPECT_TRUE(byte < 0x80 || byte == 0xC2 || byte == 0xC3) << text << " -> " << english;
     }
   }
+}
+
+// The English of the game's tables (what the libretro core shows) is what the menus show in English.
+TEST(EnglishFallback, GameTextsReadAsTheirTablesSay) {
+  for (const GameText& text : game_texts()) EXPECT_EQ(english_fallback(text.korean), text.english) << text.korean;
 }
 
 // Items of one menu stay told apart in English, and the accelerators are kept.

@@ -10,6 +10,7 @@
 #include "ui/menus/menu_ids.h"
 #include "ui/menus/menu_state.h"
 #include "ui/settings/settings.h"
+#include "support/game_rows.h"
 
 namespace {
 
@@ -89,11 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                   range(1700, 1734)},
         CheckCase{"dip_b 0xA7", [](Settings& s, bool&, Release&) { s.dip_b = 0xA7; }, {1700, 1734},
                   range(1700, 1734)},
-        CheckCase{"default dip_a", none, {1740, 1751, 1761, 1770, 1780, 1790},
+        CheckCase{"default dip_a", none, {1740, 1750, 1761, 1770, 1780, 1790},
                   range(1740, 1791)},
         CheckCase{"dip_a 0x01 all others clear",
                   [](Settings& s, bool&, Release&) { s.dip_a = 0x01; },
-                  {1741, 1750, 1763, 1771, 1781, 1791}, range(1740, 1791)},
+                  {1741, 1751, 1763, 1771, 1781, 1791}, range(1740, 1791)},
         CheckCase{"lives 3", [](Settings& s, bool&, Release&) { s.dip_a = 0xF6; }, {1760},
                   range(1760, 1763)},
         CheckCase{"lives 5", [](Settings& s, bool&, Release&) { s.dip_a = 0xFA; }, {1762},
@@ -101,45 +102,48 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"cheats off", none, {}, range(1501, 1510)},
         CheckCase{"cheats and every flag on",
                   [](Settings& s, bool&, Release&) {
-                    s.cheats_enabled = s.infinite_time = s.infinite_energy = s.infinite_pills =
-                        s.infinite_money = s.infinite_gauntlet = s.infinite_helmet =
-                            s.infinite_boots = s.infinite_sub_power = s.always_key = true;
+                    s.cheats_enabled = true;
+                    s.cheat_flags.fill(true);
                   },
                   {1501, 1502, 1503, 1504, 1505, 1506, 1507, 1508, 1509, 1510},
                   range(1501, 1510)},
         CheckCase{"one flag (money)",
-                  [](Settings& s, bool&, Release&) { s.infinite_money = true; }, {1505},
+                  [](Settings& s, bool&, Release&) { cheat_flag(s, "InfiniteMoney") = true; }, {1505},
                   range(1501, 1510)},
         CheckCase{"selections off", none, {1530, 1540, 1550, 1560, 1570}, range(1530, 1575)},
         CheckCase{"selections at zero",
-                  [](Settings& s, bool&, Release&) { s.shield = s.armor = s.boots_select = 0; },
+                  [](Settings& s, bool&, Release&) {
+                    cheat_choice(s, "Shield") = 0;
+                    cheat_choice(s, "Armor") = 0;
+                    cheat_choice(s, "BootsSelect") = 0;
+                  },
                   {1530, 1540, 1551, 1561, 1571}, range(1530, 1575)},
         CheckCase{"selections at their last values",
                   [](Settings& s, bool&, Release&) {
-                    s.sword = 5;
-                    s.bell_crystal = 6;
-                    s.shield = 10;
-                    s.armor = 15;
-                    s.boots_select = 19;
+                    cheat_choice(s, "Sword") = 5;
+                    cheat_choice(s, "BellCrystal") = 6;
+                    cheat_choice(s, "Shield") = 10;
+                    cheat_choice(s, "Armor") = 15;
+                    cheat_choice(s, "BootsSelect") = 19;
                   },
                   {1535, 1542, 1555, 1566, 1575}, range(1530, 1575)},
         CheckCase{"selections in the middle",
                   [](Settings& s, bool&, Release&) {
-                    s.sword = 2;
-                    s.bell_crystal = 5;
-                    s.shield = 8;
-                    s.armor = 13;
-                    s.boots_select = 17;
+                    cheat_choice(s, "Sword") = 2;
+                    cheat_choice(s, "BellCrystal") = 5;
+                    cheat_choice(s, "Shield") = 8;
+                    cheat_choice(s, "Armor") = 13;
+                    cheat_choice(s, "BootsSelect") = 17;
                   },
                   {1532, 1541, 1553, 1564, 1573}, range(1530, 1575)}));
 
 TEST(CheckMarksNever, CommandItemsAreNeverChecked) {
   Settings s;
   s.cheats_enabled = true;
-  s.sword = 1;
+  cheat_choice(s, "Sword") = 1;
   MenuChecks checks;
   compute_menu_checks(checks, s, true, Release::Old);
-  for (int id : {1002, 1003, 1004, 1203, 1301, 1302, 1303, 1520, 1521, 1522, 1523, 1524, 1800,
+  for (int id : {1002, 1003, 1004, 1203, 1301, 1302, 1303, 1520, 1521, 1522, 1523, 1524, 1699,
                  1901}) {
     EXPECT_FALSE(checks.checked(id)) << id;
   }

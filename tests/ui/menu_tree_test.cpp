@@ -90,11 +90,11 @@ TEST(MenuTree, GameSettingsMenuWithBothCoinPopups) {
   expected.push_back("[코인 B]");
   for (int k = 0; k < 15; ++k) expected.push_back("  " + std::to_string(1720 + k) + " " + labels[k]);
   for (const char* line :
-       {"[캐비닛]", "  1740 업라이트", "  1741 칵테일", "[데모 사운드]", "  1751 켜기",
-        "  1750 끄기", "[목숨]", "  1760 3", "  1761 4", "  1762 5", "  1763 Free Play",
+       {"[캐비닛]", "  1740 업라이트", "  1741 칵테일", "[데모 사운드]", "  1750 켜기",
+        "  1751 끄기", "[목숨]", "  1760 3", "  1761 4", "  1762 5", "  1763 Free Play",
         "[보너스 라이프]", "  1770 30000 / 100000 / 200000", "  1771 50000 / 150000 / 250000",
         "[난이도]", "  1780 Easy", "  1781 Hard", "[테스트 모드]", "  1790 끄기", "  1791 켜기",
-        "-", "1800 DIP 기본값 복원"}) {
+        "-", "1699 DIP 기본값 복원"}) {
     expected.push_back(line);
   }
   EXPECT_EQ(lines_of(top("게임 설정")), expected);

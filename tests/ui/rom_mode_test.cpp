@@ -11,6 +11,7 @@
 #include "support/rom_set_writer.h"
 #include "ui/menus/menu_ids.h"
 #include "ui/romsets/rom_mode.h"
+#include "support/game_rows.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class RomMode : public MenuFixture {
 TEST_F(RomMode, SwitchLoadsTheOtherSetAndReappliesDipsAndCheats) {
   app_.settings.dip_a = 0xF2;
   app_.settings.cheats_enabled = true;
-  app_.settings.infinite_money = true;
+  cheat_flag(app_.settings, "InfiniteMoney") = true;
   dispatch_command(app_, cmd::kRomOld);
   EXPECT_EQ(app_.loaded_release, Release::Old);
   EXPECT_EQ(app_.settings.rom_release, Release::Old);

@@ -10,6 +10,7 @@
 
 #include "ui/settings/ini_file.h"
 #include "ui/settings/settings.h"
+#include "support/game_rows.h"
 
 namespace {
 
@@ -128,11 +129,14 @@ struct FieldCase {
   bool Settings::*bool_field;
   int expected;
   int (*enum_field)(const Settings&) = nullptr;  // set: checked through it (enum fields, as stored)
+  int (*keyed_field)(const Settings&, const char* key) = nullptr;  // set: the game's row of this key
 };
 
 int renderer_of(const Settings& s) { return static_cast<int>(s.renderer); }
 int filter_of(const Settings& s) { return static_cast<int>(s.filter); }
 int release_of(const Settings& s) { return release_byte(s.rom_release); }
+int cheat_flag_of(const Settings& s, const char* key) { return cheat_flag(s, key) ? 1 : 0; }
+int cheat_choice_of(const Settings& s, const char* key) { return cheat_choice(s, key); }
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.section << "/" << c.key << "=" << c.value; }
 
@@ -141,7 +145,9 @@ class SettingsValidation : public SettingsFile, public ::testing::WithParamInter
 TEST_P(SettingsValidation, ReadsValueWithItsRule) {
   const FieldCase& c = GetParam();
   const Settings s = load_one(c.section, c.key, c.value);
-  if (c.enum_field != nullptr) {
+  if (c.keyed_field != nullptr) {
+    EXPECT_EQ(c.keyed_field(s, c.key), c.expected) << c.section << "/" << c.key << "=" << c.value;
+  } else if (c.enum_field != nullptr) {
     EXPECT_EQ(c.enum_field(s), c.expected) << c.section << "/" << c.key << "=" << c.value;
   } else if (c.field != nullptr) {
     EXPECT_EQ(s.*c.field, c.expected) << c.section << "/" << c.key << "=" << c.value;
@@ -179,30 +185,30 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"ROM", "Mode", "5", nullptr, nullptr, 1, release_of},
         FieldCase{"ROM", "Mode", "0", nullptr, nullptr, 0, release_of},
         FieldCase{"Cheat", "Enabled", "1", nullptr, &Settings::cheats_enabled, 1},
-        FieldCase{"Cheat", "InfiniteTime", "1", nullptr, &Settings::infinite_time, 1},
-        FieldCase{"Cheat", "InfiniteEnergy", "2", nullptr, &Settings::infinite_energy, 1},
-        FieldCase{"Cheat", "InfinitePills", "1", nullptr, &Settings::infinite_pills, 1},
-        FieldCase{"Cheat", "InfiniteMoney", "1", nullptr, &Settings::infinite_money, 1},
-        FieldCase{"Cheat", "InfiniteGauntlet", "1", nullptr, &Settings::infinite_gauntlet, 1},
-        FieldCase{"Cheat", "InfiniteHelmet", "1", nullptr, &Settings::infinite_helmet, 1},
-        FieldCase{"Cheat", "InfiniteBoots", "1", nullptr, &Settings::infinite_boots, 1},
-        FieldCase{"Cheat", "InfiniteSubPower", "1", nullptr, &Settings::infinite_sub_power, 1},
-        FieldCase{"Cheat", "AlwaysKey", "1", nullptr, &Settings::always_key, 1},
-        FieldCase{"Cheat", "Sword", "0", &Settings::sword, nullptr, -1},
-        FieldCase{"Cheat", "Sword", "5", &Settings::sword, nullptr, 5},
-        FieldCase{"Cheat", "Sword", "6", &Settings::sword, nullptr, -1},
-        FieldCase{"Cheat", "BellCrystal", "-1", &Settings::bell_crystal, nullptr, -1},
-        FieldCase{"Cheat", "BellCrystal", "7", &Settings::bell_crystal, nullptr, -1},
-        FieldCase{"Cheat", "BellCrystal", "6", &Settings::bell_crystal, nullptr, 6},
-        FieldCase{"Cheat", "Shield", "0", &Settings::shield, nullptr, 0},
-        FieldCase{"Cheat", "Shield", "10", &Settings::shield, nullptr, 10},
-        FieldCase{"Cheat", "Shield", "11", &Settings::shield, nullptr, -1},
-        FieldCase{"Cheat", "Armor", "0", &Settings::armor, nullptr, 0},
-        FieldCase{"Cheat", "Armor", "13", &Settings::armor, nullptr, 13},
-        FieldCase{"Cheat", "Armor", "16", &Settings::armor, nullptr, -1},
-        FieldCase{"Cheat", "BootsSelect", "0", &Settings::boots_select, nullptr, 0},
-        FieldCase{"Cheat", "BootsSelect", "19", &Settings::boots_select, nullptr, 19},
-        FieldCase{"Cheat", "BootsSelect", "15", &Settings::boots_select, nullptr, -1}));
+        FieldCase{"Cheat", "InfiniteTime", "1", nullptr, nullptr, 1, nullptr, cheat_flag_of},
+        FieldCase{"Cheat", "InfiniteEnergy", "2", nullptr, nullptr, 1, nullptr, cheat_flag_of},
+        FieldCase{"Cheat", "InfinitePills", "1", nullptr, nullptr, 1, nullptr, cheat_flag_of},
+        FieldCase{"Cheat", "InfiniteMoney", "1", nullptr, nullptr, 1, nullptr, cheat_flag_of},
+        FieldCase{"Cheat", "InfiniteGauntlet", "1", nullptr, nullptr, 1, nullptr, cheat_flag_of},
+        FieldCase{"Cheat", "InfiniteHelmet", "1", nullptr, nullptr, 1, nullptr, cheat_flag_of},
+        FieldCase{"Cheat", "InfiniteBoots", "1", nullptr, nullptr, 1, nullptr, cheat_flag_of},
+        FieldCase{"Cheat", "InfiniteSubPower", "1", nullptr, nullptr, 1, nullptr, cheat_flag_of},
+        FieldCase{"Cheat", "AlwaysKey", "1", nullptr, nullptr, 1, nullptr, cheat_flag_of},
+        FieldCase{"Cheat", "Sword", "0", nullptr, nullptr, -1, nullptr, cheat_choice_of},
+        FieldCase{"Cheat", "Sword", "5", nullptr, nullptr, 5, nullptr, cheat_choice_of},
+        FieldCase{"Cheat", "Sword", "6", nullptr, nullptr, -1, nullptr, cheat_choice_of},
+        FieldCase{"Cheat", "BellCrystal", "-1", nullptr, nullptr, -1, nullptr, cheat_choice_of},
+        FieldCase{"Cheat", "BellCrystal", "7", nullptr, nullptr, -1, nullptr, cheat_choice_of},
+        FieldCase{"Cheat", "BellCrystal", "6", nullptr, nullptr, 6, nullptr, cheat_choice_of},
+        FieldCase{"Cheat", "Shield", "0", nullptr, nullptr, 0, nullptr, cheat_choice_of},
+        FieldCase{"Cheat", "Shield", "10", nullptr, nullptr, 10, nullptr, cheat_choice_of},
+        FieldCase{"Cheat", "Shield", "11", nullptr, nullptr, -1, nullptr, cheat_choice_of},
+        FieldCase{"Cheat", "Armor", "0", nullptr, nullptr, 0, nullptr, cheat_choice_of},
+        FieldCase{"Cheat", "Armor", "13", nullptr, nullptr, 13, nullptr, cheat_choice_of},
+        FieldCase{"Cheat", "Armor", "16", nullptr, nullptr, -1, nullptr, cheat_choice_of},
+        FieldCase{"Cheat", "BootsSelect", "0", nullptr, nullptr, 0, nullptr, cheat_choice_of},
+        FieldCase{"Cheat", "BootsSelect", "19", nullptr, nullptr, 19, nullptr, cheat_choice_of},
+        FieldCase{"Cheat", "BootsSelect", "15", nullptr, nullptr, -1, nullptr, cheat_choice_of}));
 
 TEST_F(SettingsFile, ByteAndDeadzoneClamps) {
   write_file("[DIP]\nSWA=300\nSWB=-5\n[Gamepad]\nDeadzone=100\n");

@@ -7,15 +7,19 @@
 #include <system_error>
 #include <utility>
 
+#include "board/board.h"
+#include "game/set_loading.h"
 #include "hosts/cli/command_line.h"
 #include "hosts/cli/headless.h"
-#include "ui/playback/recording_file.h"
 #include "hosts/cli/rom_error.h"
-#include "ui/playback/state_files.h"
-#include "board/board.h"
-#include "session/session.h"
+#include "debug/console.h"
+#include "debug/debugger.h"
+#include "platform/read_file.h"
 #include "platform/utf8_path.h"
 #include "romset/rom_set.h"
+#include "session/session.h"
+#include "ui/playback/recording_file.h"
+#include "ui/playback/state_files.h"
 
 namespace {
 
@@ -84,22 +88,17 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
 
   auto board = std::make_unique<Board>();
   board->power_on();
-
+  Session session(*board, RomSetIdentity{});
+  // An archive named without a release may hold the other one.
   const std::filesystem::path rom_path = rom_path_of(line);
-  const std::filesystem::path named_folder = line.roms_dir_given ? line.roms_dir : std::filesystem::path();
-  std::error_code ec;
-  if (!std::filesystem::exists(rom_path, ec)) {
-    show_rom_error(rom_path, {}, RomError::not_found, hooks, named_folder);
+  const SetRequest request{rom_path, line.release, !line.mode_given && !line.rom_zip.empty(), SetOpening::start_up};
+  SetFailure failure;
+  if (!open_set(session, request, SetSteps{}, line.release, failure,
+                line.roms_dir_given ? line.roms_dir : std::filesystem::path())) {
+    show_rom_error(failure, hooks);
     return 1;
   }
 
-  std::string error;
-  if (!load_rom_set_choosing(*board, rom_path, line.release, !line.mode_given && !line.rom_zip.empty(), error)) {
-    show_rom_error(rom_path, error, RomError::load_failed, hooks, named_folder);
-    return 1;
-  }
-
-  Session session(*board, rom_set_identity(*board, line.release));
   session.set_host_mute(line.mute);
   if (!line.replay.empty() && !(replay.rom_set == session.identity())) {
     return refuse_replay(replay.rom_set.release != line.release
@@ -111,13 +110,47 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   }
   write_banner(std::cout, line.release, rom_path);
 
+  // The debugger: symbols beside the set and named ones, the print port, a script.
+  const bool debugging = !line.debug_script.empty() || !line.symbols.empty() || line.dev;
+  auto debugger = std::make_unique<Debugger>();
+  std::string script;
+  if (debugging) {
+    std::vector<std::filesystem::path> loaded;
+    debugger->symbols().load_beside(rom_path, loaded);
+    for (const std::filesystem::path& file : line.symbols) {
+      std::string error;
+      if (!debugger->symbols().load(file, error)) {
+        std::cerr << error << "\n";
+        return 2;
+      }
+    }
+    debugger->set_print_port(line.dev);
+    session.attach_runner(debugger.get());
+    if (!line.debug_script.empty()) {
+      std::string reason;
+      const ReadResult read = read_whole_file(line.debug_script, 16u << 20, script, reason);
+      if (read != ReadResult::ok && read != ReadResult::empty) {
+        std::cerr << "Debug script not read: " << utf8_of(line.debug_script) << ": " << reason << "\n";
+        return 2;
+      }
+    }
+  }
+  if (!line.debug_script.empty() && line.headless_frames > 0) {
+    DebugConsole console(session, *debugger, std::cout, std::cerr);
+    console.set_frame_limit(line.headless_frames);
+    const int code = console.run_script(script, utf8_of(line.debug_script.filename()));
+    std::cout.flush();
+    return code;
+  }
+
   RecordingFile* const record = record_file.is_open() ? &record_file : nullptr;
   if (line.headless_frames > 0 && !line.replay.empty()) {
     return run_headless_replay(session, std::move(replay), line.headless_frames, std::cout, std::cerr, record,
                                line.hashes);
   }
   if (line.headless_frames > 0) {
-    return run_headless(session, line.headless_frames, std::cout, record, &std::cerr, line.hashes);
+    return run_headless(session, line.headless_frames, std::cout, record, &std::cerr, line.hashes,
+                        debugging ? debugger.get() : nullptr);
   }
 
   std::cout.flush();

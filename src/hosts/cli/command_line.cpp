@@ -104,13 +104,15 @@ void print_usage(std::ostream& out, const char* program) {
       << "  " << p << " --help | --version\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES [--hashes]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--record FILE [--overwrite]] [--replay FILE]\n"
-      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--replay FILE] [--record FILE] --headless FRAMES\n\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--replay FILE] [--record FILE] --headless FRAMES\n"
+      << "  " << p << " ROM_ZIP [--symbols FILE]... [--dev] [--watch] [--debug-script FILE] [--headless FRAMES]\n\n"
       << "Examples:\n"
       << "  " << p << "\n"
       << "  " << p << " roms --old\n"
       << "  " << p << " roms/vtrndk.zip --new --headless 300\n"
       << "  " << p << " roms --record session.vrp      (then: --replay session.vrp --headless 3000)\n"
       << "  " << p << " --replay session.vrp --record first.vrp --headless 600   (the first 10 s of it)\n"
+      << "  " << p << " build/roms/vtrntest.zip --dev --debug-script checks.txt --headless 600\n"
       << "  (--record never writes over an existing file unless --overwrite is given, nor over the replay)\n\n"
       << "Keys:\n"
       << "  Arrow keys  P1 move        Z/X  P1 buttons\n"
@@ -165,7 +167,11 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
         return false;
       }
       ++i;
-    } else if (arg == "--record" || arg == "--replay") {
+    } else if (arg == "--dev") {
+      line.dev = true;
+    } else if (arg == "--watch") {
+      line.watch = true;
+    } else if (arg == "--record" || arg == "--replay" || arg == "--debug-script" || arg == "--symbols") {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
         err << arg << " requires a file name\n";
         exit_code = 2;
@@ -178,7 +184,11 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
         exit_code = 2;
         return false;
       }
-      (arg == "--record" ? line.record : line.replay) = path_from_utf8(argv[i + 1]);
+      const std::filesystem::path file = path_from_utf8(argv[i + 1]);
+      if (arg == "--record") line.record = file;
+      if (arg == "--replay") line.replay = file;
+      if (arg == "--debug-script") line.debug_script = file;
+      if (arg == "--symbols") line.symbols.push_back(file);
       ++i;
     } else if (!arg.empty() && arg.front() == '-') {
       err << "Unknown option: " << arg << "\n";

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <vector>
 
 #include "board/release.h"
 
@@ -17,6 +18,10 @@ struct CommandLine {
   std::filesystem::path record;     // "--record FILE": the session's input recording
   bool overwrite = false;           // "--overwrite": the recording may replace an existing file
   std::filesystem::path replay;     // "--replay FILE": inputs come from this recording
+  std::filesystem::path debug_script;            // "--debug-script FILE": debugger commands to run
+  std::vector<std::filesystem::path> symbols;    // "--symbols FILE" (repeatable): SDCC symbol files
+  bool dev = false;                 // "--dev": the debug print port prints what the program writes
+  bool watch = false;               // "--watch": the ROM set is loaded again when its file changes
   std::filesystem::path rom_zip;    // an archive named on the command line
   std::filesystem::path roms_dir;   // folder holding the archives
   bool roms_dir_given = false;      // the folder was named on the command line

@@ -12,6 +12,7 @@
 
 #include "ui/playback/recording_file.h"
 #include "board/board.h"
+#include "debug/debugger.h"
 #include "platform/utf8_path.h"
 #include "session/session.h"
 
@@ -66,12 +67,16 @@ bool save_recording(Session& session, RecordingFile* record, bool at_end, std::o
 }  // namespace
 
 int run_headless(Session& session, int32_t frames, std::ostream& out, RecordingFile* record, std::ostream* err,
-                 bool hashes) {
+                 bool hashes, Debugger* debugger) {
   std::ostream& errors = err != nullptr ? *err : out;
   if (record != nullptr) session.start_recording();
   bool saved = true;
   for (int32_t i = 1; i <= frames; ++i) {
     session.step(FrameInput{}, FrameMode::normal);
+    if (debugger != nullptr) {
+      const std::string printed = debugger->take_printed();
+      if (!printed.empty()) errors << printed << std::flush;
+    }
     if (hashes) write_hash_line(out, i, session.board());
     if (i == 1 || i == frames || i % 60 == 0) write_report_line(out, i, session.board());
     save_recording(session, record, false, errors);

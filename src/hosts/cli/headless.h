@@ -8,6 +8,7 @@ struct Board;
 struct Recording;
 class RecordingFile;
 class Session;
+class Debugger;
 
 // Writes the report line of one frame: frame number, CPU program counters, bank, video and
 // video-RAM latches, and the number of samples the frame produced.
@@ -18,11 +19,12 @@ void write_report_line(std::ostream& out, int32_t frame, const Board& board);
 void write_hash_line(std::ostream& out, int32_t frame, const Board& board);
 
 // Runs frames frames, reporting after frame 1, every 60th frame and the last, and with hashes a
-// hash line after every frame; returns exit code 0. With record, the frames are recorded into its
+// hash line after every frame; returns exit code 0. With debugger, what the program printed on
+// the debug print port goes to err after each frame. With record, the frames are recorded into its
 // file (written every few seconds and at the end; a failed write is reported on err and makes the
 // exit code 1).
 int run_headless(Session& session, int32_t frames, std::ostream& out, RecordingFile* record = nullptr,
-                 std::ostream* err = nullptr, bool hashes = false);
+                 std::ostream* err = nullptr, bool hashes = false, Debugger* debugger = nullptr);
 
 // Replays a recording for up to frames frames (its own length when shorter), with the same report
 // lines (and hash lines), then one line saying how many frames ran and how many recorded checks matched. Returns 0,

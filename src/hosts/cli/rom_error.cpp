@@ -5,9 +5,9 @@
 
 #include "hosts/cli/app.h"
 
-void show_rom_error(const std::filesystem::path& rom_path, const std::string& detail, RomError kind,
-                    const FrontEndHooks* hooks, const std::filesystem::path& named_folder) {
-  const std::string text = rom_error_text(rom_path, detail, kind, named_folder);
-  std::cerr << text << "\n" << std::flush;
-  if (hooks != nullptr && hooks->show_startup_error != nullptr) hooks->show_startup_error("Veltrona Korean", text);
+void show_rom_error(const SetFailure& failure, const FrontEndHooks* hooks) {
+  std::cerr << failure.log_line << "\n" << std::flush;
+  if (hooks != nullptr && hooks->show_startup_error != nullptr) {
+    hooks->show_startup_error(failure.caption, failure.text);
+  }
 }

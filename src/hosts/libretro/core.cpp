@@ -6,12 +6,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/utf8_path.h"
-#include "romset/rom_error_text.h"
-#include "romset/rom_set.h"
 #include "game/cheats.h"
-#include "ui/text/english_fallback.h"
 #include "game/input_config.h"
+#include "game/set_loading.h"
+#include "platform/utf8_path.h"
+#include "romset/rom_set.h"
 
 namespace {
 
@@ -87,27 +86,22 @@ bool Core::load_game(const char* path) {
     return false;
   }
   read_options();
-  const std::filesystem::path archive = path_from_utf8(path);
-  std::error_code ec;
-  if (!std::filesystem::exists(archive, ec)) {
-    log_lines(retro::LogLevel::error, rom_error_text(archive, {}, RomError::not_found));
-    return false;
-  }
   auto board = std::make_unique<Board>();
   board->power_on();
-  Release release = values_.release == ReleaseChoice::old_release ? Release::Old : Release::New;
-  std::string error;
-  if (!load_rom_set_choosing(*board, archive, release, values_.release == ReleaseChoice::automatic, error)) {
-    log_lines(retro::LogLevel::error, rom_error_text(archive, error, RomError::load_failed));
+  auto session = std::make_unique<Session>(*board, RomSetIdentity{});
+  const SetRequest request{path_from_utf8(path),
+                           values_.release == ReleaseChoice::old_release ? Release::Old : Release::New,
+                           values_.release == ReleaseChoice::automatic, SetOpening::start_up};
+  SetFailure failure;
+  if (!open_set(*session, request, SetSteps{{}, &values_.settings}, release_, failure)) {
+    log_lines(retro::LogLevel::error, failure.text);
     return false;
   }
   archive_ = path;
-  release_ = release;
   board_ = std::move(board);
+  session_ = std::move(session);
   board_->picture_256 = picture_->data();  // the board renders the picture handed over (not frame_buffer)
-  session_ = std::make_unique<Session>(*board_, rom_set_identity(*board_, release_));
   session_->set_host_mute(false);
-  session_->set_dip_switches(values_.settings.dip_a, values_.settings.dip_b);
   log(retro::LogLevel::info, std::string("loaded ") + release_set_name(release_) + " from " + archive_);
 
   unsigned language = 0;
@@ -133,8 +127,7 @@ void Core::set_up_front_end(bool korean) {
   descriptors.clear();
   names.reserve(2 * std::size(kPadInputs) + 1);
   const auto label = [&](LogicalInput input) {
-    const char* text = kLogicalInputs[input].label;
-    names.push_back(korean ? std::string(text) : english_fallback(text));
+    names.push_back(korean ? kLogicalInputs[input].label : kLogicalInputs[input].english);
     return names.back().c_str();
   };
   for (unsigned port = 0; port < 2; ++port) {
@@ -170,14 +163,12 @@ void Core::reload_for_release_choice() {
   const bool automatic = values_.release == ReleaseChoice::automatic;
   const Release wanted = values_.release == ReleaseChoice::old_release ? Release::Old : Release::New;
   if (automatic || wanted == release_) return;
-  std::string error;
-  if (!load_rom_set(session_->board_for_loading(), path_from_utf8(archive_), wanted, error)) {
-    log_lines(retro::LogLevel::warn, rom_error_text(path_from_utf8(archive_), error, RomError::load_failed));
+  SetFailure failure;
+  if (!open_set(*session_, SetRequest{path_from_utf8(archive_), wanted, false, SetOpening::release_option},
+                SetSteps{{}, &values_.settings}, release_, failure)) {
+    log_lines(retro::LogLevel::warn, failure.text);
     return;
   }
-  release_ = wanted;
-  session_->rom_set_changed(rom_set_identity(session_->board(), release_));
-  session_->set_dip_switches(values_.settings.dip_a, values_.settings.dip_b);
   log(retro::LogLevel::info, std::string("loaded ") + release_set_name(release_) + " from " + archive_);
 }
 

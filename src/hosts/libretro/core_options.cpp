@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "ui/text/english_fallback.h"
 
 namespace {
 
@@ -12,83 +11,58 @@ constexpr const char* kCategoryRom = "rom";
 constexpr const char* kCategoryCheats = "cheats";
 
 // The release option's choices: "자동" and the two releases of the "ROM 모드" menu.
-constexpr SettingChoice kAutoRelease{0, "자동", -1};
+constexpr GameChoice kAutoRelease{{"자동", "Auto"}, -1};
+constexpr GameText kReleaseTitle{"ROM 모드", "ROM Mode"};
+constexpr GameChoice kOnOff[] = {{{"끄기", "Off"}, 0}, {{"켜기", "On"}, 1}};
 
 }  // namespace
 
-const char* CoreOptions::key_of(Setting setting) {
-  switch (setting) {
-    case Setting::LoadedRelease: return "vtrn_release";
-    case Setting::CoinA: return "vtrn_coin_a";
-    case Setting::CoinB: return "vtrn_coin_b";
-    case Setting::Cabinet: return "vtrn_cabinet";
-    case Setting::DemoSound: return "vtrn_demo_sound";
-    case Setting::Lives: return "vtrn_lives";
-    case Setting::Bonus: return "vtrn_bonus_life";
-    case Setting::Difficulty: return "vtrn_difficulty";
-    case Setting::TestMode: return "vtrn_test_mode";
-    case Setting::CheatsEnabled: return "vtrn_cheats";
-    case Setting::InfiniteTime: return "vtrn_cheat_time";
-    case Setting::InfiniteEnergy: return "vtrn_cheat_energy";
-    case Setting::InfinitePills: return "vtrn_cheat_pills";
-    case Setting::InfiniteMoney: return "vtrn_cheat_money";
-    case Setting::InfiniteGauntlet: return "vtrn_cheat_gauntlet";
-    case Setting::InfiniteHelmet: return "vtrn_cheat_helmet";
-    case Setting::InfiniteBoots: return "vtrn_cheat_boots";
-    case Setting::InfiniteSubPower: return "vtrn_cheat_sub_power";
-    case Setting::AlwaysKey: return "vtrn_cheat_key";
-    case Setting::Sword: return "vtrn_cheat_sword";
-    case Setting::BellCrystal: return "vtrn_cheat_bell_crystal";
-    case Setting::Shield: return "vtrn_cheat_shield";
-    case Setting::Armor: return "vtrn_cheat_armor";
-    case Setting::Boots: return "vtrn_cheat_boots_select";
-    default: return "";
-  }
-}
-
-void CoreOptions::add_choices(Kind kind, Setting setting, const char* category, const char* title,
-                              std::span<const SettingChoice> choices, int default_value) {
+void CoreOptions::add_choices(Kind kind, std::size_t row, const char* key, const char* category, GameText title,
+                              std::span<const GameChoice> choices, int default_value) {
   Entry entry;
   entry.kind = kind;
-  entry.setting = setting;
-  entry.key = key_of(setting);
+  entry.row = row;
+  entry.key = key;
   entry.category = category;
   entry.title = title;
-  entry.title_en = english_fallback(title);
-  for (const SettingChoice& choice : choices) {
+  for (const GameChoice& choice : choices) {
     if (choice.value == default_value) entry.default_index = entry.values.size();
     entry.values.push_back(choice.value);
     entry.labels.push_back(choice.label);
-    entry.labels_en.push_back(english_fallback(choice.label));
     entry.value_text.push_back(std::to_string(choice.value));
   }
   entries_.push_back(std::move(entry));
 }
 
 CoreOptions::CoreOptions() {
-  const Settings defaults;
-  const SettingChoice releases[] = {kAutoRelease, kReleaseChoices[0], kReleaseChoices[1]};
-  add_choices(Kind::release, Setting::LoadedRelease, kCategoryRom, "ROM 모드", releases, kAutoRelease.value);
+  const GameSettings defaults;
+  const GameChoice releases[] = {kAutoRelease, kReleaseChoices[0], kReleaseChoices[1]};
+  add_choices(Kind::release, 0, kReleaseKey, kCategoryRom, kReleaseTitle, releases, kAutoRelease.value);
   entries_.back().value_text = {"auto", "new", "old"};
 
-  for (const GameSetting& dip : kDipSettings) {
-    add_choices(Kind::dip, dip.setting, kCategoryGame, dip.title, dip.choices,
-                dip_value(dip.setting, defaults.dip_a, defaults.dip_b));
+  for (std::size_t row = 0; row < kDipSettingCount; ++row) {
+    const DipSetting& dip = kDipSettings[row];
+    add_choices(Kind::dip, row, dip.option, kCategoryGame, dip.title, dip.choices,
+                dip_value(dip, defaults.dip_a, defaults.dip_b));
   }
-  const SettingChoice on_off[] = {{0, "끄기", 0}, {0, "켜기", 1}};
-  for (const CheatFlag& flag : kCheatFlags) {
-    add_choices(Kind::cheat_flag, flag.setting, kCategoryCheats, flag.label, on_off,
-                (defaults.*cheat_flag_field(flag.setting)) ? 1 : 0);
+  add_choices(Kind::cheat_switch, 0, kCheatSwitch.option, kCategoryCheats, kCheatSwitch.label, kOnOff,
+              defaults.cheats_enabled ? 1 : 0);
+  entries_.back().value_text = {"disabled", "enabled"};
+  for (std::size_t row = 0; row < kCheatFlagCount; ++row) {
+    const CheatFlag& flag = kCheatFlags[row];
+    add_choices(Kind::cheat_flag, row, flag.option, kCategoryCheats, flag.label, kOnOff,
+                defaults.cheat_flags[row] ? 1 : 0);
     entries_.back().value_text = {"disabled", "enabled"};
   }
-  for (const GameSetting& selection : kCheatSelections) {
-    add_choices(Kind::cheat_choice, selection.setting, kCategoryCheats, selection.title, selection.choices,
-                defaults.*cheat_choice_field(selection.setting));
+  for (std::size_t row = 0; row < kCheatSelectionCount; ++row) {
+    const CheatSelection& selection = kCheatSelections[row];
+    add_choices(Kind::cheat_choice, row, selection.option, kCategoryCheats, selection.title, selection.choices,
+                defaults.cheat_choices[row]);
   }
 
   // The plain list of older front ends: "title; default|other|...".
   for (const Entry& entry : entries_) {
-    std::string line = entry.title_en + "; " + entry.value_text[entry.default_index];
+    std::string line = std::string(entry.title.english) + "; " + entry.value_text[entry.default_index];
     for (std::size_t k = 0; k < entry.value_text.size(); ++k) {
       if (k != entry.default_index) line += "|" + entry.value_text[k];
     }
@@ -105,15 +79,12 @@ CoreOptions::CoreOptions() {
 
 void CoreOptions::build_definitions(bool korean, std::vector<retro_core_option_v2_definition>& out,
                                     std::vector<retro_core_option_v2_category>& categories) {
-  const auto text = [&](const char* ko) -> const char* {
-    if (korean) return ko;
-    strings_.push_back(english_fallback(ko));
-    return strings_.back().c_str();
-  };
+  const auto text = [&](GameText t) { return korean ? t.korean : t.english; };
   categories = {
-      {kCategoryGame, text("게임 설정"), text("DIP 스위치")},
-      {kCategoryRom, text("ROM 모드"), text("신버전 (vtrndk) / 구버전 (vtrnkod)")},
-      {kCategoryCheats, text("치트"), nullptr},
+      {kCategoryGame, text({"게임 설정", "Game"}), text({"DIP 스위치", "DIP switches"})},
+      {kCategoryRom, text(kReleaseTitle),
+       text({"신버전 (vtrndk) / 구버전 (vtrnkod)", "New version (vtrndk) / Old version (vtrnkod)"})},
+      {kCategoryCheats, text({"치트", "Cheats"}), nullptr},
       {nullptr, nullptr, nullptr},
   };
   out.clear();
@@ -121,12 +92,12 @@ void CoreOptions::build_definitions(bool korean, std::vector<retro_core_option_v
   for (const Entry& entry : entries_) {
     retro_core_option_v2_definition definition{};
     definition.key = entry.key;
-    definition.desc = korean ? entry.title : entry.title_en.c_str();
+    definition.desc = text(entry.title);
     definition.desc_categorized = definition.desc;
     definition.category_key = entry.category;
     for (std::size_t k = 0; k < entry.values.size() && k + 1 < kRetroCoreOptionValuesMax; ++k) {
       definition.values[k].value = entry.value_text[k].c_str();
-      definition.values[k].label = korean ? entry.labels[k] : entry.labels_en[k].c_str();
+      definition.values[k].label = text(entry.labels[k]);
     }
     definition.default_value = entry.value_text[entry.default_index].c_str();
     out.push_back(definition);
@@ -153,9 +124,10 @@ void CoreOptions::apply(const Entry& entry, int value, OptionValues& out) const 
                     : value == kReleaseChoices[1].value ? ReleaseChoice::old_release
                                                         : ReleaseChoice::automatic;
       break;
-    case Kind::dip: set_dip_value(entry.setting, value, out.settings.dip_a, out.settings.dip_b); break;
-    case Kind::cheat_flag: out.settings.*cheat_flag_field(entry.setting) = value != 0; break;
-    case Kind::cheat_choice: out.settings.*cheat_choice_field(entry.setting) = value; break;
+    case Kind::dip: set_dip_value(kDipSettings[entry.row], value, out.settings.dip_a, out.settings.dip_b); break;
+    case Kind::cheat_switch: out.settings.cheats_enabled = value != 0; break;
+    case Kind::cheat_flag: out.settings.cheat_flags[entry.row] = value != 0; break;
+    case Kind::cheat_choice: out.settings.cheat_choices[entry.row] = value; break;
   }
 }
 

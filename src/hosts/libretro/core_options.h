@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/libretro/libretro_api.h"
 #include "game/game_options.h"
-#include "ui/settings/settings.h"
+#include "game/game_settings.h"
+#include "hosts/libretro/libretro_api.h"
 
 // Which release the archive is loaded as: the command line's choice (the new one, else the old
 // one), or exactly the one named.
@@ -17,7 +17,7 @@ enum class ReleaseChoice : uint8_t { automatic, new_release, old_release };
 
 // The settings the options choose.
 struct OptionValues {
-  Settings settings;  // DIP switch bytes and the cheat fields
+  GameSettings settings;  // DIP switch bytes and the cheats
   ReleaseChoice release = ReleaseChoice::automatic;
 };
 
@@ -34,27 +34,25 @@ class CoreOptions {
   // Reads every option's value from the front end; a missing or unknown value keeps the default.
   OptionValues read(retro_environment_t environment) const;
 
-  // The key of the option of a setting ("vtrn_lives"); empty for a setting without one.
-  static const char* key_of(Setting setting);
+  // The key of the release option.
+  static constexpr const char* kReleaseKey = "vtrn_release";
 
  private:
-  enum class Kind : uint8_t { release, dip, cheat_flag, cheat_choice };
+  enum class Kind : uint8_t { release, dip, cheat_switch, cheat_flag, cheat_choice };
   struct Entry {
     Kind kind = Kind::dip;
-    Setting setting = Setting::None;
+    std::size_t row = 0;  // the row of the game's table (dip, cheat_flag, cheat_choice)
     const char* key = "";
     const char* category = "";
-    const char* title = "";            // Korean
-    std::string title_en;
+    GameText title;
     std::vector<int> values;           // each choice's value (the option value is its number)
     std::vector<std::string> value_text;
-    std::vector<const char*> labels;   // Korean
-    std::vector<std::string> labels_en;
+    std::vector<GameText> labels;
     std::size_t default_index = 0;
   };
 
-  void add_choices(Kind kind, Setting setting, const char* category, const char* title,
-                   std::span<const SettingChoice> choices, int default_value);
+  void add_choices(Kind kind, std::size_t row, const char* key, const char* category, GameText title,
+                   std::span<const GameChoice> choices, int default_value);
   void build_definitions(bool korean, std::vector<retro_core_option_v2_definition>& out,
                          std::vector<retro_core_option_v2_category>& categories);
   void apply(const Entry& entry, int value, OptionValues& out) const;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "game/game_options.h"
 #include "ui/menus/command_actions.h"
 #include "ui/menus/menu_ids.h"
 #include "ui/playback/state_slots.h"
@@ -19,8 +20,9 @@ struct Rows {
   std::array<Command, kMaxRows> rows{};
   size_t count = 0;
 
-  constexpr void add(int id, const char* label, Setting setting, int value, CommandAction action) {
-    rows[count++] = Command{id, label, setting, value, action};
+  constexpr void add(int id, const char* label, Setting setting, int value, CommandAction action,
+                     std::size_t row = 0) {
+    rows[count++] = Command{id, label, setting, value, action, static_cast<uint8_t>(row)};
   }
 };
 
@@ -42,20 +44,30 @@ constexpr Rows make_rows() {
   r.add(cmd::kScanlineOff, "없음", Setting::Scanline, 0, act_scanline);
   r.add(cmd::kScanline25, "25%", Setting::Scanline, 25, act_scanline);
   r.add(cmd::kScanline50, "50%", Setting::Scanline, 50, act_scanline);
-  for (const SettingChoice& c : kReleaseChoices) r.add(c.id, c.label, Setting::LoadedRelease, c.value, act_release);
+  for (std::size_t k = 0; k < std::size(kReleaseChoices); ++k) {
+    const GameChoice& c = kReleaseChoices[k];
+    r.add(cmd::kRomNew + static_cast<int>(k), c.label.korean, Setting::LoadedRelease, c.value, act_release);
+  }
   r.add(cmd::kRomReload, "현재 ROM 다시 불러오기", Setting::None, 0, act_reload_release);
   r.add(cmd::kKeyConfig, "입력 설정...", Setting::None, 0, act_key_config);
   r.add(cmd::kInputDefaults, "입력 설정 기본값 복원", Setting::None, 0, act_input_defaults);
   r.add(cmd::kPadRescan, "게임패드 다시 검색", Setting::None, 0, act_pad_rescan);
   r.add(cmd::kSound, "사운드 사용\tM", Setting::Sound, 1, act_sound);
-  for (const CheatFlag& f : kCheatFlags) r.add(f.id, f.label, f.setting, 1, act_toggle_cheat);
+  r.add(cmd::kCheatsEnabled, kCheatSwitch.label.korean, Setting::CheatsEnabled, 1, act_toggle_cheat);
+  for (std::size_t i = 0; i < kCheatFlagCount; ++i) {
+    r.add(cmd::cheat_flag_id(i), kCheatFlags[i].label.korean, Setting::Cheat, 1, act_toggle_cheat, i);
+  }
   constexpr std::array<const char*, 4> kSubPowers = {"회오리", "Bomb", "Thunder", "파이어볼"};
   for (int k = 0; k < 4; ++k) {
     r.add(cmd::kSubPowerFirst + k, kSubPowers[static_cast<size_t>(k)], Setting::None, k, act_sub_power);
   }
   r.add(cmd::kGetKeyNow, "지금 열쇠 얻기", Setting::None, 0, act_get_key);
-  for (const GameSetting& g : kCheatSelections) {
-    for (const SettingChoice& c : g.choices) r.add(c.id, c.label, g.setting, c.value, act_choose_cheat);
+  for (std::size_t i = 0; i < kCheatSelectionCount; ++i) {
+    const std::span<const GameChoice> choices = kCheatSelections[i].choices;
+    for (std::size_t k = 0; k < choices.size(); ++k) {
+      r.add(cmd::cheat_selection_id(i, k), choices[k].label.korean, Setting::CheatSelection, choices[k].value,
+            act_choose_cheat, i);
+    }
   }
   for (int slot = 0; slot < kStateSlotCount; ++slot) {
     r.add(cmd::kStateSaveFirst + slot, kSlotLabels[static_cast<size_t>(slot)], Setting::None, slot,
@@ -77,8 +89,11 @@ constexpr Rows make_rows() {
   for (int k = 0; k < 3; ++k) {
     r.add(cmd::kRunAheadFirst + k, kRunAhead[static_cast<size_t>(k)], Setting::RunAhead, k, act_run_ahead);
   }
-  for (const GameSetting& g : kDipSettings) {
-    for (const SettingChoice& c : g.choices) r.add(c.id, c.label, g.setting, c.value, act_set_dip);
+  for (std::size_t i = 0; i < kDipSettingCount; ++i) {
+    const std::span<const GameChoice> choices = kDipSettings[i].choices;
+    for (std::size_t k = 0; k < choices.size(); ++k) {
+      r.add(cmd::dip_choice_id(i, k), choices[k].label.korean, Setting::Dip, choices[k].value, act_set_dip, i);
+    }
   }
   r.add(cmd::kDipDefaults, "DIP 기본값 복원", Setting::None, 0, act_dip_defaults);
   r.add(cmd::kAbout, "프로그램 정보", Setting::None, 0, act_about);
@@ -112,16 +127,13 @@ const Command* find_command(int id) {
   return nullptr;
 }
 
-int setting_value(const CheckSource& source, Setting setting) {
+int setting_value(const CheckSource& source, Setting setting, uint8_t row) {
   const Settings& s = source.settings;
-  if (bool Settings::*flag = cheat_flag_field(setting)) return (s.*flag) ? 1 : 0;
-  if (int Settings::*choice = cheat_choice_field(setting)) return s.*choice;
-  const DipField dip = dip_field(setting);
-  if (dip.mask != 0) {
-    const int bits = dip.bank == DipBank::A ? s.dip_a : s.dip_b;
-    return (bits & dip.mask) >> dip.shift;
-  }
   switch (setting) {
+    case Setting::CheatsEnabled: return s.cheats_enabled ? 1 : 0;
+    case Setting::Cheat: return row < kCheatFlagCount && s.cheat_flags[row] ? 1 : 0;
+    case Setting::CheatSelection: return row < kCheatSelectionCount ? s.cheat_choices[row] : 0;
+    case Setting::Dip: return row < kDipSettingCount ? dip_value(kDipSettings[row], s.dip_a, s.dip_b) : 0;
     case Setting::Paused: return source.paused ? 1 : 0;
     case Setting::FastForward: return source.fast_forward ? 1 : 0;
     case Setting::Scale: return s.scale;
@@ -140,5 +152,6 @@ int setting_value(const CheckSource& source, Setting setting) {
 }
 
 bool command_checked(const Command& command, const CheckSource& source) {
-  return command.setting != Setting::None && setting_value(source, command.setting) == command.value;
+  return command.setting != Setting::None &&
+         setting_value(source, command.setting, command.row) == command.value;
 }

@@ -6,11 +6,32 @@
 #include <cstdint>
 #include <span>
 
-#include "game/cheats.h"
-#include "game/game_options.h"
+#include "board/release.h"
 #include "ui/settings/settings.h"
 
 struct App;
+
+// The setting (or loop state) a menu item reflects with its check mark.
+enum class Setting : uint8_t {
+  None,  // never checked
+  Paused,
+  Scale,
+  Fullscreen,
+  Renderer,
+  Filter,
+  Scanline,
+  LoadedRelease,
+  Sound,
+  Rewind,
+  PauseOnFocusLoss,
+  RunAhead,
+  StateSlot,
+  CheatsEnabled,
+  Cheat,           // an on/off cheat: the row of kCheatFlags
+  CheatSelection,  // a cheat selection: the row of kCheatSelections
+  Dip,             // a DIP-switch setting: the row of kDipSettings
+  FastForward,     // the menu's fast-forward toggle
+};
 
 struct Command;
 
@@ -24,7 +45,11 @@ struct Command {
   Setting setting = Setting::None;  // what the check mark reflects
   int value = 0;                   // checked while the setting has this value; also the argument
   CommandAction action = nullptr;
+  uint8_t row = 0;                 // which row of the game's table (Cheat, CheatSelection, Dip)
 };
+
+// Whether two rows reflect the same setting (for the game's settings: the same row of its table).
+inline bool same_setting(const Command& a, const Command& b) { return a.setting == b.setting && a.row == b.row; }
 
 // The state the check marks are read from.
 struct CheckSource {
@@ -38,7 +63,8 @@ struct CheckSource {
 std::span<const Command> command_table();
 // The row of one command id; null when the id is no command.
 const Command* find_command(int id);
-// The current value of a setting as the table's rows compare it (0 or 1 for on/off settings).
-int setting_value(const CheckSource& source, Setting setting);
+// The current value of a setting (and row of the game's tables) as the table's rows compare it
+// (0 or 1 for on/off settings).
+int setting_value(const CheckSource& source, Setting setting, uint8_t row = 0);
 // Whether the check mark of the row is set for this state.
 bool command_checked(const Command& command, const CheckSource& source);

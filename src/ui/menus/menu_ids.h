@@ -2,6 +2,10 @@
 // hands the pending one to dispatch_command. What each id shows and does is in ui/command_table.
 #pragma once
 
+#include <cstddef>
+
+#include "game/game_options.h"
+
 namespace cmd {
 inline constexpr int kPause = 1001;
 inline constexpr int kReset = 1002;
@@ -27,25 +31,11 @@ inline constexpr int kInputDefaults = 1302;
 inline constexpr int kPadRescan = 1303;
 inline constexpr int kSound = 1401;
 inline constexpr int kCheatsEnabled = 1501;
-inline constexpr int kCheatFlagFirst = 1502;  // 1502-1510: the nine on/off cheats
-inline constexpr int kInfiniteTime = 1502;
-inline constexpr int kInfiniteEnergy = 1503;
-inline constexpr int kInfinitePills = 1504;
-inline constexpr int kInfiniteMoney = 1505;
-inline constexpr int kInfiniteGauntlet = 1506;
-inline constexpr int kInfiniteHelmet = 1507;
-inline constexpr int kInfiniteBoots = 1508;
-inline constexpr int kInfiniteSubPower = 1509;
-inline constexpr int kAlwaysKey = 1510;
-inline constexpr int kCheatFlagLast = 1510;
+inline constexpr int kCheatFlagFirst = 1502;  // one id per on/off cheat, in table order (cheat_flag_id)
 inline constexpr int kSubPowerFirst = 1520;  // 1520-1523: one-shot sub-power pokes
 inline constexpr int kSubPowerLast = 1523;
 inline constexpr int kGetKeyNow = 1524;
-inline constexpr int kSwordOff = 1530;  // 1530-1535
-inline constexpr int kBellCrystalOff = 1540;  // 1540-1542
-inline constexpr int kShieldOff = 1550;  // 1550-1555
-inline constexpr int kArmorOff = 1560;  // 1560-1566
-inline constexpr int kBootsOff = 1570;  // 1570-1575
+inline constexpr int kCheatSelectionFirst = 1530;  // ten ids per cheat selection (cheat_selection_id)
 inline constexpr int kStateSaveFirst = 1601;    // 1601-1610: save into slot 0-9
 inline constexpr int kStateLoadFirst = 1611;    // 1611-1620: load slot 0-9
 inline constexpr int kStateSelectFirst = 1621;  // 1621-1630: make slot 0-9 the current one
@@ -54,25 +44,40 @@ inline constexpr int kFrameAdvance = 1632;      // one frame while paused
 inline constexpr int kRewindEnabled = 1633;
 inline constexpr int kPauseOnFocusLoss = 1634;  // the game waits while the window has no focus
 inline constexpr int kRunAheadFirst = 1640;  // 1640-1642: run-ahead 0-2 frames
-inline constexpr int kCoinAFirst = 1700;  // 1700-1714: coinage of coin slot A
-inline constexpr int kCoinBFirst = 1720;  // 1720-1734: coinage of coin slot B
-inline constexpr int kCabinetUpright = 1740;
-inline constexpr int kCabinetCocktail = 1741;
-inline constexpr int kDemoSoundOff = 1750;
-inline constexpr int kDemoSoundOn = 1751;
-inline constexpr int kLives3 = 1760;
-inline constexpr int kLives4 = 1761;
-inline constexpr int kLives5 = 1762;
-inline constexpr int kFreePlay = 1763;
-inline constexpr int kBonusLow = 1770;
-inline constexpr int kBonusHigh = 1771;
-inline constexpr int kDifficultyEasy = 1780;
-inline constexpr int kDifficultyHard = 1781;
-inline constexpr int kTestModeOff = 1790;
-inline constexpr int kTestModeOn = 1791;
-inline constexpr int kDipDefaults = 1800;
+inline constexpr int kDipDefaults = 1699;
+inline constexpr int kDipFirst = 1700;  // each DIP setting's choices from a multiple of ten (dip_choice_id)
+inline constexpr int kDipEnd = 1900;    // after the last id a DIP setting may have
 inline constexpr int kAbout = 1901;
 inline constexpr int kKeysHelp = 1902;  // every key of the program in a window
+
+// The id of the menu item of on/off cheat `row` of kCheatFlags.
+constexpr int cheat_flag_id(std::size_t row) { return kCheatFlagFirst + static_cast<int>(row); }
+// The id of choice `choice` of cheat selection `row` of kCheatSelections.
+constexpr int cheat_selection_id(std::size_t row, std::size_t choice) {
+  return kCheatSelectionFirst + static_cast<int>(10 * row + choice);
+}
+// The first id of DIP setting `row` of kDipSettings: the settings before it take the tens their
+// choices need (coin A 1700-1714, coin B 1720-1734, cabinet 1740-1741, ...).
+constexpr int dip_first_id(std::size_t row) {
+  int id = kDipFirst;
+  for (std::size_t k = 0; k < row && k < kDipSettingCount; ++k) {
+    id += static_cast<int>((kDipSettings[k].choices.size() + 9) / 10 * 10);
+  }
+  return id;
+}
+// The id of choice `choice` of DIP setting `row`.
+constexpr int dip_choice_id(std::size_t row, std::size_t choice) { return dip_first_id(row) + static_cast<int>(choice); }
+
+constexpr bool cheat_selections_fit_their_tens() {
+  for (const CheatSelection& selection : kCheatSelections) {
+    if (selection.choices.size() > 10) return false;
+  }
+  return true;
+}
+static_assert(cheat_selections_fit_their_tens(), "a cheat selection has more than ten choices");
+static_assert(cheat_flag_id(kCheatFlagCount) <= kSubPowerFirst, "the on/off cheats need more ids");
+static_assert(cheat_selection_id(kCheatSelectionCount, 0) <= kStateSaveFirst, "the cheat selections need more ids");
+static_assert(dip_first_id(kDipSettingCount) <= kDipEnd, "the DIP settings need more ids");
 
 inline constexpr int kFirstId = 1001;  // lowest and highest command id of the menu bar
 inline constexpr int kLastId = 1902;

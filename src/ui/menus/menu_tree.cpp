@@ -1,5 +1,6 @@
 #include "ui/menus/menu_tree.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "ui/menus/command_table.h"
@@ -28,16 +29,16 @@ MenuEntry popup(const char* label, std::vector<MenuEntry> children) {
   return {MenuEntryKind::Popup, 0, label, std::move(children)};
 }
 
-// The popup of a game setting: one item per choice, in the table's order.
-MenuEntry setting_popup(const GameSetting& setting) {
-  std::vector<MenuEntry> children;
-  for (const SettingChoice& c : setting.choices) children.push_back(item(c.id));
-  return popup(setting.title, std::move(children));
+// The popup of a DIP setting: one item per choice, in the table's order.
+MenuEntry dip_popup(std::size_t row) {
+  return popup(kDipSettings[row].title.korean,
+               items(cmd::dip_choice_id(row, 0), static_cast<int>(kDipSettings[row].choices.size())));
 }
 
 // A cheat selection popup: its first item turns the selection off, then a separator and the rest.
-MenuEntry selection_popup(const GameSetting& setting) {
-  MenuEntry entry = setting_popup(setting);
+MenuEntry selection_popup(std::size_t row) {
+  MenuEntry entry = popup(kCheatSelections[row].title.korean,
+                          items(cmd::cheat_selection_id(row, 0), static_cast<int>(kCheatSelections[row].choices.size())));
   entry.children.insert(entry.children.begin() + 1, separator());
   return entry;
 }
@@ -67,7 +68,7 @@ MenuEntry settings_menu() {
 
 MenuEntry game_settings_menu() {
   std::vector<MenuEntry> entries;
-  for (const GameSetting& setting : kDipSettings) entries.push_back(setting_popup(setting));
+  for (std::size_t row = 0; row < kDipSettingCount; ++row) entries.push_back(dip_popup(row));
   entries.push_back(separator());
   entries.push_back(item(cmd::kDipDefaults));
   return popup("게임 설정", std::move(entries));
@@ -75,15 +76,13 @@ MenuEntry game_settings_menu() {
 
 MenuEntry cheat_menu() {
   std::vector<MenuEntry> entries{item(cmd::kCheatsEnabled), separator()};
-  for (MenuEntry& e : items(cmd::kCheatFlagFirst, cmd::kCheatFlagLast - cmd::kCheatFlagFirst + 1)) {
-    entries.push_back(std::move(e));
-  }
+  for (MenuEntry& e : items(cmd::kCheatFlagFirst, static_cast<int>(kCheatFlagCount))) entries.push_back(std::move(e));
   const std::vector<MenuEntry> rest{
       separator(),
       popup("지금 보조 파워", items(cmd::kSubPowerFirst, cmd::kSubPowerLast - cmd::kSubPowerFirst + 1)),
       item(cmd::kGetKeyNow), separator()};
   entries.insert(entries.end(), rest.begin(), rest.end());
-  for (const GameSetting& setting : kCheatSelections) entries.push_back(selection_popup(setting));
+  for (std::size_t row = 0; row < kCheatSelectionCount; ++row) entries.push_back(selection_popup(row));
   return popup("치트", std::move(entries));
 }
 

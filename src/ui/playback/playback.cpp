@@ -11,7 +11,6 @@
 #include "board/save_state.h"
 #include "platform/clock.h"
 #include "platform/utf8_path.h"
-#include "romset/rom_set.h"
 #include "ui/run/actions.h"
 #include "ui/run/app_state.h"
 #include "ui/run/board_truth.h"
@@ -32,10 +31,6 @@ constexpr std::size_t kRewindArenaBytes = 48u << 20;  // far more than 120 s of 
 // The file a slot is saved to.
 std::filesystem::path slot_path(const App& app, int slot) {
   return state_slot_path(app.settings.path.parent_path(), loaded_set_name(app), slot);
-}
-
-RomSetIdentity loaded_identity(const App& app) {
-  return rom_set_identity(*app.board, app.loaded_release);
 }
 
 // Whether the state file at path was saved by the set running now.
@@ -191,12 +186,6 @@ void finish_recording(App& app) {
     std::fprintf(stderr, "Recording saved: %s (%u frames)\n", utf8_of(p.record_path).c_str(),
                  p.record_file->frames_saved());
   }
-}
-
-void playback_rom_changed(App& app) {
-  finish_recording(app);
-  app.session->rom_set_changed(loaded_identity(app));
-  refresh_slot_labels(app);
 }
 
 std::string playback_title_suffix(const App& app, int64_t now_ns) {

@@ -32,8 +32,6 @@ void refresh_slot_labels(App& app);
 
 // The rewind ring size for the settings (called again when they change).
 void configure_rewind(App& app);
-// After the ROM set changed or was reloaded: new identity, empty rewind ring, recording ended and written.
-void playback_rom_changed(App& app);
 // The save state slot commands: save to, load from, or choose slot `slot`.
 void save_state_slot(App& app, int slot);
 void load_state_slot(App& app, int slot);

@@ -4,14 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "board/board.h"
+#include "game/set_loading.h"
 #include "platform/utf8_path.h"
-#include "romset/rom_set.h"
-#include "ui/run/app_state.h"
-#include "game/cheats.h"
-#include "ui/run/actions.h"
 #include "ui/playback/playback.h"
-#include "session/session.h"
+#include "ui/run/actions.h"
+#include "ui/run/app_state.h"
 
 void remember_recent_set(std::vector<std::string>& recent, const std::string& path) {
   // A line break would end the settings line the path is kept in.
@@ -36,31 +33,20 @@ std::string recent_set_label(size_t index, const std::string& utf8_path) {
 bool open_rom_archive(App& app, const std::filesystem::path& archive) {
   if (app.session == nullptr) return false;
   const std::filesystem::path absolute = std::filesystem::absolute(archive);
-  std::string error;
-  Release release = app.loaded_release;
-  bool loaded = load_rom_set(app.session->board_for_loading(), absolute, release, error);
-  if (!loaded) {
-    // An archive of the other release: the board is still unchanged after the first try.
-    std::string second_error;
-    release = other_release(release);
-    loaded = load_rom_set(app.session->board_for_loading(), absolute, release, second_error);
-  }
-  if (!loaded) {
-    std::fprintf(stderr, "error: cannot open the ROM set %s: %s\n", utf8_of(absolute).c_str(), error.c_str());
-    show_error(app, "ROM 불러오기 실패",
-                      "ROM 파일을 불러오지 못했습니다.\n\n" + utf8_of(absolute) + "\n\n" + error +
-                          "\n\n실행 중인 게임은 그대로 계속됩니다.");
+  // An archive of the other release is tried as that one; a recording ends with the old set.
+  const SetRequest request{absolute, app.loaded_release, true, SetOpening::chosen_archive};
+  const SetSteps steps{[&app] { finish_recording(app); }, &app.settings};
+  SetFailure failure;
+  if (!open_set(*app.session, request, steps, app.loaded_release, failure)) {
+    show_set_failure(app, failure);
     return false;
   }
-  app.loaded_release = release;
   app.loaded_archive = absolute;
   // A set opened once does not become the saved ROM mode of later starts.
-  app.settings.hold_for_this_run([&](Settings& s) { s.rom_release = release; });
+  app.settings.hold_for_this_run([&](Settings& s) { s.rom_release = app.loaded_release; });
   app.roms_dir = absolute.parent_path();
   app.host->clear_audio();
-  // The new set's session first (a recording ends with the old set), then its DIPs and cheats.
-  playback_rom_changed(app);
-  apply_dips_and_cheats(app.settings, *app.session);
+  refresh_slot_labels(app);
   remember_recent_set(app.settings.recent_sets, utf8_of(absolute));
   app.settings.save();
   update_window_title(app);

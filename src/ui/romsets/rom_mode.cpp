@@ -4,13 +4,12 @@
 #include <iostream>
 #include <string>
 
-#include "board/board.h"
-#include "ui/run/app_state.h"
-#include "ui/run/actions.h"
-#include "ui/playback/playback.h"
-#include "romset/rom_set.h"
+#include "game/set_loading.h"
 #include "platform/utf8_path.h"
-#include "game/cheats.h"
+#include "romset/rom_set.h"
+#include "ui/playback/playback.h"
+#include "ui/run/actions.h"
+#include "ui/run/app_state.h"
 
 namespace {
 
@@ -27,21 +26,19 @@ void announce_set(Release release, const std::filesystem::path& archive, const c
 void switch_rom_mode(App& app, Release release) {
   if (app.session == nullptr) return;
   const std::filesystem::path archive = app.roms_dir / release_archive_name(release);
-  std::string error;
-  if (!load_rom_set(app.session->board_for_loading(), archive, release, error)) {
-    show_error(app, "ROM load failed",
-               utf8_of(archive) + "\n\n" + error +
-                          "\n\nEach member's name, size and CRC-32 are checked.");
+  // A recording ends with the old set.
+  const SetSteps steps{[&app] { finish_recording(app); }, &app.settings};
+  SetFailure failure;
+  if (!open_set(*app.session, SetRequest{archive, release, false, SetOpening::rom_mode}, steps, app.loaded_release,
+                failure)) {
+    show_set_failure(app, failure);
     return;
   }
-  app.loaded_release = release;
   app.loaded_archive = archive;
   app.settings.rom_release = release;
   announce_set(release, archive, "ROM mode menu");
   app.host->clear_audio();
-  // The new set's session first (a recording ends with the old set), then its DIPs and cheats.
-  playback_rom_changed(app);
-  apply_dips_and_cheats(app.settings, *app.session);
+  refresh_slot_labels(app);
   app.settings.save();
   update_window_title(app);
 }
@@ -55,16 +52,14 @@ void apply_saved_rom_mode(App& app, bool set_locked) {
   }
   const Release release = app.settings.rom_release;
   const std::filesystem::path archive = app.roms_dir / release_archive_name(release);
-  std::string error;
-  if (load_rom_set(app.session->board_for_loading(), archive, release, error)) {
-    app.loaded_release = release;
+  // The DIP switches and cheats follow in the start-up's own step.
+  SetFailure failure;
+  if (open_set(*app.session, SetRequest{archive, release, false, SetOpening::saved_rom_mode}, SetSteps{},
+               app.loaded_release, failure)) {
     app.loaded_archive = archive;
-    app.session->rom_set_changed(rom_set_identity(app.session->board(), release));
     announce_set(release, archive, "saved ROM mode");
     return;
   }
-  show_error(app, "ROM load failed",
-             utf8_of(archive) + "\n\n" + error +
-                        "\n\nSaved ROM mode could not be loaded; the already loaded ROM will be used.");
+  show_set_failure(app, failure);
   app.settings.hold_for_this_run([&](Settings& s) { s.rom_release = loaded; });
 }

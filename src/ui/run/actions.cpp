@@ -13,6 +13,7 @@
 #include "ui/run/app_state.h"
 #include "ui/run/board_truth.h"
 #include "game/cheats.h"
+#include "game/set_loading.h"
 #include "ui/menus/menu_ids.h"
 #include "ui/menus/commands.h"
 #include "ui/presentation/picture.h"
@@ -65,6 +66,11 @@ void show_notice(App& app, std::string_view text, NoticeKind kind) {
 
 void show_error(App& app, const std::string& caption, const std::string& text) {
   app.host->show_message(caption, text, MessageStyle::Error);
+}
+
+void show_set_failure(App& app, const SetFailure& failure) {
+  std::fprintf(stderr, "%s\n", failure.log_line.c_str());
+  show_error(app, failure.caption, failure.text);
 }
 
 void toggle_pause(App& app) {

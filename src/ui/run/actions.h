@@ -11,6 +11,7 @@
 #include "ui/run/host.h"
 
 struct App;
+struct SetFailure;
 enum class FrameMode : uint8_t;
 
 // Where a notice is shown.
@@ -31,6 +32,8 @@ void refresh_window_title(App& app);
 void show_notice(App& app, std::string_view text, NoticeKind kind = NoticeKind::brief);
 // Shows a modal error box over the game window.
 void show_error(App& app, const std::string& caption, const std::string& text);
+// The report of a ROM set that could not be opened: its line on standard error and its box.
+void show_set_failure(App& app, const SetFailure& failure);
 // Pauses or resumes emulation.
 void toggle_pause(App& app);
 // The game waits (or goes on) because another window has (or gave back) the focus: the pause

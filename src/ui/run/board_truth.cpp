@@ -29,8 +29,8 @@ bool follow_board_dips(App& app, DipsKept kept) {
 
 bool command_changes_the_board(int id) {
   const bool state_load = id >= cmd::kStateLoadFirst && id < cmd::kStateLoadFirst + 10;
-  const bool cheats = id >= cmd::kCheatsEnabled && id <= cmd::kBootsOff + 5;
-  const bool dips = id >= cmd::kCoinAFirst && id <= cmd::kDipDefaults;
+  const bool cheats = id >= cmd::kCheatsEnabled && id < cmd::cheat_selection_id(kCheatSelectionCount, 0);
+  const bool dips = id == cmd::kDipDefaults || (id >= cmd::kDipFirst && id < cmd::dip_first_id(kDipSettingCount));
   const bool rom_set = id == cmd::kRomNew || id == cmd::kRomOld || id == cmd::kRomReload;
   return id == cmd::kReset || state_load || cheats || dips || rom_set;
 }

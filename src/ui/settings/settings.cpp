@@ -2,7 +2,6 @@
 #include "ui/settings/settings.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -11,23 +10,7 @@
 
 namespace {
 
-// The nine on/off cheats in the order they are stored.
-struct CheatFlag {
-  const char* key;
-  bool Settings::*field;
-};
-constexpr CheatFlag kCheatFlags[] = {
-    {"InfiniteTime", &Settings::infinite_time},       {"InfiniteEnergy", &Settings::infinite_energy},
-    {"InfinitePills", &Settings::infinite_pills},     {"InfiniteMoney", &Settings::infinite_money},
-    {"InfiniteGauntlet", &Settings::infinite_gauntlet}, {"InfiniteHelmet", &Settings::infinite_helmet},
-    {"InfiniteBoots", &Settings::infinite_boots},     {"InfiniteSubPower", &Settings::infinite_sub_power},
-    {"AlwaysKey", &Settings::always_key},
-};
-
-// value when it is one of the accepted ones, else -1.
-int one_of(int value, std::initializer_list<int> accepted) {
-  return std::find(accepted.begin(), accepted.end(), value) != accepted.end() ? value : -1;
-}
+constexpr const char* kCheatSection = "Cheat";
 
 std::string binding_key(int input, int slot, const char* field) {
   return std::string(kLogicalInputs[input].name) + static_cast<char>('0' + slot) + field;
@@ -161,15 +144,16 @@ void Settings::read_fields() {
   dip_a = static_cast<uint8_t>(std::clamp(f.get_int("DIP", "SWA", dip_a), 0, 255));
   dip_b = static_cast<uint8_t>(std::clamp(f.get_int("DIP", "SWB", dip_b), 0, 255));
 
-  cheats_enabled = f.get_int("Cheat", "Enabled", cheats_enabled ? 1 : 0) != 0;
-  for (const CheatFlag& flag : kCheatFlags) {
-    this->*flag.field = f.get_int("Cheat", flag.key, (this->*flag.field) ? 1 : 0) != 0;
+  cheats_enabled = f.get_int(kCheatSection, kCheatSwitch.key, cheats_enabled ? 1 : 0) != 0;
+  for (std::size_t i = 0; i < kCheatFlagCount; ++i) {
+    cheat_flags[i] = f.get_int(kCheatSection, kCheatFlags[i].key, cheat_flags[i] ? 1 : 0) != 0;
   }
-  sword = one_of(f.get_int("Cheat", "Sword", sword), {-1, 1, 2, 3, 4, 5});
-  bell_crystal = one_of(f.get_int("Cheat", "BellCrystal", bell_crystal), {5, 6});
-  shield = one_of(f.get_int("Cheat", "Shield", shield), {-1, 0, 7, 8, 9, 10});
-  armor = one_of(f.get_int("Cheat", "Armor", armor), {-1, 0, 11, 12, 13, 14, 15});
-  boots_select = one_of(f.get_int("Cheat", "BootsSelect", boots_select), {-1, 0, 16, 17, 18, 19});
+  // A selection keeps one of its choices' values; anything else turns it off.
+  for (std::size_t i = 0; i < kCheatSelectionCount; ++i) {
+    const CheatSelection& selection = kCheatSelections[i];
+    const int value = f.get_int(kCheatSection, selection.key, cheat_choices[i]);
+    cheat_choices[i] = choice_index(selection.choices, value) >= 0 ? value : -1;
+  }
   read_playback_settings(f, playback);
   pause_on_focus_loss = f.get_int(kPlaybackSection, "PauseOnFocusLoss", pause_on_focus_loss ? 1 : 0) != 0;
   constexpr int kUnset = std::numeric_limits<int>::min();
@@ -216,13 +200,11 @@ void Settings::write_fields() {
   }
   f.set_int("DIP", "SWA", dip_a);
   f.set_int("DIP", "SWB", dip_b);
-  f.set_int("Cheat", "Enabled", cheats_enabled ? 1 : 0);
-  for (const CheatFlag& flag : kCheatFlags) f.set_int("Cheat", flag.key, (this->*flag.field) ? 1 : 0);
-  f.set_int("Cheat", "Sword", sword);
-  f.set_int("Cheat", "BellCrystal", bell_crystal);
-  f.set_int("Cheat", "Shield", shield);
-  f.set_int("Cheat", "Armor", armor);
-  f.set_int("Cheat", "BootsSelect", boots_select);
+  f.set_int(kCheatSection, kCheatSwitch.key, cheats_enabled ? 1 : 0);
+  for (std::size_t i = 0; i < kCheatFlagCount; ++i) f.set_int(kCheatSection, kCheatFlags[i].key, cheat_flags[i] ? 1 : 0);
+  for (std::size_t i = 0; i < kCheatSelectionCount; ++i) {
+    f.set_int(kCheatSection, kCheatSelections[i].key, cheat_choices[i]);
+  }
   write_playback_settings(f, playback);
   f.set_int(kPlaybackSection, "PauseOnFocusLoss", pause_on_focus_loss ? 1 : 0);
   if (window_placed) {

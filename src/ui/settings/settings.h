@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "board/release.h"
+#include "game/game_settings.h"
+#include "ui/playback/state_slots.h"
 #include "ui/settings/display_modes.h"
 #include "ui/settings/ini_file.h"
-#include "game/input_config.h"
-#include "ui/playback/state_slots.h"
 
-struct Settings {
+// The game's choices (release, inputs, DIP switches, cheats) and the desktop program's own.
+struct Settings : GameSettings {
   int scale = 1;          // 1-4
   bool fullscreen = false;
   Renderer renderer = Renderer::OpenGL;
@@ -20,25 +20,6 @@ struct Settings {
   int scanline = 0;       // 0, 25 or 50
   bool sound_enabled = true;
   std::string audio_problem;  // the sound device problem last shown in a box (Audio/DeviceProblem)
-  Release rom_release = Release::New;  // the release chosen in the menu
-  InputConfig input;
-  uint8_t dip_a = 0xFE;
-  uint8_t dip_b = 0xFF;
-  bool cheats_enabled = false;
-  bool infinite_time = false;
-  bool infinite_energy = false;
-  bool infinite_pills = false;
-  bool infinite_money = false;
-  bool infinite_gauntlet = false;
-  bool infinite_helmet = false;
-  bool infinite_boots = false;
-  bool infinite_sub_power = false;
-  bool always_key = false;
-  int sword = -1;
-  int bell_crystal = -1;
-  int shield = -1;
-  int armor = -1;
-  int boots_select = -1;
   PlaybackSettings playback;  // save state slot, fast-forward, rewind, run-ahead
   bool window_placed = false;  // a window position was kept (WindowX, WindowY in States; Windows)
   int window_x = 0;            // the window's top-left corner on the screen

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
+#include "game/game_options.h"
 #include "ui/menus/menu_tree.h"
 
 namespace {
@@ -100,62 +102,19 @@ constexpr Phrase kPhrases[] = {
     {"입력 설정", "Input Settings"},
     {"입력 설정 기본값 복원", "Restore Default Input Settings"},
     {"게임패드 다시 검색", "Rescan Gamepads"},
-    // Game settings (DIP switches).
+    // Game settings (DIP switches); the settings themselves bring their English (game_texts).
     {"게임 설정", "Game"},  // short, so the whole menu bar fits a 256-pixel-wide window
-    {"1코인", "1 Coin"},
-    {"2코인", "2 Coins"},
-    {"3코인", "3 Coins"},
-    {"4코인", "4 Coins"},
-    {"1크레딧", "1 Credit"},
-    {"2크레딧", "2 Credits"},
-    {"3크레딧", "3 Credits"},
-    {"4크레딧", "4 Credits"},
-    {"5크레딧", "5 Credits"},
-    {"6크레딧", "6 Credits"},
-    {"코인", "Coin"},
-    {"캐비닛", "Cabinet"},
-    {"업라이트", "Upright"},
-    {"칵테일", "Cocktail"},
-    {"데모 사운드", "Demo Sound"},
     {"켜기", "On"},
     {"끄기", "Off"},
-    {"목숨", "Lives"},
-    {"보너스 라이프", "Bonus Life"},
-    {"난이도", "Difficulty"},
-    {"테스트 모드", "Test Mode"},
     {"DIP 기본값 복원", "Restore DIP Defaults"},
     {"DIP 스위치", "DIP switches"},
     {"자동", "Auto"},
     // Cheats.
     {"치트", "Cheats"},
-    {"치트 기능 사용", "Enable Cheats"},
-    {"무한 시간", "Infinite Time"},
-    {"에너지 무한", "Infinite Energy"},
-    {"무한 알약", "Infinite Pills"},
-    {"돈 무한", "Infinite Money"},
-    {"건틀렛 무한", "Infinite Gauntlets"},
-    {"무한 헬멧", "Infinite Helmets"},
-    {"부츠 무한", "Infinite Boots"},
-    {"보조 파워 무한", "Infinite Sub-Power"},
-    {"항상 열쇠 보유", "Always Have Key"},
     {"지금 보조 파워", "Sub-Power Now"},
     {"회오리", "Whirlwind"},
     {"파이어볼", "Fireball"},
     {"지금 열쇠 얻기", "Get Key Now"},
-    {"사용 안 함", "Off"},
-    {"검 선택", "Sword"},
-    {"그라디우스 검", "Gradius Sword"},
-    {"브로드 검", "Broad Sword"},
-    {"거대한 검", "Giant Sword"},
-    {"엑스칼리버", "Excalibur"},
-    {"전설의 검", "Legendary Sword"},
-    {"종/크리스탈 선택", "Bell/Crystal"},
-    {"방패 선택", "Shield"},
-    {"방패 없음", "No Shield"},
-    {"갑옷 선택", "Armor"},
-    {"갑옷 없음", "No Armor"},
-    {"부츠 선택", "Boots"},
-    {"부츠 없음", "No Boots"},
     // Help and the about box.
     {"도움말", "Help"},
     {"프로그램 정보", "About"},
@@ -240,9 +199,19 @@ size_t decode_utf8(std::string_view text, size_t at, char32_t& code) {
   return length;
 }
 
+// The phrases above and the texts of the game's tables.
+const std::vector<Phrase>& all_phrases() {
+  static const std::vector<Phrase> phrases = [] {
+    std::vector<Phrase> list(std::begin(kPhrases), std::end(kPhrases));
+    for (const GameText& text : game_texts()) list.push_back(Phrase{text.korean, text.english});
+    return list;
+  }();
+  return phrases;
+}
+
 const Phrase* longest_phrase_at(std::string_view text, size_t at) {
   const Phrase* best = nullptr;
-  for (const Phrase& phrase : kPhrases) {
+  for (const Phrase& phrase : all_phrases()) {
     if (text.substr(at).starts_with(phrase.korean) &&
         (best == nullptr || phrase.korean.size() > best->korean.size())) {
       best = &phrase;

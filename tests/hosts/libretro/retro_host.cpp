@@ -28,7 +28,7 @@
 #include "romset/rom_set.h"
 #include "session/session.h"
 #include "game/input_config.h"
-#include "ui/settings/settings.h"
+#include "game/game_settings.h"
 
 #if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN
@@ -322,7 +322,7 @@ int mode_record(const std::string& archive, int frames, const std::string& file)
   }
   Session session(*board, rom_set_identity(*board, release));
   session.start_recording();
-  const Settings defaults;  // the core's options start from the program's defaults
+  const GameSettings defaults;  // the core's options start from the program's defaults
   session.set_dip_switches(defaults.dip_a, defaults.dip_b);
   for (int frame = 1; frame <= frames; ++frame) {
     bool pressed[kLogicalInputCount];

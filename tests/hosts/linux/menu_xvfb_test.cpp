@@ -390,7 +390,7 @@ TEST_F(MenuOnXvfb, ClicksThroughMenusDialogAndKeyWindow) {
 
   // Every top-level menu open, for the record.
   const char* tops[] = {"파일", "설정", "게임 설정", "치트", "도움말"};
-  const int firsts[] = {1001, 1105, 1800, 1501, 1901};
+  const int firsts[] = {1001, 1105, 1699, 1501, 1901};
   for (int m = 0; m < 5; ++m) {
     const std::vector<ImVec2> points = probe.path_to({tops[m]}, firsts[m]);
     click(game_, points[0]);

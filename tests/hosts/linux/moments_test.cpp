@@ -14,6 +14,7 @@
 #include "support/rom_set_writer.h"
 #include "support/fake_host.h"
 #include "support/temp_dir.h"
+#include "support/game_rows.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ class Moments : public ::testing::Test {
 TEST_F(Moments, EveryEmulatedFrameEndsWithTheCheatsWritten) {
   Settings& s = app_->settings;
   s.cheats_enabled = true;
-  s.infinite_money = true;
-  s.shield = 0;
+  cheat_flag(s, "InfiniteMoney") = true;
+  cheat_choice(s, "Shield") = 0;
   board_->work_ram[0x221] = 0x44;
   emulate_frame(*app_, FrameMode::normal);
   EXPECT_EQ(ram(0xC21F), 0x09);
@@ -66,7 +67,7 @@ TEST_F(Moments, ResetRestoresDipsCheatsAndKeepsTheMute) {
   s.sound_enabled = false;
   session_->set_host_mute(true);
   s.cheats_enabled = true;
-  s.armor = 13;
+  cheat_choice(s, "Armor") = 13;
   board_->work_ram[0x500] = 0x77;
   front_end_reset(*app_);
   EXPECT_EQ(board_->work_ram[0x500], 0x00);  // the board itself was reset
