@@ -27,6 +27,11 @@ const std::string kNotFound = "ROM 파일을 찾을 수 없습니다.\n\n";
 const std::string kLoadFailed = "ROM 파일을 불러오지 못했습니다.\n\n";
 const std::string kHint = "\n\nroms 폴더에 vtrndk.zip 또는 vtrnkod.zip을 넣어 주세요.\n";
 
+// The hint of a folder the player named.
+std::string hint_for(const std::string& folder) {
+  return "\n\n" + folder + " 폴더에 vtrndk.zip 또는 vtrnkod.zip을 넣어 주세요.\n";
+}
+
 std::string usage(const std::string& p) {
   std::ostringstream out;
   print_usage(out, p.c_str());
@@ -166,6 +171,9 @@ TEST(Program, CommandLineErrorsAndHelp) {
       {"bad FRAMES before -h", {}, {"--headless", "0", "-h"}, 2, "", frames_error},
       {"FRAMES 10000000 is accepted", {}, {"--headless", "10000000"}, 1, "",
        kNotFound + "$D/roms/vtrndk.zip" + kHint},
+      {"--version", {}, {"--version", "--bogus"}, 0, "VTRN Standalone 1.0\n", ""},
+      {"--hashes without --headless", {}, {"--hashes"}, 2, "", "--hashes needs --headless FRAMES\n"},
+      {"--overwrite without --record", {}, {"--overwrite", "--headless", "5"}, 2, "", "--overwrite needs --record FILE\n"},
   };
   check_cases(cases);
 }
@@ -195,14 +203,19 @@ TEST(Program, RomLocationAndAutomaticChoice) {
       {"--new with only the old set", junk_in({"vtrnkod.zip"}), {"--new"}, 1, "",
        kNotFound + "$D/roms/vtrndk.zip" + kHint},
       {"last mode wins", junk_in({"vtrndk.zip"}), {"--new", "--old"}, 1, "", kNotFound + "$D/roms/vtrnkod.zip" + kHint},
-      {"folder argument", [](const fs::path& dir) { make_dir(dir / "sets"); }, {"sets"}, 1, "",
-       kNotFound + "$D/sets/vtrndk.zip" + kHint},
-      {"empty argument is the current folder", {}, {""}, 1, "", kNotFound + "$D/vtrndk.zip" + kHint},
+      {"folder argument: the hint names it", [](const fs::path& dir) { make_dir(dir / "sets"); }, {"sets"}, 1, "",
+       kNotFound + "$D/sets/vtrndk.zip" + hint_for("$D/sets")},
+      {"empty argument is the current folder", {}, {""}, 1, "", kNotFound + "$D/vtrndk.zip" + hint_for("$D")},
       {".ZIP in upper case names the archive", {}, {"sets/MYSET.ZIP"}, 1, "", kNotFound + "$D/sets/MYSET.ZIP" + kHint},
-      {"a folder after the archive keeps the archive", {}, {"$D/a.zip", "other"}, 1, "",
-       kNotFound + "$D/a.zip" + kHint},
-      {"a later archive replaces an earlier one", {}, {"a.zip", "b.Zip"}, 1, "", kNotFound + "$D/b.Zip" + kHint},
-      {"a name starting with a dot is a folder", {}, {".zip"}, 1, "", kNotFound + "$D/.zip/vtrndk.zip" + kHint},
+      {"a folder after the archive", {}, {"$D/a.zip", "other"}, 2, "",
+       "Only one ROM folder or archive may be named (\"$D/a.zip\" and \"other\")\n"},
+      {"two archives", {}, {"a.zip", "--mute", "b.Zip"}, 2, "",
+       "Only one ROM folder or archive may be named (\"a.zip\" and \"b.Zip\")\n"},
+      {"a name starting with a dot is a folder", {}, {".zip"}, 1, "",
+       kNotFound + "$D/.zip/vtrndk.zip" + hint_for("$D/.zip")},
+      {"a file that is there is an archive, whatever its name",
+       [](const fs::path& dir) { write_file(dir / "README.md", {'#', ' ', 'x', '\n'}); }, {"README.md", "--new"}, 1, "",
+       kLoadFailed + "$D/README.md\n\nInvalid ZIP size: $D/README.md" + kHint},
   };
   check_cases(cases);
 }
@@ -293,9 +306,9 @@ TEST(Program, BadArchivesNeverCrash) {
       "\n\nUnexpected ROM size in ZIP: vk_main0_n.bin (got 4294967295, expected 32768)";
   const std::vector<ProgramCase> cases = {
       {"empty file", file_with({}), {".", "--new"}, 1, "",
-       kLoadFailed + "$D/vtrndk.zip\n\nInvalid ZIP size: $D/vtrndk.zip" + kHint},
+       kLoadFailed + "$D/vtrndk.zip\n\nInvalid ZIP size: $D/vtrndk.zip" + hint_for("$D")},
       {"random bytes", file_with(noise(5000)), {"$D", "--new"}, 1, "",
-       kLoadFailed + "$D/vtrndk.zip\n\nZIP central directory not found: $D/vtrndk.zip" + kHint},
+       kLoadFailed + "$D/vtrndk.zip\n\nZIP central directory not found: $D/vtrndk.zip" + hint_for("$D")},
       {"a folder named like the archive", [](const fs::path& dir) { make_dir(dir / "vtrndk.zip"); },
        {"vtrndk.zip", "--new"}, 1, "",
        kLoadFailed + "$D/vtrndk.zip\n\nROM ZIP not found: $D/vtrndk.zip" + kHint},

@@ -113,24 +113,34 @@ TEST_F(SoundDevice, NoSoundSystemStartsSilentlyAndSaysWhyOncePerProblem) {
   EXPECT_NE(err().find("running without sound"), std::string::npos) << err();
 }
 
-TEST_F(SoundDevice, ThePausedGameLeavesTheDeviceResting) {
+TEST_F(SoundDevice, WaitingCostsNextToNothing) {
   write_settings("[Display]\r\nRenderer=0\r\nScale=2\r\n[Audio]\r\nEnabled=1\r\n");
   ASSERT_TRUE(start("disk")) << err();
   const std::string game = window("^Veltrona Korean");
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   bool ok = false;
+  // The program's own CPU time over a few seconds of its waiting: what other programs use does not count.
+  const auto share_of_a_core = [&] {
+    const long before = program_.cpu_ticks();
+    const auto start_time = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    const long used = program_.cpu_ticks() - before;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_time).count();
+    return static_cast<double>(used) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+  };
   run_x_command(x_.name(), "xdotool key --window " + game + " p", 5, ok);
   std::this_thread::sleep_for(std::chrono::milliseconds(3000));  // the pause notice fades
-  // The program's own CPU time over a few seconds of its waiting: what other programs use does not count.
-  const long before = program_.cpu_ticks();
-  const auto start_time = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::milliseconds(4000));
-  const long used = program_.cpu_ticks() - before;
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_time).count();
-  const double ticks_per_second = static_cast<double>(sysconf(_SC_CLK_TCK));
-  EXPECT_LT(static_cast<double>(used) / ticks_per_second, 0.01 * seconds) << used << " ticks over " << seconds << " s";
+  EXPECT_LT(share_of_a_core(), 0.01) << "paused";
   EXPECT_NE(err().find("[audio] device paused"), std::string::npos) << err();
+
+  // The file menu held open, opened with a click on the menu bar's first item.
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(window_geometry(x_.name(), game, x, y, w, h));
+  run_x_command(x_.name(), "xdotool mousemove " + std::to_string(x + 20) + " " + std::to_string(y + 8) + " click 1", 5, ok);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_LT(share_of_a_core(), 0.01) << "paused, the file menu open";
+  run_x_command(x_.name(), "xdotool key --window " + game + " Escape", 5, ok);  // the menu closes
+
   run_x_command(x_.name(), "xdotool key --window " + game + " p", 5, ok);
   EXPECT_TRUE(wait_until(5000, [&] { return err().find("[audio] device resumed") != std::string::npos; })) << err();
 }
