@@ -229,16 +229,14 @@ void run_loop(SdlHost& host, const PacingClock& clock) {
     const uint64_t blocks_before = host.audio.rate.frames;
     if (!held) run_playback_step(host.app);
     // A frame that queued no sound (paused, fast-forward, rewind, sound off) is a break on purpose.
-    if (host.audio.rate.frames == blocks_before) {
-      request_audio_prime(host.audio.rate);
-      rest_audio_device(host);  // nothing to play: the device waits without its threads working
-    }
+    if (host.audio.rate.frames == blocks_before) request_audio_prime(host.audio.rate);
     if (tracing_inputs) trace_inputs(*host.app.board, traced_inputs);
     if (host.app.screenshot_message_until != 0 && monotonic_now_ns() >= host.app.screenshot_message_until) {
       update_window_title(host.app);
       host.app.screenshot_message_until = 0;
     }
     if (idle) {
+      rest_audio_device(host);  // nothing to play: the device waits once its queue has run out
       // An open menu (or the file chooser) is drawn for a few frames after each input, as the
       // drawing settles what it did (a highlight, a closed menu), then waits for the next input.
       if (menu_open) {
