@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "board/board.h"
+#include "board/board_internal.h"
 
 namespace {
 
@@ -27,9 +27,14 @@ std::unique_ptr<Board> make_busy_scene() {
   for (uint8_t& b : board->tile_rom) b = rnd.next();
   // Tile maps drawn from 512 different tile words, about what one screen of a game uses.
   uint16_t tile_words[512];
-  for (uint16_t& w : tile_words) w = static_cast<uint16_t>(rnd.next() | rnd.next() << 8);
+  // Low byte first, one draw per statement (the operands of | may be evaluated in either order).
+  for (uint16_t& w : tile_words) {
+    const unsigned low = rnd.next();
+    w = static_cast<uint16_t>(low | rnd.next() << 8);
+  }
   for (int offset = 0; offset < 0x4000; offset += 2) {
-    const uint16_t w = tile_words[(rnd.next() | rnd.next() << 8) % 512];
+    const unsigned low = rnd.next();
+    const uint16_t w = tile_words[(low | rnd.next() << 8) % 512];
     board->video_ram[offset] = static_cast<uint8_t>(w & 0xFF);
     board->video_ram[offset + 1] = static_cast<uint8_t>(w >> 8);
   }

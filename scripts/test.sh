@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test: a normal build, then the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the ZIP reader fuzzer.
+# Installs what is needed, builds everything and runs every test: a normal build with GCC, then the
+# same tests built with Clang under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows
+# build under Wine, then the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS="$(nproc)"
@@ -13,7 +14,7 @@ Z80_TESTS="${VTRN_Z80_TESTS:-/var/cache/vtrn/z80-tests}"
 bash scripts/fetch-z80-tests.sh "$Z80_TESTS"
 stage_done "installing"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVTRN_Z80_TESTS_DIR="$Z80_TESTS"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVTRN_WERROR=ON -DVTRN_Z80_TESTS_DIR="$Z80_TESTS"
 cmake --build build -j"$JOBS"
 stage_done "the build"
 # The sound end-to-end checks bring their own busy process; they run alone after the rest.
@@ -22,12 +23,17 @@ stage_done "the build"
 (cd build && ctest --output-on-failure -j"$JOBS" -E '^AudioUnderLoad\.' && ctest --output-on-failure -V -R '^AudioUnderLoad\.')
 stage_done "the tests"
 
-# -O1 without debug information keeps the second build quick; reports still name functions.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DCMAKE_C_FLAGS_RELEASE=-O1 \
-  -DVTRN_SANITIZE=ON -DVTRN_BENCH=OFF -DVTRN_Z80_TESTS_DIR="$Z80_TESTS"
-cmake --build build-asan -j"$JOBS"
-stage_done "the sanitizer build"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$JOBS")
+# The second build uses the other compiler, Clang, with AddressSanitizer and UndefinedBehaviorSanitizer:
+# C++ leaves some orders open (the arguments of one call) and the two compilers choose differently,
+# so the same tests pass under both, and this build's headless runs of our ROM sets must give the
+# first build's reports and hashes (the same_as_reference_build test). -O1 without debug
+# information keeps it quick; reports still name functions.
+cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DCMAKE_C_FLAGS_RELEASE=-O1 \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVTRN_WERROR=ON -DVTRN_SANITIZE=ON -DVTRN_BENCH=OFF \
+  -DVTRN_Z80_TESTS_DIR="$Z80_TESTS" -DVTRN_REFERENCE_BUILD="$PWD/build"
+cmake --build build-clang -j"$JOBS"
+stage_done "the sanitizer build (Clang)"
+(cd build-clang && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$JOBS")
 stage_done "the sanitizer tests"
 
 # The Windows program, cross-built and tested under Wine (uses build/ as the reference).

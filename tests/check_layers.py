@@ -25,7 +25,7 @@ import sys
 # The only libraries the core library may link.
 CORE_LINKS_ALLOWED = {"ZLIB::ZLIB"}
 # The only libraries the ui library may link: the layers below it (no SDL, no ImGui, no OpenGL).
-UI_LINKS_ALLOWED = {"ZLIB::ZLIB", "vtrn_game", "vtrn_session", "vtrn_romset", "vtrn_platform"}
+UI_LINKS_ALLOWED = {"ZLIB::ZLIB", "vtrn_debug", "vtrn_game", "vtrn_session", "vtrn_romset", "vtrn_platform"}
 # The only libraries the game library may link: the session, the ROM set loader and the platform.
 GAME_LINKS_ALLOWED = {"ZLIB::ZLIB", "vtrn_session", "vtrn_romset", "vtrn_platform"}
 
@@ -64,6 +64,10 @@ CORE_FILE_CALLS = re.compile(r"\b(fopen|_wfopen|freopen|tmpfile|fread|fwrite|fcl
 SYSTEM_CONDITIONAL = re.compile(r"^\s*#\s*(if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|__linux__|__unix__|__APPLE__|_MSC_VER|__MINGW32__)\b")
 
 
+# Headers of the core's own units: only their folder includes them (and the tests of those units).
+CORE_INTERNAL_HEADERS = {"board/board_internal.h": "board", "board/video.h": "board", "cpu/z80_ops.h": "cpu"}
+
+
 def strip_comments(line):
     return line.split("//", 1)[0]
 
@@ -90,6 +94,10 @@ def check_file(rel, text):
         match = INCLUDE.match(line)
         header = rule_name(match.group(1)) if match else None
         if header is not None:
+            owner = CORE_INTERNAL_HEADERS.get(header)
+            if owner is not None and layer != owner:
+                problems.append(f"{where}: {header} is internal to src/{owner}; the board's public header is "
+                                "board/board.h")
             if layer in ("board", "cpu", "romset"):
                 if is_our_folder(header, {"app", "frontend", "ui", "session", "debug", "libretro", "game"}):
                     problems.append(f"{where}: the emulation core includes {header} (session, debug, game, app, "
@@ -238,12 +246,17 @@ SELF_TEST_CASES = [
     ("romset/a.cpp", '#include "game/game_options.h"\n', "are above it"),
     ("session/a.cpp", '#include "game/cheats.h"\n', "uses only the board and the CPU"),
     ("platform/a.cpp", '#include "game/set_loading.h"\n', "none of our other folders"),
+    ("romset/a.cpp", '#include "board/board_internal.h"\n', "internal to src/board"),
+    ("ui/a.cpp", '#include "board/video.h"\n', "internal to src/board"),
+    ("board/a.cpp", '#include "cpu/z80_ops.h"\n', "internal to src/cpu"),
 ]
 
 # What each rule must let through.
 SELF_TEST_ALLOWED = [
     ("board/a.cpp", "#include <cstdio>\n  std::fprintf(stderr, \"x\");\n"),
     ("board/a.cpp", "#include <zlib.h>\n#include \"cpu/z80.h\"\n  // fopen( in a comment\n"),
+    ("board/a.cpp", '#include "board/board_internal.h"\n#include "board/video.h"\n'),
+    ("cpu/a.cpp", '#include "cpu/z80_ops.h"\n'),
     ("romset/a.cpp", '#include "platform/read_file.h"\n'),
     ("session/a.cpp", '#include "board/board.h"\n#include "session/input_log.h"\n#include <zlib.h>\n'),
     ("frontend/a.cpp", "#include <SDL.h>\n#include <imgui.h>\n"),

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "board/board_internal.h"
+
 
 namespace {
 
@@ -71,14 +73,15 @@ void Board::power_on() {
   last_rendered_line = -1;
   wait_state_phase = 0;
 
-  psg_a = Psg(2000000.0);
-  psg_b = Psg(4000000.0);
+  psg_a = Psg(kCpuClockHz / 2.0);
+  psg_b = Psg(static_cast<double>(kCpuClockHz));
 
   samples.clear();
   // One frame holds about 799 samples; reserving once keeps the frame loop allocation-free.
   samples.reserve(1024);
   sample_phase = 0;
-  sample_step = 357913941333ULL;  // 83 + 1/3 sound-CPU cycles per 48 kHz sample, 32.32 fixed point
+  // 83 + 1/3 sound-CPU cycles per sample, 32.32 fixed point, rounded down (357,913,941,333).
+  sample_step = (uint64_t{kCpuClockHz} << 32) / kSampleRate;
   frame_count = 0;
 
   reset();

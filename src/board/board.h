@@ -17,11 +17,27 @@ struct BusContext {
   bool is_sound;
 };
 
-constexpr int kScreenLines = 224;
-constexpr int kLineWidth = 512;
+// ---- the board's clocks, picture and sound ----
+
+// Both CPUs run at 4 MHz; the frame is 260 lines of 256 main-CPU cycles.
+constexpr uint32_t kCpuClockHz = 4'000'000;
 constexpr int kCyclesPerLine = 256;
 constexpr int kLinesPerFrame = 260;
 constexpr uint32_t kCyclesPerFrame = kCyclesPerLine * kLinesPerFrame;  // 66,560
+// One frame lasts 16,640,000 ns: 60.096 frames per second.
+constexpr int64_t kFramePeriodNs = int64_t{kCyclesPerFrame} * 1'000'000'000 / kCpuClockHz;
+constexpr double kFrameRate = static_cast<double>(kCpuClockHz) / kCyclesPerFrame;
+static_assert(kFramePeriodNs * kCpuClockHz == int64_t{kCyclesPerFrame} * 1'000'000'000, "a whole number of ns");
+
+// The frame buffer holds the 224 visible lines at 512 pixels each; the picture is every other
+// pixel of the 512-wide line (the even columns), 256 x 224.
+constexpr int kScreenLines = 224;
+constexpr int kLineWidth = 512;
+constexpr int kPictureWidth = kLineWidth / 2;
+constexpr int kPictureHeight = kScreenLines;
+
+// The sound: mono samples at 48,000 Hz, about 799 a frame.
+constexpr int kSampleRate = 48'000;
 
 // The colours of the palette slots the renderer shows (0-0x5FF), kept with copies of the
 // palette RAM and colour table they were made from. The renderer compares the copies before
@@ -101,9 +117,9 @@ struct Board : BoardState {
   uint8_t priority_prom[0x100];
   uint32_t color_lut[256];
   uint32_t frame_buffer[kScreenLines * kLineWidth];
-  std::vector<int16_t> samples;  // the last frame's sound, 48 kHz mono
-  // Set by a host that hands the picture on at its own width: rendering then puts each line's 256
-  // picture pixels (every other pixel of the 512-pixel line) there instead of into frame_buffer,
+  std::vector<int16_t> samples;  // the last frame's sound, mono at kSampleRate
+  // Set by a host that hands the picture on at its own width: rendering then puts each line's
+  // kPictureWidth picture pixels (every other pixel of the line) there instead of into frame_buffer,
   // which keeps what it held. Null: frame_buffer. Not board state.
   uint32_t* picture_256 = nullptr;
   PaletteColours palette_colours;  // the renderer's caches (not board state)
@@ -129,27 +145,5 @@ struct Board : BoardState {
 
 static_assert(std::is_trivially_copyable_v<BoardState>, "a board state copies by assignment");
 
-// Bus handlers shared by both CPUs (the BusContext tells which CPU asks).
-uint8_t board_memory_read(void* user, uint16_t address);
-void board_memory_write(void* user, uint16_t address, uint8_t value);
-uint8_t board_port_read(Z80Cpu* cpu, uint8_t port);
-void board_port_write(Z80Cpu* cpu, uint8_t port, uint8_t value);
-
-// Adds the video RAM wait cycles for an access at the main CPU's current cycle count.
-void vram_access_delay(Board& board);
-
-// Produces every sample due up to the given sound CPU cycle count.
-void advance_sound(Board& board, uint32_t cycle);
-
-// Fills color_lut from the three colour PROMs.
+// Fills color_lut from the three colour PROMs (a loader calls it once the PROMs are in place).
 void build_color_lut(Board& board);
-// Renders one visible line (0-223) into the frame buffer, with sprites, layers and collisions.
-void render_line(Board& board, int line);
-// Renders every line not yet rendered up to current_line (clamped to 0-223).
-void render_to_current_line(Board& board);
-// The colour of palette entry index (masked to 0-0x7FF).
-uint32_t color_of(const Board& board, int index);
-
-// Collision window accesses of the main CPU (each catches the picture up first where required).
-uint8_t collision_read(Board& board, uint16_t address);
-void collision_write(Board& board, uint16_t address);

@@ -1,5 +1,5 @@
 // CPU memory and I/O maps of the board: both CPUs reach everything through these four handlers.
-#include "board/board.h"
+#include "board/board_internal.h"
 
 namespace {
 

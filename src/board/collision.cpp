@@ -3,7 +3,7 @@
 // depends on the lines drawn so far first renders up to the scanline being executed.
 #include <cstdint>
 
-#include "board/board.h"
+#include "board/board_internal.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Colour lookup table built from the three colour PROMs.
-#include "board/board.h"
+#include "board/board_internal.h"
 
 namespace {
 

@@ -17,10 +17,15 @@
 static_assert(std::endian::native == std::endian::little, "the state layout is copied as little-endian");
 
 // A new field in any of these records must be added to visit_board / visit_cpu / visit_psg below
-// (and kStateFormatVersion raised); these checks fail the build until the sizes are updated.
-static_assert(sizeof(Z80Cpu) == 80, "Z80Cpu changed: update visit_cpu and the state format");
+// (and kStateFormatVersion raised); these checks fail the build until the sizes are updated. The
+// records hold pointers (the bus callbacks, the sample vector), so their sizes are stated for both
+// pointer widths we build for: 64-bit (Linux, Windows) and 32-bit (WebAssembly).
+static_assert(sizeof(void*) == 8 || sizeof(void*) == 4, "the record sizes below are known for 4- and 8-byte pointers");
+constexpr bool kPointers64 = sizeof(void*) == 8;
+static_assert(sizeof(Z80Cpu) == (kPointers64 ? 80 : 60), "Z80Cpu changed: update visit_cpu and the state format");
 static_assert(sizeof(Psg) == 600, "Psg changed: update visit_psg and the state format");
-static_assert(sizeof(Board) == 1220184, "Board changed: update visit_board and the state format");
+static_assert(sizeof(Board) == (kPointers64 ? 1220184 : 1220112),
+              "Board changed: update visit_board and the state format");
 
 namespace {
 

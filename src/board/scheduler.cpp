@@ -2,7 +2,7 @@
 // sound and rendering kept in step.
 #include "board/scheduler.h"
 
-#include "board/board.h"
+#include "board/board_internal.h"
 
 namespace {
 

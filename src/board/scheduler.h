@@ -1,13 +1,13 @@
-// Main CPU timing helpers used by the frame scheduler, and the frame's steps for a caller that
-// steps the CPUs itself (a debugger stopping inside a frame); run_frame is these steps in order.
+// The frame's steps and the CPUs' bus handlers, for a caller that steps the CPUs itself (a
+// debugger stopping inside a frame, putting its own bus handlers in front of the board's);
+// run_frame is these steps in order.
 #pragma once
 
 #include <cstdint>
 
-struct Board;
+#include "cpu/z80.h"
 
-// Charges the main CPU the fetch wait cycles of the step that moved r from r_before to its value now.
-void apply_fetch_wait_states(Board& board, uint8_t r_before);
+struct Board;
 
 // Starts a frame: clears the samples and the lines drawn.
 void begin_frame(Board& board);
@@ -21,3 +21,9 @@ void step_main_cpu(Board& board);
 void end_line(Board& board, int line);
 // Ends a frame: draws what is left and rebases the counters for the next frame.
 void end_frame(Board& board);
+
+// Bus handlers shared by both CPUs (the BusContext in the CPU's user pointer tells which CPU asks).
+uint8_t board_memory_read(void* user, uint16_t address);
+void board_memory_write(void* user, uint16_t address, uint8_t value);
+uint8_t board_port_read(Z80Cpu* cpu, uint8_t port);
+void board_port_write(Z80Cpu* cpu, uint8_t port, uint8_t value);

@@ -1,10 +1,10 @@
-// The board's 48 kHz sample stream, produced in step with the sound CPU's cycle counter.
+// The board's sample stream (kSampleRate), produced in step with the sound CPU's cycle counter.
 #include <cmath>
 
-#include "board/board.h"
+#include "board/board_internal.h"
 
 void advance_sound(Board& board, uint32_t cycle) {
-  constexpr double kOutputRate = 48000.0;
+  constexpr double kOutputRate = kSampleRate;
   const uint64_t due_until = static_cast<uint64_t>(cycle) << 32;
   const bool muted = board.board_mute || board.host_mute;
   while (board.sample_phase <= due_until) {

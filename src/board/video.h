@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "board/board.h"
+#include "board/board_internal.h"
 
 // The renderer reads sprite bytes and per-pixel keys as little-endian words.
 static_assert(std::endian::native == std::endian::little, "the renderer needs a little-endian host");
@@ -94,7 +94,7 @@ constexpr int kForegroundPriorityShift = 10;
 constexpr int kBackgroundPriorityShift = 13;
 
 struct ForegroundRow {
-  uint16_t entry[512];  // one per frame-buffer pixel (pixels 2m and 2m + 1 are equal)
+  uint16_t entry[kLineWidth];  // one per frame-buffer pixel (pixels 2m and 2m + 1 are equal)
 };
 
 // Background entries, each written twice: pixel x uses entry[x + offset], where offset is

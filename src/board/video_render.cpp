@@ -15,7 +15,7 @@
 #define VTRN_VIDEO_SSE2 1
 #endif
 
-#include "board/board.h"
+#include "board/board_internal.h"
 #include "board/video.h"
 
 namespace {
@@ -159,8 +159,8 @@ void record_background_hits(Board& board, const uint8_t* scratch) {
 
 void fill_line(Board& board, int line, uint32_t colour) {
   if (board.picture_256 != nullptr) {
-    uint32_t* narrow = board.picture_256 + line * (kLineWidth / 2);
-    std::fill(narrow, narrow + kLineWidth / 2, colour);
+    uint32_t* narrow = board.picture_256 + line * kPictureWidth;
+    std::fill(narrow, narrow + kPictureWidth, colour);
   } else {
     uint32_t* out = board.frame_buffer + line * kLineWidth;
     std::fill(out, out + kLineWidth, colour);
@@ -210,8 +210,8 @@ void render_line(Board& board, int line) {
 #endif
     for (int x = 0; x < kLineWidth; ++x) out[x] = compose(x);
   } else {
-    // The host's 256-pixel line: every other pixel; the others only for their collisions.
-    uint32_t* narrow = board.picture_256 + line * (kLineWidth / 2);
+    // The host's picture line: every other pixel; the others only for their collisions.
+    uint32_t* narrow = board.picture_256 + line * kPictureWidth;
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC unroll 4
 #endif

@@ -166,9 +166,12 @@ Z80_ALWAYS_INLINE inline void run_unprefixed(Z80Cpu& cpu, uint8_t opcode) {
       f = u8((f & kFlagsSZP) | (a & kFlagsYX) | carry);
       break;
     }
-    case 0x18:  // JR e: unlike JR cc and DJNZ, WZ keeps its value.
-      pc = displaced(pc, fetch8(cpu));
+    case 0x18: {  // JR e: unlike JR cc and DJNZ, WZ keeps its value.
+      // The displacement is fetched first: it is added to the address after it.
+      const uint8_t d = fetch8(cpu);
+      pc = displaced(pc, d);
       break;
+    }
     case 0x19: set_hl(cpu, add16(cpu, hl(cpu), de(cpu))); break;
     case 0x1A:
       a = read8(cpu, de(cpu));

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "debug/disassembler.h"
@@ -83,6 +84,42 @@ void DebugConsole::print_printed() {
   }
 }
 
+void DebugConsole::set_sources(const std::filesystem::path& rom_set, std::vector<std::filesystem::path> files,
+                               Reload reload, bool watch) {
+  rom_set_ = rom_set;
+  symbol_files_ = std::move(files);
+  reload_ = std::move(reload);
+  watching_ = watch;
+  if (watch) watch_.watch(rom_set);
+}
+
+bool DebugConsole::read_symbols(std::string& error) {
+  SymbolTable& symbols = debugger_.symbols();
+  symbols.clear();
+  std::vector<std::filesystem::path> loaded;
+  if (!rom_set_.empty()) symbols.load_beside(rom_set_, loaded);
+  for (const std::filesystem::path& file : symbol_files_) {
+    if (!symbols.load(file, error)) return false;
+  }
+  return true;
+}
+
+bool DebugConsole::reload(std::string& error) {
+  if (!reload_) {
+    error = "nothing to reload";
+    return false;
+  }
+  if (!reload_(error)) return false;
+  if (!read_symbols(error)) return false;
+  std::vector<std::string> missing;
+  debugger_.relocate(missing);
+  out_ << "reloaded " << utf8_of(rom_set_.filename()) << " (" << debugger_.breakpoints().size() - missing.size()
+       << " breakpoints kept";
+  for (const std::string& name : missing) out_ << ", " << name << " not found";
+  out_ << ")\n";
+  return true;
+}
+
 CpuId DebugConsole::cpu_argument(std::string_view word) const {
   if (word == "sound") return CpuId::sound;
   if (word == "main") return CpuId::main;
@@ -97,6 +134,11 @@ CommandResult DebugConsole::run_frames(RunMode mode, CpuId cpu, int scanline, st
       debugger_.request(RunMode::go, cpu);
       out_ << "end frame " << session_.board().frame_count << " (frame limit)\n";
       return CommandResult::quit;
+    }
+    // A rebuilt set is opened again between frames.
+    if (watching_ && !session_.inside_frame() && watch_.changed()) {
+      std::string why;
+      if (!reload(why)) err_ << "reload failed: " << why << "\n";
     }
     const bool was_inside = session_.inside_frame();
     const FrameOutput step = session_.step(FrameInput{}, FrameMode::normal);
@@ -412,6 +454,7 @@ CommandResult DebugConsole::run(std::string_view line, std::string& error) {
     out_ << std::string(rest_after(line, words, 1)) << "\n";
     return CommandResult::ok;
   }
+  if (command == "reload") return reload(error) ? CommandResult::ok : CommandResult::error;
   if (command == "quit") return CommandResult::quit;
   error = "unknown command \"" + std::string(command) + "\"";
   return CommandResult::error;

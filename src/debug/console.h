@@ -3,13 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "debug/debugger.h"
+#include "debug/file_watch.h"
 
 class Session;
 
@@ -29,6 +33,17 @@ class DebugConsole {
   // The frames the run may go in all (a headless run's count); reaching it ends the run.
   void set_frame_limit(int64_t frames) { frame_limit_ = frames; }
   int64_t frames_run() const { return frames_run_; }
+
+  // Loads the ROM set again (the host's way of opening it); false with a one-line message.
+  using Reload = std::function<bool(std::string& error)>;
+  // Where symbols come from: the files beside rom_set and the named files; reload opens the set
+  // again for "reload" and, with watch, whenever the archive changes.
+  void set_sources(const std::filesystem::path& rom_set, std::vector<std::filesystem::path> files, Reload reload,
+                   bool watch);
+  // Reads the symbols from their sources again; false with a one-line message.
+  bool read_symbols(std::string& error);
+  // Opens the set again, reads the symbols again and finds the breakpoints again by name.
+  bool reload(std::string& error);
 
   // Runs one command line; false result kinds come with a one-line message in error.
   CommandResult run(std::string_view line, std::string& error);
@@ -50,6 +65,11 @@ class DebugConsole {
   int64_t frame_limit_ = -1;
   int64_t frames_run_ = 0;
   CpuId last_cpu_ = CpuId::main;
+  std::filesystem::path rom_set_;
+  std::vector<std::filesystem::path> symbol_files_;
+  Reload reload_;
+  bool watching_ = false;
+  FileWatch watch_;
   std::unique_ptr<std::ofstream> trace_file_;
   std::unique_ptr<TraceSink> trace_;
 };

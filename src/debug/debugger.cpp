@@ -138,6 +138,12 @@ bool Debugger::take_stop(StopEvent& stop) {
   return true;
 }
 
+void Debugger::deliver_printed() {
+  if (!print_sink_ || printed_.empty()) return;
+  print_sink_(printed_);
+  printed_.clear();
+}
+
 std::string Debugger::take_printed() {
   std::string out;
   out.swap(printed_);
@@ -455,12 +461,14 @@ bool Debugger::run_frame(Board& board) {
     // A stop while resuming clears the skip it did not use (the other CPU stopped first).
     resume_ = {};
     uninstall(board);
+    deliver_printed();
     return false;
   }
   end_frame(board);
   frame_open_ = false;
   resume_ = {};
   uninstall(board);
+  deliver_printed();
   if (mode_ == RunMode::frame) stop(focus_, "frame");
   return true;
 }

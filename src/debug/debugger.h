@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,9 @@ class Debugger final : public FrameRunner {
   bool print_port() const { return print_port_; }
   // Bytes the program printed since the last call.
   std::string take_printed();
+  // Hands what the program printed to sink after every frame the stepping path ran (or stopped
+  // inside) instead of keeping it for take_printed; empty: kept.
+  void set_print_sink(std::function<void(const std::string&)> sink) { print_sink_ = std::move(sink); }
 
   // The instructions the CPU ran last, oldest first.
   std::vector<HistoryEntry> history(CpuId cpu) const;
@@ -142,6 +147,7 @@ class Debugger final : public FrameRunner {
   };
 
   void rebuild_maps();
+  void deliver_printed();
   void install(Board& board);
   void uninstall(Board& board);
   bool run_cpu_to(Board& board, CpuId cpu, uint32_t target);
@@ -172,6 +178,7 @@ class Debugger final : public FrameRunner {
   TraceSink* trace_ = nullptr;
   bool print_port_ = false;
   std::string printed_;
+  std::function<void(const std::string&)> print_sink_;
 
   std::array<std::array<HistoryEntry, kHistoryLength>, 2> history_{};
   std::array<size_t, 2> history_count_{};

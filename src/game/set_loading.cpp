@@ -18,21 +18,21 @@ SetFailure report(const SetRequest& request, const std::string& error, RomError 
     case SetOpening::chosen_archive:
       return {"ROM 불러오기 실패",
               "ROM 파일을 불러오지 못했습니다.\n\n" + path + "\n\n" + error + "\n\n실행 중인 게임은 그대로 계속됩니다.",
-              "error: cannot open the ROM set " + path + ": " + error};
+              "error: cannot open the ROM set " + path + ": " + error, error};
     case SetOpening::rom_mode:
       return {"ROM load failed",
               path + "\n\n" + error + "\n\nEach member's name, size and CRC-32 are checked.",
-              "error: cannot load " + path + ": " + error};
+              "error: cannot load " + path + ": " + error, error};
     case SetOpening::saved_rom_mode:
       return {"ROM load failed",
               path + "\n\n" + error + "\n\nSaved ROM mode could not be loaded; the already loaded ROM will be used.",
-              "error: cannot load the saved ROM mode's " + path + ": " + error};
+              "error: cannot load the saved ROM mode's " + path + ": " + error, error};
     case SetOpening::start_up:
     case SetOpening::release_option:
       break;
   }
   const std::string text = rom_error_text(request.archive, error, kind, named_folder);
-  return {"Veltrona Korean", text, text};
+  return {"Veltrona Korean", text, text, error};
 }
 
 }  // namespace

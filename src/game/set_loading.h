@@ -45,6 +45,7 @@ struct SetFailure {
   std::string caption;
   std::string text;
   std::string log_line;
+  std::string detail;  // the loader's own line (empty when the archive is not there)
 };
 
 // Opens the set into the session's board. The archive must exist (checked at start-up, where the

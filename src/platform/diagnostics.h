@@ -1,11 +1,16 @@
-// Whether the diagnostic lines for bug reports and the automated walks are wanted.
+// The switches in the environment that make the program print extra lines on standard error: the
+// diagnostic lines the automated walks read (VTRN_DIAGNOSTICS) and the traces for people looking
+// into a problem (VTRN_TRACE_INPUT, VTRN_TRACE_AUDIO). A switch is on when its variable is set to
+// anything but nothing or "0".
 #pragma once
 
-#include <cstdlib>
-#include <cstring>
+// The traces, each switched on by its own variable.
+enum class Trace {
+  Input,  // VTRN_TRACE_INPUT: every change of the input bytes the board reads
+  Audio,  // VTRN_TRACE_AUDIO: every change of the sound queue's target
+};
 
-// VTRN_DIAGNOSTICS set and neither empty nor "0".
-inline bool diagnostic_lines_wanted() {
-  const char* value = std::getenv("VTRN_DIAGNOSTICS");
-  return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
-}
+// Whether the diagnostic lines are wanted (VTRN_DIAGNOSTICS).
+bool diagnostics_enabled();
+// Whether the trace is switched on.
+bool trace_enabled(Trace trace);

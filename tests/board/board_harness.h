@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "board/board.h"
+#include "board/board_internal.h"
 
 namespace board_test {
 

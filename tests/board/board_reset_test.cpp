@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "board/board.h"
+#include "board/board_internal.h"
 
 namespace {
 

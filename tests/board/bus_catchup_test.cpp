@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "board_harness.h"
+#include "board/board_internal.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board_harness.h"
+#include "board/board_internal.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board_harness.h"
+#include "board/board_internal.h"
 
 namespace {
 

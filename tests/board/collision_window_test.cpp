@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "board/board.h"
+#include "board/board_internal.h"
 #include "video_fixture.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board_harness.h"
+#include "board/board_internal.h"
 
 namespace {
 

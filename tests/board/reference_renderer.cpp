@@ -1,7 +1,7 @@
 // Reference line renderer: one pixel at a time, each value computed from the rules alone.
 #include "reference_renderer.h"
 
-#include "board/board.h"
+#include "board/board_internal.h"
 
 namespace reference {
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include "board/board_internal.h"
 
 struct Board;
 

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "board/scheduler.h"
 #include "board_harness.h"
+#include "board/board_internal.h"
 
 namespace {
 

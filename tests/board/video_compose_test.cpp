@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "board/board.h"
+#include "board/board_internal.h"
 #include "board/video.h"
 #include "reference_renderer.h"
 #include "video_fixture.h"

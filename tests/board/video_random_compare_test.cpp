@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "board/board.h"
+#include "board/board_internal.h"
 #include "reference_renderer.h"
 
 namespace {
@@ -54,7 +54,11 @@ void randomize_roms(Rng& rng, Board& board) {
     }
   }
   static constexpr int kEndRates[] = {4, 16, 64, 400};
-  randomize_sprite_rom(rng, board, kEndRates[pick(rng, 0, 3)], pick(rng, 2, 8));
+  // One draw per statement: the order of a call's arguments is the compiler's choice, and the same
+  // seed must give the same scenes under every compiler.
+  const int end_one_in = kEndRates[pick(rng, 0, 3)];
+  const int clear_one_in = pick(rng, 2, 8);
+  randomize_sprite_rom(rng, board, end_one_in, clear_one_in);
 }
 
 // Priority PROM with a chosen rate of collision outputs (bit 2 clear).
@@ -79,10 +83,12 @@ void randomize_video_ram(Rng& rng, Board& board) {
   fill_random(rng, board.video_ram, sizeof board.video_ram);
   // Horizontal scrolls often near the values where the first column is split.
   if (chance(rng, 3)) {
-    put_word(board, 0x7C0, (static_cast<int>(rng()) & 0xFE00) | pick(rng, 498, 511));
+    const int high = static_cast<int>(rng()) & 0xFE00;
+    put_word(board, 0x7C0, high | pick(rng, 498, 511));
   }
   if (chance(rng, 3)) {
-    put_word(board, 0x7F6, (static_cast<int>(rng()) & 0xFE00) | (chance(rng, 2) ? pick(rng, 0, 8) : pick(rng, 500, 511)));
+    const int high = static_cast<int>(rng()) & 0xFE00;
+    put_word(board, 0x7F6, high | (chance(rng, 2) ? pick(rng, 0, 8) : pick(rng, 500, 511)));
   }
 }
 
@@ -130,7 +136,8 @@ void randomize_sprite_list(Rng& rng, Board& board) {
         break;
     }
     if (chance(rng, 4)) {  // start near the direction change at bit 15
-      const int start = (chance(rng, 2) ? 0x7FF0 : 0x8000) + pick(rng, 0, 15);
+      const int base = chance(rng, 2) ? 0x7FF0 : 0x8000;
+      const int start = base + pick(rng, 0, 15);
       e[6] = static_cast<uint8_t>(start & 0xFF);
       e[7] = static_cast<uint8_t>(start >> 8);
     }
@@ -259,7 +266,10 @@ TEST(VideoRandomCompare, EveryPixelAndCollisionMatchesTheReference) {
     randomize_sprite_list(rng, real);
     fill_random(rng, real.palette_ram, sizeof real.palette_ram);
     randomize_collisions(rng, real);
-    real.video_mode = static_cast<uint8_t>((rng() & 0x6F) | (chance(rng, 2) ? 0x80 : 0) | (chance(rng, 8) ? 0x10 : 0));
+    const auto mode_bits = static_cast<unsigned>(rng() & 0x6F);
+    const unsigned flip = chance(rng, 2) ? 0x80 : 0;
+    const unsigned display_off = chance(rng, 8) ? 0x10 : 0;
+    real.video_mode = static_cast<uint8_t>(mode_bits | flip | display_off);
     const bool catch_up = chance(rng, 10);
     if (catch_up) {
       real.last_rendered_line = pick(rng, -1, 223);

@@ -170,6 +170,10 @@ std::vector<InstructionCase> instruction_cases() {
          EXPECT_EQ(m.cpu.pc, 0x12);
          EXPECT_EQ(m.cpu.wz, 0x12);
        }},
+      {"JR e jumps from the address after its displacement", {0x18, 0x10}, nullptr, {12}, 1,
+       [](const Machine& m) { EXPECT_EQ(m.cpu.pc, 0x12); }},
+      {"JR e with a negative displacement jumps back", {0x00, 0x00, 0x18, 0xFC},
+       [](Machine& m) { m.cpu.pc = 2; }, {12}, 1, [](const Machine& m) { EXPECT_EQ(m.cpu.pc, 0x00); }},
       {"JR NZ not taken still reads its displacement", {0x20, 0x10},
        [](Machine& m) { m.cpu.f = kFlagZ, m.cpu.wz = 0x1234; }, {7}, 1,
        [](const Machine& m) {

@@ -264,6 +264,17 @@ TEST(DebuggerPrintPort, PrintsOnlyWhenOn) {
       EXPECT_TRUE(printed.empty());
     }
   }
+  // With a sink the text goes there after each frame and nothing is kept.
+  Machine m;
+  std::string sunk;
+  m.debugger.set_print_port(true);
+  m.debugger.set_print_sink([&sunk](const std::string& text) { sunk += text; });
+  m.session->step(FrameInput{}, FrameMode::normal);
+  const size_t after_one = sunk.size();
+  m.session->step(FrameInput{}, FrameMode::normal);
+  EXPECT_GT(after_one, 0u);
+  EXPECT_GT(sunk.size(), after_one);
+  EXPECT_TRUE(m.debugger.take_printed().empty());
 }
 
 TEST(DebuggerFrames, TheSteppingPathRunsTheBoardsOwnFrames) {

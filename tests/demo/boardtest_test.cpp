@@ -8,8 +8,7 @@
 #include <string>
 
 #include "../../roms-src/boardtest/result_block.h"
-#include "board/board.h"
-#include "board/scheduler.h"
+#include "board/board_internal.h"
 #include "demo_board.h"
 
 namespace {

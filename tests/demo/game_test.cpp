@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "board/board.h"
+#include "board/board_internal.h"
 #include "demo_board.h"
 
 namespace {

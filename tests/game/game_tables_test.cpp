@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
 #include <string>
 
 #include "game/cheats.h"
@@ -78,6 +79,39 @@ TEST(GameTables, ChoicesAreDistinctAndDipValuesStayInTheirBits) {
     EXPECT_EQ(choice_index(selection.choices, -1), 0) << selection.key << ": off comes first";
   }
   EXPECT_EQ(choice_index(kDipSettings[0].choices, 0), -1);  // coinage code 0 has no choice
+}
+
+// What the libretro core's option lists show and store: a name per choice, unique within its
+// setting and never a bare number (an earlier version stored the raw bits as numbers, which
+// still read); labels that tell the choices apart; a description for every setting.
+void expect_option_choices(const char* what, std::span<const GameChoice> choices, const GameText& description) {
+  EXPECT_TRUE(has_text(description)) << what;
+  std::set<std::string> names;
+  std::set<std::string> korean;
+  std::set<std::string> english;
+  for (const GameChoice& choice : choices) {
+    const std::string name = choice.name;
+    EXPECT_FALSE(name.empty()) << what;
+    EXPECT_NE(name.find_first_not_of("-0123456789"), std::string::npos) << what << ": " << name << " is a number";
+    EXPECT_TRUE(names.insert(name).second) << what << ": " << name;
+    const GameText label = option_label(choice);
+    EXPECT_TRUE(has_text(label)) << what << ": " << name;
+    EXPECT_TRUE(korean.insert(label.korean).second) << what << ": " << label.korean;
+    EXPECT_TRUE(english.insert(label.english).second) << what << ": " << label.english;
+  }
+  if (choices.size() > 2) {
+    const std::string first = option_label(choices[0]).english;
+    EXPECT_TRUE(first != "Off" && first != "On") << what << ": a list starting with " << first;
+  }
+}
+
+TEST(GameTables, OptionChoicesHaveNamesLabelsAndDescriptions) {
+  for (const DipSetting& dip : kDipSettings) expect_option_choices(dip.option, dip.choices, dip.description);
+  for (const CheatSelection& selection : kCheatSelections) {
+    expect_option_choices(selection.option, selection.choices, selection.description);
+  }
+  for (const CheatFlag& flag : kCheatFlags) EXPECT_TRUE(has_text(flag.description)) << flag.key;
+  EXPECT_TRUE(has_text(kCheatSwitch.description));
 }
 
 TEST(GameTables, CheatWritesFollowTheRowsInTableOrder) {

@@ -30,6 +30,12 @@ class ScopedEnv {
     saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
     setenv(name.c_str(), value.c_str(), 1);
   }
+  // Removes name until this object goes.
+  void unset(const std::string& name) {
+    const char* old = getenv(name.c_str());
+    saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+    unsetenv(name.c_str());
+  }
 
  private:
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;

@@ -3,6 +3,7 @@
 
 #include "support/menu_fixture.h"
 #include "ui/menus/commands.h"
+#include "debug/debugger.h"
 #include "game/input_config.h"
 #include "ui/menus/menu_ids.h"
 #include "support/game_rows.h"
@@ -43,6 +44,21 @@ TEST_F(Commands, PauseOnFocusLossTogglesItsCheckAndIsSaved) {
     EXPECT_EQ(menu_.checks.checked(cmd::kPauseOnFocusLoss), on);
     EXPECT_EQ(file_value("States", "PauseOnFocusLoss", -1), on ? 1 : 0);
   }
+}
+
+// Developer mode switches the debug print port of the attached debugger and is saved at once.
+TEST_F(Commands, DeveloperModeSwitchesThePrintPortAndIsSaved) {
+  Debugger debugger;
+  app_.debugger = &debugger;
+  EXPECT_FALSE(menu_.checks.checked(cmd::kDeveloperMode));
+  for (const bool on : {true, false, true}) {
+    dispatch_command(app_, cmd::kDeveloperMode);
+    EXPECT_EQ(app_.settings.developer_mode, on);
+    EXPECT_EQ(debugger.print_port(), on);
+    EXPECT_EQ(menu_.checks.checked(cmd::kDeveloperMode), on);
+    EXPECT_EQ(file_value("States", "DeveloperMode", -1), on ? 1 : 0);
+  }
+  app_.debugger = nullptr;
 }
 
 TEST_F(Commands, CoinageOfSlotBTakesTheHighNibble) {

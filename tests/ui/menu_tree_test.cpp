@@ -71,7 +71,7 @@ TEST(MenuTree, SettingsMenu) {
                 "  1120 없음", "  1121 25%", "  1122 50%", "[ROM 모드]", "  1201 신버전 (vtrndk)",
                 "  1202 구버전 (vtrnkod)", "  -", "  1203 현재 ROM 다시 불러오기", "-",
                 "1633 되감기 사용 (Backspace)", "[런어헤드]", "  1640 끄기", "  1641 1 프레임", "  1642 2 프레임",
-                "1634 창이 비활성일 때 일시정지", "-",
+                "1634 창이 비활성일 때 일시정지", "1635 개발자 모드", "-",
                 "1401 사운드 사용\tM", "1301 입력 설정...", "1302 입력 설정 기본값 복원",
                 "1303 게임패드 다시 검색"}));
 }
@@ -135,7 +135,7 @@ TEST(MenuTree, EveryIdIsUniqueAndInsideTheCommandRange) {
     }
   };
   walk(build_menu_tree());
-  EXPECT_EQ(items, 150);
+  EXPECT_EQ(items, 151);
 }
 
 TEST(MenuTree, AcceleratorTextIsSplitAtTheTab) {

@@ -23,20 +23,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+
+#include "platform/utf16_text.h"
 
 namespace {
-
-std::string utf8(const wchar_t* text, int length) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 std::string window_text(HWND hwnd) {
   wchar_t buffer[1024];
   const int n = GetWindowTextW(hwnd, buffer, 1024);
-  return utf8(buffer, n);
+  return utf16_to_utf8(std::wstring_view(buffer, static_cast<size_t>(n > 0 ? n : 0)));
 }
 
 BOOL CALLBACK find_static(HWND child, LPARAM out) {
@@ -114,7 +110,7 @@ int main(int argc, char** argv) {
     const HWND active = GetForegroundWindow();
     wchar_t cls[64] = L"";
     if (active != nullptr) GetClassNameW(active, cls, 64);
-    std::printf("%s\n", utf8(cls, static_cast<int>(wcslen(cls))).c_str());
+    std::printf("%s\n", utf16_to_utf8(cls).c_str());
     return 0;
   }
   HWND host = FindWindowW(L"VtrnHostWindow", nullptr);

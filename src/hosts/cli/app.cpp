@@ -113,18 +113,29 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   // The debugger: symbols beside the set and named ones, the print port, a script.
   const bool debugging = !line.debug_script.empty() || !line.symbols.empty() || line.dev;
   auto debugger = std::make_unique<Debugger>();
+  DebugConsole console(session, *debugger, std::cout, std::cerr);
   std::string script;
   if (debugging) {
-    std::vector<std::filesystem::path> loaded;
-    debugger->symbols().load_beside(rom_path, loaded);
-    for (const std::filesystem::path& file : line.symbols) {
-      std::string error;
-      if (!debugger->symbols().load(file, error)) {
-        std::cerr << error << "\n";
-        return 2;
-      }
+    const Release release = line.release;
+    const auto reload = [&session, rom_path, release](std::string& why) {
+      Release loaded = release;
+      SetFailure refused;
+      const SetRequest again{rom_path, release, false, SetOpening::chosen_archive};
+      if (open_set(session, again, SetSteps{}, loaded, refused)) return true;
+      why = refused.log_line;
+      return false;
+    };
+    console.set_sources(rom_path, line.symbols, reload, line.watch);
+    std::string error;
+    if (!console.read_symbols(error)) {
+      std::cerr << error << "\n";
+      return 2;
     }
     debugger->set_print_port(line.dev);
+    if (interactive) {
+      // The window's run prints what the program writes on the print port as it comes.
+      debugger->set_print_sink([](const std::string& text) { std::cerr << text << std::flush; });
+    }
     session.attach_runner(debugger.get());
     if (!line.debug_script.empty()) {
       std::string reason;
@@ -136,7 +147,6 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
     }
   }
   if (!line.debug_script.empty() && line.headless_frames > 0) {
-    DebugConsole console(session, *debugger, std::cout, std::cerr);
     console.set_frame_limit(line.headless_frames);
     const int code = console.run_script(script, utf8_of(line.debug_script.filename()));
     std::cout.flush();
@@ -158,6 +168,11 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
     std::cerr << "This build has no interactive front end; use --headless FRAMES\n";
     return 1;
   }
+  // The window's developer mode switches the print port; the debugger costs nothing while idle.
+  if (!debugging) {
+    debugger->set_print_sink([](const std::string& text) { std::cerr << text << std::flush; });
+    session.attach_runner(debugger.get());
+  }
   return hooks->run_interactive(session, line.exe_dir, line.roms_dir, line.release, set_locked,
-                                PlaybackFiles{line.record, line.replay, rom_path});
+                                PlaybackFiles{line.record, line.replay, rom_path}, debugger.get());
 }

@@ -7,6 +7,7 @@
 #include "board/release.h"
 
 class Session;
+class Debugger;
 
 // Input recording and replay files named on the command line (empty when not given).
 struct PlaybackFiles {
@@ -21,7 +22,7 @@ struct FrontEndHooks {
   // Runs the interactive program on the session of a loaded board and returns the exit code.
   int (*run_interactive)(Session& session, const std::filesystem::path& exe_dir,
                          const std::filesystem::path& roms_dir, Release release, bool set_locked,
-                         const PlaybackFiles& playback);
+                         const PlaybackFiles& playback, Debugger* debugger);
   // Shows a modal error box (UTF-8 caption and text) when a display is available; may do nothing.
   void (*show_startup_error)(const std::string& caption, const std::string& text);
 };

@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
+
+#include "platform/diagnostics.h"
+#include "platform/utf16_text.h"
 
 namespace {
 
@@ -59,10 +63,7 @@ void prepare_console(int argc, char** argv) {
   to_console(stdout, STD_OUTPUT_HANDLE, out_kept);
   to_console(stderr, STD_ERROR_HANDLE, err_kept);
   // Which console the output went to (a diagnostic line for the automated tests).
-  const char* diagnostics = std::getenv("VTRN_DIAGNOSTICS");
-  if (diagnostics != nullptr && diagnostics[0] != '\0' && std::strcmp(diagnostics, "0") != 0) {
-    std::fprintf(stderr, "[console] %s\n", attached ? "parent" : "new");
-  }
+  if (diagnostics_enabled()) std::fprintf(stderr, "[console] %s\n", attached ? "parent" : "new");
 }
 
 std::string program_path_utf8() {
@@ -70,15 +71,7 @@ std::string program_path_utf8() {
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) return {};
-    if (n < buffer.size()) {
-      const int size = WideCharToMultiByte(CP_UTF8, 0, buffer.data(), static_cast<int>(n), nullptr, 0, nullptr,
-                                           nullptr);
-      std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
-      if (size > 0) {
-        WideCharToMultiByte(CP_UTF8, 0, buffer.data(), static_cast<int>(n), out.data(), size, nullptr, nullptr);
-      }
-      return out;
-    }
+    if (n < buffer.size()) return utf16_to_utf8(std::wstring_view(buffer.data(), n));
     if (buffer.size() >= 32768) return {};
     buffer.resize(buffer.size() * 2);
   }

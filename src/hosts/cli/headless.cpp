@@ -25,10 +25,10 @@ void write_report_line(std::ostream& out, int32_t frame, const Board& board) {
 
 void write_hash_line(std::ostream& out, int32_t frame, const Board& board) {
   uLong picture = crc32_z(0, nullptr, 0);
-  std::array<uint8_t, 4 * 256> row{};
-  for (int y = 0; y < kScreenLines; ++y) {
+  std::array<uint8_t, 4 * kPictureWidth> row{};
+  for (int y = 0; y < kPictureHeight; ++y) {
     const uint32_t* line = board.frame_buffer + y * kLineWidth;
-    for (std::size_t x = 0; x < 256; ++x) {
+    for (std::size_t x = 0; x < kPictureWidth; ++x) {
       const uint32_t pixel = line[2 * x];
       for (std::size_t b = 0; b < 4; ++b) row[4 * x + b] = static_cast<uint8_t>(pixel >> (8 * b));
     }

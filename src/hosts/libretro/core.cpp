@@ -8,6 +8,7 @@
 
 #include "game/cheats.h"
 #include "game/input_config.h"
+#include "game/game_options.h"
 #include "game/set_loading.h"
 #include "platform/utf8_path.h"
 #include "romset/rom_set.h"
@@ -27,8 +28,11 @@ constexpr PadInput kPadInputs[] = {
     {retro::kJoypadB, kP1Button1, kP2Button1},     {retro::kJoypadA, kP1Button2, kP2Button2},
     {retro::kJoypadSelect, kCoin1, kCoin2},        {retro::kJoypadStart, kStart1, kStart2},
 };
-// The service switch: a further button of the first pad.
-constexpr unsigned kServiceButton = retro::kJoypadL3;
+// The service switch: further buttons of the first pad (L2, which RetroArch's keyboard pad has,
+// and L3 as in earlier versions).
+constexpr unsigned kServiceButtons[] = {retro::kJoypadL2, retro::kJoypadL3};
+// How far the left stick must lean (of 32767) to press a direction, as the d-pad does.
+constexpr int kStickThreshold = 0x4000;
 
 // Reads one hexadecimal number of up to digits digits at text; advances text past it.
 bool read_hex(const char*& text, int digits, unsigned& value) {
@@ -54,9 +58,47 @@ Core::Core() : picture_(std::make_unique<std::array<uint32_t, kPictureWidth * kP
 
 void Core::set_environment(retro_environment_t environment) {
   environment_ = environment;
-  retro_log_callback logging{};
-  log_printf_ = environment(retro::kEnvGetLogInterface, &logging) ? logging.log : nullptr;
+  ask_for_logger();
+  read_language();
   options_.announce(environment);
+}
+
+void Core::init() { ask_for_logger(); }
+
+void Core::ask_for_logger() {
+  if (environment_ == nullptr) return;
+  retro_log_callback logging{};
+  // A front end may answer nothing on a later call: the logger it gave before still works.
+  if (environment_(retro::kEnvGetLogInterface, &logging) && logging.log != nullptr) log_printf_ = logging.log;
+}
+
+void Core::read_language() {
+  unsigned language = 0;
+  if (environment_ == nullptr || !environment_(retro::kEnvGetLanguage, &language)) language = 0;
+  korean_ = language == retro::kLanguageKorean;
+}
+
+void Core::tell(retro::LogLevel level, const CoreText& text) const {
+  const std::string& line = text.in(korean_);
+  log(level, line);
+  if (environment_ == nullptr) return;
+  unsigned version = 0;
+  if (!environment_(retro::kEnvGetMessageInterfaceVersion, &version)) version = 0;
+  if (version >= 1) {
+    const retro_message_ext message{line.c_str(), 4000, 1, level, retro::MessageTarget::osd,
+                                    retro::MessageType::notification, -1};
+    if (environment_(retro::kEnvSetMessageExt, const_cast<retro_message_ext*>(&message))) return;
+  }
+  const retro_message message{line.c_str(), 240};
+  environment_(retro::kEnvSetMessage, const_cast<retro_message*>(&message));
+}
+
+void Core::set_option(const char* key, const char* value) {
+  if (environment_ == nullptr) return;
+  retro_variable variable{key, value};
+  if (!environment_(retro::kEnvSetVariable, &variable)) {
+    log(retro::LogLevel::info, std::string("the front end cannot set the option ") + key + " to " + value);
+  }
 }
 
 void Core::log(retro::LogLevel level, const std::string& line) const {
@@ -77,36 +119,69 @@ void Core::log_lines(retro::LogLevel level, const std::string& text) const {
   }
 }
 
-void Core::read_options() { values_ = options_.read(environment_); }
+void Core::read_options() {
+  values_ = options_.read(environment_);
+  for (const retro_variable& renamed : values_.renamed) {
+    log(retro::LogLevel::info, std::string("option ") + renamed.key + ": an earlier version's value, now " +
+                                   renamed.value);
+    set_option(renamed.key, renamed.value);
+  }
+}
 
 bool Core::load_game(const char* path) {
   unload_game();
+  ask_for_logger();
+  read_language();
   if (path == nullptr || path[0] == '\0') {
-    log(retro::LogLevel::error, "no ROM set archive was given (the core needs a vtrndk.zip or vtrnkod.zip)");
+    tell(retro::LogLevel::error, no_content_text());
     return false;
   }
   read_options();
+  const std::filesystem::path archive = content_archive(path);
+  ContentReleases releases;
+  CoreText problem;
+  if (!check_content(archive, releases, problem)) {
+    log(retro::LogLevel::error, "cannot use " + std::string(path));
+    tell(retro::LogLevel::error, problem);
+    return false;
+  }
+  // The release the option names when the archive holds it, else the one it holds.
+  const bool wants_old = values_.release == ReleaseChoice::old_release;
+  const bool wants_new = values_.release == ReleaseChoice::new_release;
+  Release release = releases.new_release ? Release::New : Release::Old;
+  if (wants_old && releases.old_release) release = Release::Old;
   auto board = std::make_unique<Board>();
   board->power_on();
   auto session = std::make_unique<Session>(*board, RomSetIdentity{});
-  const SetRequest request{path_from_utf8(path),
-                           values_.release == ReleaseChoice::old_release ? Release::Old : Release::New,
-                           values_.release == ReleaseChoice::automatic, SetOpening::start_up};
   SetFailure failure;
-  if (!open_set(*session, request, SetSteps{{}, &values_.settings}, release_, failure)) {
-    log_lines(retro::LogLevel::error, failure.text);
+  if (!open_set(*session, SetRequest{archive, release, false, SetOpening::start_up},
+                SetSteps{{}, &values_.settings}, release_, failure)) {
+    log(retro::LogLevel::error, "cannot load " + utf8_of(archive));
+    tell(retro::LogLevel::error, unusable_set_text(archive, failure.detail));
     return false;
   }
-  archive_ = path;
+  archive_ = utf8_of(archive);
+  releases_ = releases;
   board_ = std::move(board);
   session_ = std::move(session);
   board_->picture_256 = picture_->data();  // the board renders the picture handed over (not frame_buffer)
   session_->set_host_mute(false);
+  option_dip_a_ = values_.settings.dip_a;
+  option_dip_b_ = values_.settings.dip_b;
+  told_state_dips_ = 0xFFFF;
+  release_option_ = wants_old ? CoreOptions::kReleaseOld : wants_new ? CoreOptions::kReleaseNew : CoreOptions::kReleaseAuto;
   log(retro::LogLevel::info, std::string("loaded ") + release_set_name(release_) + " from " + archive_);
+  if ((wants_old && release_ != Release::Old) || (wants_new && release_ != Release::New)) {
+    tell(retro::LogLevel::warn,
+         {utf8_of(archive.filename()) + "에는 " + (wants_old ? "구버전" : "신버전") + "이 없어 " +
+              (release_ == Release::Old ? "구버전" : "신버전") + "을 실행합니다. ROM 모드는 자동이 됩니다.",
+          utf8_of(archive.filename()) + " holds no " + (wants_old ? "old" : "new") + " release: running the " +
+              (release_ == Release::Old ? "old" : "new") + " one. ROM Mode is set to Auto."});
+    release_option_ = CoreOptions::kReleaseAuto;
+    set_option(CoreOptions::kReleaseKey, release_option_);
+  }
 
-  unsigned language = 0;
-  if (environment_ == nullptr || !environment_(retro::kEnvGetLanguage, &language)) language = 0;
-  set_up_front_end(language == retro::kLanguageKorean);
+  set_up_front_end();
   if (environment_ != nullptr) {
     unsigned format = retro::kPixelFormatXrgb8888;
     if (!environment_(retro::kEnvSetPixelFormat, &format)) {
@@ -118,14 +193,15 @@ bool Core::load_game(const char* path) {
   return true;
 }
 
-void Core::set_up_front_end(bool korean) {
+void Core::set_up_front_end() {
+  const bool korean = korean_;
   if (environment_ == nullptr) return;
   // Readable names for the pads' buttons (kept while loaded: the front end keeps the pointers).
   std::vector<std::string>& names = input_names_;
   std::vector<retro_input_descriptor>& descriptors = input_descriptors_;
   names.clear();
   descriptors.clear();
-  names.reserve(2 * std::size(kPadInputs) + 1);
+  names.reserve(2 * std::size(kPadInputs) + std::size(kServiceButtons));
   const auto label = [&](LogicalInput input) {
     names.push_back(korean ? kLogicalInputs[input].label : kLogicalInputs[input].english);
     return names.back().c_str();
@@ -135,7 +211,9 @@ void Core::set_up_front_end(bool korean) {
       descriptors.push_back({port, retro::kDeviceJoypad, 0, pad.button, label(port == 0 ? pad.player1 : pad.player2)});
     }
   }
-  descriptors.push_back({0, retro::kDeviceJoypad, 0, kServiceButton, label(kService)});
+  for (const unsigned button : kServiceButtons) {
+    descriptors.push_back({0, retro::kDeviceJoypad, 0, button, label(kService)});
+  }
   descriptors.push_back({0, 0, 0, 0, nullptr});
   environment_(retro::kEnvSetInputDescriptors, descriptors.data());
 
@@ -160,16 +238,47 @@ void Core::unload_game() {
 }
 
 void Core::reload_for_release_choice() {
-  const bool automatic = values_.release == ReleaseChoice::automatic;
+  const char* const chosen = values_.release == ReleaseChoice::old_release   ? CoreOptions::kReleaseOld
+                             : values_.release == ReleaseChoice::new_release ? CoreOptions::kReleaseNew
+                                                                              : CoreOptions::kReleaseAuto;
+  if (values_.release == ReleaseChoice::automatic) {
+    release_option_ = chosen;
+    return;
+  }
   const Release wanted = values_.release == ReleaseChoice::old_release ? Release::Old : Release::New;
-  if (automatic || wanted == release_) return;
+  const bool held = wanted == Release::Old ? releases_.old_release : releases_.new_release;
+  const std::string name = utf8_of(path_from_utf8(archive_).filename());
+  if (!held) {
+    // The option goes back to what it was, which is what runs.
+    tell(retro::LogLevel::warn,
+         {name + "에는 " + (wanted == Release::Old ? "구버전" : "신버전") + "이 없습니다. 지금의 " +
+              (release_ == Release::Old ? "구버전" : "신버전") + "을 계속 실행합니다.",
+          name + " holds no " + (wanted == Release::Old ? "old" : "new") + " release: the " +
+              (release_ == Release::Old ? "old" : "new") + " one runs on."});
+    set_option(CoreOptions::kReleaseKey, release_option_);
+    return;
+  }
+  release_option_ = chosen;
+  if (wanted == release_) return;
   SetFailure failure;
   if (!open_set(*session_, SetRequest{path_from_utf8(archive_), wanted, false, SetOpening::release_option},
                 SetSteps{{}, &values_.settings}, release_, failure)) {
-    log_lines(retro::LogLevel::warn, failure.text);
+    tell(retro::LogLevel::warn, unusable_set_text(path_from_utf8(archive_), failure.detail));
     return;
   }
+  option_dip_a_ = values_.settings.dip_a;
+  option_dip_b_ = values_.settings.dip_b;
   log(retro::LogLevel::info, std::string("loaded ") + release_set_name(release_) + " from " + archive_);
+}
+
+void Core::apply_option_dips() {
+  // Only a changed option sets the switches: a loaded state keeps its own until then (netplay
+  // repairs a peer's board with the host's state, switches included).
+  if (values_.settings.dip_a == option_dip_a_ && values_.settings.dip_b == option_dip_b_) return;
+  option_dip_a_ = values_.settings.dip_a;
+  option_dip_b_ = values_.settings.dip_b;
+  session_->set_dip_switches(option_dip_a_, option_dip_b_);
+  told_state_dips_ = 0xFFFF;
 }
 
 void Core::rebuild_frame_cheats() {
@@ -187,8 +296,18 @@ void Core::read_pads(uint8_t& p1, uint8_t& p2, uint8_t& system) const {
           pressed[port == 0 ? pad.player1 : pad.player2] = true;
         }
       }
+      // The left stick moves the player as the d-pad does.
+      const int x = input_state_(port, retro::kDeviceAnalog, retro::kAnalogLeft, retro::kAnalogX);
+      const int y = input_state_(port, retro::kDeviceAnalog, retro::kAnalogLeft, retro::kAnalogY);
+      const bool second = port == 1;
+      if (x <= -kStickThreshold) pressed[second ? kP2Left : kP1Left] = true;
+      if (x >= kStickThreshold) pressed[second ? kP2Right : kP1Right] = true;
+      if (y <= -kStickThreshold) pressed[second ? kP2Up : kP1Up] = true;
+      if (y >= kStickThreshold) pressed[second ? kP2Down : kP1Down] = true;
     }
-    pressed[kService] = input_state_(0, retro::kDeviceJoypad, 0, kServiceButton) != 0;
+    for (const unsigned button : kServiceButtons) {
+      if (input_state_(0, retro::kDeviceJoypad, 0, button) != 0) pressed[kService] = true;
+    }
   }
   input_bytes_from(pressed, p1, p2, system);
 }
@@ -200,11 +319,7 @@ void Core::run() {
   if (environment_ != nullptr && environment_(retro::kEnvGetVariableUpdate, &updated) && updated) {
     read_options();
     reload_for_release_choice();
-  }
-  // The switches are part of a state: after a state from before a change, set them again.
-  const Board& board = session_->board();
-  if (board.dip_a != values_.settings.dip_a || board.dip_b != values_.settings.dip_b) {
-    session_->set_dip_switches(values_.settings.dip_a, values_.settings.dip_b);
+    apply_option_dips();
   }
 
   FrameInput input;
@@ -246,7 +361,10 @@ void Core::send_sound() {
 void Core::reset() {
   if (!loaded()) return;
   session_->reset();
-  session_->set_dip_switches(values_.settings.dip_a, values_.settings.dip_b);
+  // The reset button brings the factory switches back; the options then set theirs.
+  option_dip_a_ = values_.settings.dip_a;
+  option_dip_b_ = values_.settings.dip_b;
+  session_->set_dip_switches(option_dip_a_, option_dip_b_);
 }
 
 std::size_t Core::serialize_size() const { return loaded() ? state_size(false) : 0; }
@@ -264,10 +382,33 @@ bool Core::unserialize(const void* data, std::size_t size) {
   if (data != nullptr) state = std::span<const uint8_t>(static_cast<const uint8_t*>(data), size);
   std::string error;
   if (!session_->load_state(state, error)) {
-    log(retro::LogLevel::error, "state refused: " + error);
+    tell(retro::LogLevel::error, {"상태를 불러오지 않았습니다: " + error, "State refused: " + error});
     return false;
   }
+  say_state_switches();
   return true;
+}
+
+void Core::say_state_switches() {
+  const Board& board = session_->board();
+  const uint16_t pair = static_cast<uint16_t>(board.dip_a << 8 | board.dip_b);
+  if ((board.dip_a == option_dip_a_ && board.dip_b == option_dip_b_) || pair == told_state_dips_) return;
+  told_state_dips_ = pair;
+  std::string ko;
+  std::string en;
+  for (const DipSetting& dip : kDipSettings) {
+    const int in_state = dip_value(dip, board.dip_a, board.dip_b);
+    if (in_state == dip_value(dip, option_dip_a_, option_dip_b_)) continue;
+    const int index = choice_index(dip.choices, in_state);
+    const GameText value = index >= 0 ? option_label(dip.choices[static_cast<std::size_t>(index)])
+                                      : GameText{"?", "?"};
+    ko += std::string(ko.empty() ? "" : ", ") + dip.title.korean + " " + value.korean;
+    en += std::string(en.empty() ? "" : ", ") + dip.title.english + " " + value.english;
+  }
+  tell(retro::LogLevel::info,
+       {"불러온 상태의 DIP 스위치(" + ko + ")가 코어 옵션과 다릅니다. 옵션을 바꿀 때까지 상태의 스위치로 실행합니다.",
+        "The loaded state's DIP switches (" + en + ") differ from the core options: they stay until an option "
+        "is changed."});
 }
 
 void Core::cheat_reset() {
@@ -286,8 +427,9 @@ void Core::cheat_set(unsigned index, bool enabled, const char* code) {
       const bool ok = read_hex(text, 4, address) && *text++ == ':' && read_hex(text, 2, value) &&
                       (*text == '\0' || *text == '+') && address >= 0xC000 && address <= 0xCFFF;
       if (!ok) {
-        log(retro::LogLevel::warn, std::string("cheat code \"") + code +
-                                       "\" ignored: codes are AAAA:VV in hexadecimal, addresses C000-CFFF");
+        tell(retro::LogLevel::warn,
+             {std::string("치트 코드 \"") + code + "\"를 쓰지 않습니다: 코드는 16진수 AAAA:VV, 주소는 C000-CFFF입니다.",
+              std::string("Cheat code \"") + code + "\" ignored: codes are AAAA:VV in hexadecimal, addresses C000-CFFF."});
         writes.clear();
         break;
       }

@@ -11,14 +11,10 @@
 #include <vector>
 
 #include "board/board.h"
+#include "hosts/libretro/content.h"
 #include "hosts/libretro/core_options.h"
 #include "hosts/libretro/libretro_api.h"
 #include "session/session.h"
-
-inline constexpr unsigned kPictureWidth = 256;
-inline constexpr unsigned kPictureHeight = 224;
-inline constexpr double kBoardFrameRate = 4'000'000.0 / 66'560.0;  // the board's frame rate
-inline constexpr double kBoardSampleRate = 48'000.0;
 
 class Core {
  public:
@@ -26,8 +22,11 @@ class Core {
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
 
-  // The front end's environment: options are announced, the log interface is asked for.
+  // The front end's environment: options are announced, the log interface is asked for (a logger
+  // handed over before stays when a later environment has none).
   void set_environment(retro_environment_t environment);
+  // retro_init: the log interface is asked for again.
+  void init();
   // Where each frame's picture goes.
   void set_video(retro_video_refresh_t video) { video_ = video; }
   // Where each frame's samples go (one batch, stereo).
@@ -37,7 +36,8 @@ class Core {
   // Reads one button of one pad.
   void set_input_state(retro_input_state_t state) { input_state_ = state; }
 
-  // Loads the archive at path (UTF-8) as the release option says; false with the reason logged.
+  // Loads the archive at path (UTF-8; "ARCHIVE.zip#MEMBER" names the archive) as the release option
+  // says; false with the one message that says what is wrong, logged and shown.
   bool load_game(const char* path);
   // Drops the board.
   void unload_game();
@@ -55,7 +55,8 @@ class Core {
   std::size_t serialize_size() const;
   // Writes the state; false when size is too small or no set is loaded.
   bool serialize(void* data, std::size_t size);
-  // Loads a state; false with the reason logged and nothing changed when it is refused.
+  // Loads a state; false with the reason logged and shown and nothing changed when it is refused.
+  // The board keeps the state's DIP switches until an option changes (said when they differ).
   bool unserialize(const void* data, std::size_t size);
 
   // Drops every front-end cheat code.
@@ -73,11 +74,18 @@ class Core {
   void log(retro::LogLevel level, const std::string& line) const;
   // Every non-empty line of text to the log.
   void log_lines(retro::LogLevel level, const std::string& text) const;
+  // A message for the player: on the front end's screen and in its log, in its language.
+  void tell(retro::LogLevel level, const CoreText& text) const;
 
  private:
-  void set_up_front_end(bool korean);
+  void ask_for_logger();
+  void read_language();
+  void set_up_front_end();
   void read_options();
+  void apply_option_dips();
   void reload_for_release_choice();
+  void set_option(const char* key, const char* value);
+  void say_state_switches();
   void rebuild_frame_cheats();
   void read_pads(uint8_t& p1, uint8_t& p2, uint8_t& system) const;
   void send_picture();
@@ -89,11 +97,17 @@ class Core {
   retro_input_poll_t input_poll_ = nullptr;
   retro_input_state_t input_state_ = nullptr;
   retro_log_printf_t log_printf_ = nullptr;
+  bool korean_ = false;  // the front end's language
 
   CoreOptions options_;
   OptionValues values_;
+  uint8_t option_dip_a_ = kDefaultDipA;  // the switches the options gave the board last
+  uint8_t option_dip_b_ = kDefaultDipB;
+  uint16_t told_state_dips_ = 0xFFFF;    // the switch pair a loaded state was last said to differ by
   std::string archive_;  // UTF-8 path of the loaded archive
+  ContentReleases releases_;             // the releases the archive holds
   Release release_ = Release::New;
+  const char* release_option_ = CoreOptions::kReleaseAuto;  // the release option's value in effect
   std::unique_ptr<Board> board_;
   std::unique_ptr<Session> session_;
 

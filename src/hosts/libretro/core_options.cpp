@@ -1,6 +1,7 @@
 // The option tables in both languages, built once from the menus' tables, and their values.
 #include "hosts/libretro/core_options.h"
 
+#include <cstdlib>
 #include <cstring>
 
 
@@ -10,61 +11,75 @@ constexpr const char* kCategoryGame = "game";
 constexpr const char* kCategoryRom = "rom";
 constexpr const char* kCategoryCheats = "cheats";
 
-// The release option's choices: "자동" and the two releases of the "ROM 모드" menu.
-constexpr GameChoice kAutoRelease{{"자동", "Auto"}, -1};
+// The release option: "자동" (the new release, else the old one) and the two releases.
+constexpr GameChoice kReleaseOptions[] = {
+    {{"자동", "Auto"}, -1, CoreOptions::kReleaseAuto},
+    {kReleaseChoices[0].label, kReleaseChoices[0].value, CoreOptions::kReleaseNew},
+    {kReleaseChoices[1].label, kReleaseChoices[1].value, CoreOptions::kReleaseOld},
+};
 constexpr GameText kReleaseTitle{"ROM 모드", "ROM Mode"};
-constexpr GameChoice kOnOff[] = {{{"끄기", "Off"}, 0}, {{"켜기", "On"}, 1}};
+constexpr GameText kReleaseDescription{
+    "불러올 릴리스. 자동: 아카이브에 있는 것 (둘 다 있으면 신버전).",
+    "The release to run. Auto: the one the archive holds (the new one when it holds both)."};
+constexpr GameChoice kOnOff[] = {{{"끄기", "Off"}, 0, "disabled"}, {{"켜기", "On"}, 1, "enabled"}};
+
+// The value an earlier version stored as a plain number, or false.
+bool read_number(const char* text, int& value) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  const long number = std::strtol(text, &end, 10);
+  if (*end != '\0' || number < -1 || number > 255) return false;
+  value = static_cast<int>(number);
+  return true;
+}
 
 }  // namespace
 
 void CoreOptions::add_choices(Kind kind, std::size_t row, const char* key, const char* category, GameText title,
-                              std::span<const GameChoice> choices, int default_value) {
+                              GameText description, std::span<const GameChoice> choices, int default_value) {
   Entry entry;
   entry.kind = kind;
   entry.row = row;
   entry.key = key;
   entry.category = category;
   entry.title = title;
+  entry.description = description;
   for (const GameChoice& choice : choices) {
     if (choice.value == default_value) entry.default_index = entry.values.size();
     entry.values.push_back(choice.value);
-    entry.labels.push_back(choice.label);
-    entry.value_text.push_back(std::to_string(choice.value));
+    entry.labels.push_back(option_label(choice));
+    entry.value_text.push_back(choice.name);
   }
   entries_.push_back(std::move(entry));
 }
 
 CoreOptions::CoreOptions() {
   const GameSettings defaults;
-  const GameChoice releases[] = {kAutoRelease, kReleaseChoices[0], kReleaseChoices[1]};
-  add_choices(Kind::release, 0, kReleaseKey, kCategoryRom, kReleaseTitle, releases, kAutoRelease.value);
-  entries_.back().value_text = {"auto", "new", "old"};
-
+  add_choices(Kind::release, 0, kReleaseKey, kCategoryRom, kReleaseTitle, kReleaseDescription, kReleaseOptions,
+              kReleaseOptions[0].value);
   for (std::size_t row = 0; row < kDipSettingCount; ++row) {
     const DipSetting& dip = kDipSettings[row];
-    add_choices(Kind::dip, row, dip.option, kCategoryGame, dip.title, dip.choices,
+    add_choices(Kind::dip, row, dip.option, kCategoryGame, dip.title, dip.description, dip.choices,
                 dip_value(dip, defaults.dip_a, defaults.dip_b));
   }
-  add_choices(Kind::cheat_switch, 0, kCheatSwitch.option, kCategoryCheats, kCheatSwitch.label, kOnOff,
-              defaults.cheats_enabled ? 1 : 0);
-  entries_.back().value_text = {"disabled", "enabled"};
+  add_choices(Kind::cheat_switch, 0, kCheatSwitch.option, kCategoryCheats, kCheatSwitch.label,
+              kCheatSwitch.description, kOnOff, defaults.cheats_enabled ? 1 : 0);
   for (std::size_t row = 0; row < kCheatFlagCount; ++row) {
     const CheatFlag& flag = kCheatFlags[row];
-    add_choices(Kind::cheat_flag, row, flag.option, kCategoryCheats, flag.label, kOnOff,
+    add_choices(Kind::cheat_flag, row, flag.option, kCategoryCheats, flag.label, flag.description, kOnOff,
                 defaults.cheat_flags[row] ? 1 : 0);
-    entries_.back().value_text = {"disabled", "enabled"};
   }
   for (std::size_t row = 0; row < kCheatSelectionCount; ++row) {
     const CheatSelection& selection = kCheatSelections[row];
-    add_choices(Kind::cheat_choice, row, selection.option, kCategoryCheats, selection.title, selection.choices,
-                defaults.cheat_choices[row]);
+    add_choices(Kind::cheat_choice, row, selection.option, kCategoryCheats, selection.title, selection.description,
+                selection.choices, defaults.cheat_choices[row]);
   }
 
   // The plain list of older front ends: "title; default|other|...".
   for (const Entry& entry : entries_) {
     std::string line = std::string(entry.title.english) + "; " + entry.value_text[entry.default_index];
     for (std::size_t k = 0; k < entry.value_text.size(); ++k) {
-      if (k != entry.default_index) line += "|" + entry.value_text[k];
+      if (k != entry.default_index) line += std::string("|") + entry.value_text[k];
     }
     strings_.push_back(std::move(line));
     variables_.push_back(retro_variable{entry.key, strings_.back().c_str()});
@@ -94,12 +109,14 @@ void CoreOptions::build_definitions(bool korean, std::vector<retro_core_option_v
     definition.key = entry.key;
     definition.desc = text(entry.title);
     definition.desc_categorized = definition.desc;
+    definition.info = text(entry.description);
+    definition.info_categorized = definition.info;
     definition.category_key = entry.category;
     for (std::size_t k = 0; k < entry.values.size() && k + 1 < kRetroCoreOptionValuesMax; ++k) {
-      definition.values[k].value = entry.value_text[k].c_str();
+      definition.values[k].value = entry.value_text[k];
       definition.values[k].label = text(entry.labels[k]);
     }
-    definition.default_value = entry.value_text[entry.default_index].c_str();
+    definition.default_value = entry.value_text[entry.default_index];
     out.push_back(definition);
   }
   out.push_back(retro_core_option_v2_definition{});
@@ -137,8 +154,24 @@ OptionValues CoreOptions::read(retro_environment_t environment) const {
     std::size_t chosen = entry.default_index;
     retro_variable variable{entry.key, nullptr};
     if (environment != nullptr && environment(retro::kEnvGetVariable, &variable) && variable.value != nullptr) {
-      for (std::size_t k = 0; k < entry.value_text.size(); ++k) {
-        if (std::strcmp(variable.value, entry.value_text[k].c_str()) == 0) chosen = k;
+      bool found = false;
+      for (std::size_t k = 0; k < entry.value_text.size() && !found; ++k) {
+        if (std::strcmp(variable.value, entry.value_text[k]) == 0) {
+          chosen = k;
+          found = true;
+        }
+      }
+      // An earlier version stored the DIP and selection values as numbers ("12" for four lives).
+      int number = 0;
+      if (!found && (entry.kind == Kind::dip || entry.kind == Kind::cheat_choice) &&
+          read_number(variable.value, number)) {
+        for (std::size_t k = 0; k < entry.values.size() && !found; ++k) {
+          if (entry.values[k] == number) {
+            chosen = k;
+            found = true;
+            out.renamed.push_back(retro_variable{entry.key, entry.value_text[k]});
+          }
+        }
       }
     }
     apply(entry, entry.values[chosen], out);

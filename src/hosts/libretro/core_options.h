@@ -1,6 +1,7 @@
 // The core's options as the front end shows them: every DIP switch of the "게임 설정" menu, the
-// release, and the cheats of the cheat menu, grouped in categories, with the menus' Korean labels
-// when the front end speaks Korean and their English versions otherwise.
+// release, and the cheats of the cheat menu, grouped in categories, each with a one-line
+// description, in Korean when the front end speaks Korean and in English otherwise. A value is
+// stored by its name ("4_lives", "hard"); the raw numbers of earlier versions still read.
 #pragma once
 
 #include <deque>
@@ -19,6 +20,9 @@ enum class ReleaseChoice : uint8_t { automatic, new_release, old_release };
 struct OptionValues {
   GameSettings settings;  // DIP switch bytes and the cheats
   ReleaseChoice release = ReleaseChoice::automatic;
+  // Options the front end still held in an earlier version's numeric form, with the name each
+  // now has (the front end is asked to store the name).
+  std::vector<retro_variable> renamed;
 };
 
 class CoreOptions {
@@ -34,8 +38,11 @@ class CoreOptions {
   // Reads every option's value from the front end; a missing or unknown value keeps the default.
   OptionValues read(retro_environment_t environment) const;
 
-  // The key of the release option.
+  // The key of the release option and the names of its values.
   static constexpr const char* kReleaseKey = "vtrn_release";
+  static constexpr const char* kReleaseAuto = "auto";
+  static constexpr const char* kReleaseNew = "new";
+  static constexpr const char* kReleaseOld = "old";
 
  private:
   enum class Kind : uint8_t { release, dip, cheat_switch, cheat_flag, cheat_choice };
@@ -45,14 +52,15 @@ class CoreOptions {
     const char* key = "";
     const char* category = "";
     GameText title;
-    std::vector<int> values;           // each choice's value (the option value is its number)
-    std::vector<std::string> value_text;
+    GameText description;
+    std::vector<int> values;             // each choice's value
+    std::vector<const char*> value_text;  // each choice's name, what the front end stores
     std::vector<GameText> labels;
     std::size_t default_index = 0;
   };
 
   void add_choices(Kind kind, std::size_t row, const char* key, const char* category, GameText title,
-                   std::span<const GameChoice> choices, int default_value);
+                   GameText description, std::span<const GameChoice> choices, int default_value);
   void build_definitions(bool korean, std::vector<retro_core_option_v2_definition>& out,
                          std::vector<retro_core_option_v2_category>& categories);
   void apply(const Entry& entry, int value, OptionValues& out) const;

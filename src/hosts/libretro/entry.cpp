@@ -17,7 +17,7 @@ Core& core() {
 retro_system_av_info av_info() {
   retro_system_av_info info{};
   info.geometry = {kPictureWidth, kPictureHeight, kPictureWidth, kPictureHeight, 4.0f / 3.0f};
-  info.timing = {kBoardFrameRate, kBoardSampleRate};
+  info.timing = {kFrameRate, kSampleRate};
   return info;
 }
 
@@ -43,7 +43,7 @@ VTRN_RETRO_EXPORT void retro_set_audio_sample_batch(retro_audio_sample_batch_t a
 VTRN_RETRO_EXPORT void retro_set_input_poll(retro_input_poll_t poll) { core().set_input_poll(poll); }
 VTRN_RETRO_EXPORT void retro_set_input_state(retro_input_state_t state) { core().set_input_state(state); }
 
-VTRN_RETRO_EXPORT void retro_init(void) {}
+VTRN_RETRO_EXPORT void retro_init(void) { core().init(); }
 VTRN_RETRO_EXPORT void retro_deinit(void) { core().unload_game(); }
 
 VTRN_RETRO_EXPORT void retro_set_controller_port_device(unsigned, unsigned) {}

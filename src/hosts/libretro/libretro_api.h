@@ -18,6 +18,7 @@ inline constexpr unsigned kApiVersion = 1;
 
 // Environment commands.
 inline constexpr unsigned kEnvExperimental = 0x10000;
+inline constexpr unsigned kEnvSetMessage = 6;
 inline constexpr unsigned kEnvSetPerformanceLevel = 8;
 inline constexpr unsigned kEnvSetPixelFormat = 10;
 inline constexpr unsigned kEnvSetInputDescriptors = 11;
@@ -30,7 +31,10 @@ inline constexpr unsigned kEnvSetMemoryMaps = 36 | kEnvExperimental;
 inline constexpr unsigned kEnvGetLanguage = 39;
 inline constexpr unsigned kEnvSetSerializationQuirks = 44;
 inline constexpr unsigned kEnvGetCoreOptionsVersion = 52;
+inline constexpr unsigned kEnvGetMessageInterfaceVersion = 59;
+inline constexpr unsigned kEnvSetMessageExt = 60;
 inline constexpr unsigned kEnvSetCoreOptionsV2Intl = 68;
+inline constexpr unsigned kEnvSetVariable = 70;
 
 inline constexpr unsigned kPixelFormatXrgb8888 = 1;
 inline constexpr unsigned kLanguageKorean = 10;
@@ -38,6 +42,10 @@ inline constexpr unsigned kRegionNtsc = 0;
 
 // Devices and RetroPad buttons.
 inline constexpr unsigned kDeviceJoypad = 1;
+inline constexpr unsigned kDeviceAnalog = 5;
+inline constexpr unsigned kAnalogLeft = 0;  // the left stick (analog device index)
+inline constexpr unsigned kAnalogX = 0;
+inline constexpr unsigned kAnalogY = 1;
 inline constexpr unsigned kJoypadB = 0;
 inline constexpr unsigned kJoypadSelect = 2;
 inline constexpr unsigned kJoypadStart = 3;
@@ -46,6 +54,7 @@ inline constexpr unsigned kJoypadDown = 5;
 inline constexpr unsigned kJoypadLeft = 6;
 inline constexpr unsigned kJoypadRight = 7;
 inline constexpr unsigned kJoypadA = 8;
+inline constexpr unsigned kJoypadL2 = 12;
 inline constexpr unsigned kJoypadL3 = 14;
 
 // Memory regions and map flags.
@@ -54,6 +63,9 @@ inline constexpr uint64_t kMemDescConst = 1;
 inline constexpr uint64_t kMemDescSystemRam = 4;
 
 enum class LogLevel : int { debug = 0, info, warn, error };
+// Where a message of SET_MESSAGE_EXT goes, and how it is shown.
+enum class MessageTarget : int { all = 0, osd, log };
+enum class MessageType : int { notification = 0, notification_alt, status, progress };
 
 }  // namespace retro
 
@@ -104,6 +116,19 @@ struct retro_game_info {
   const char* meta;
 };
 
+struct retro_message {
+  const char* msg;
+  unsigned frames;
+};
+struct retro_message_ext {
+  const char* msg;
+  unsigned duration;  // milliseconds
+  unsigned priority;
+  retro::LogLevel level;
+  retro::MessageTarget target;
+  retro::MessageType type;
+  int8_t progress;
+};
 struct retro_variable {
   const char* key;
   const char* value;

@@ -1,5 +1,5 @@
 // Error boxes through SDL's simple message box.
-#include "hosts/sdl/dialog.h"
+#include "hosts/sdl/shell.h"
 
 #include <SDL.h>
 

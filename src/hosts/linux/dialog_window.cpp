@@ -11,7 +11,7 @@
 
 #include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/sdl_host.h"
-#include "hosts/sdl/dialog.h"
+#include "hosts/sdl/shell.h"
 #include "hosts/linux/imgui_layer.h"
 #include "hosts/sdl/video.h"
 #include "ui/menus/menu_state.h"
@@ -49,7 +49,7 @@ void place_over_owner(SdlHost& host, int width, int height, int& x, int& y) {
   y = oh >= height + 2 ? oy + oh / 2 - height / 2 : oy;
 }
 
-void draw_frame(const MenuView& view, SDL_Window* window, ModalWindowClient& client, SdlHost& host,
+void draw_frame(const ImGuiMenuView& view, SDL_Window* window, ModalWindowClient& client, SdlHost& host,
                 const TrackedPointer& pointer) {
   ImGui_ImplSDL2_NewFrame();
   use_tracked_pointer(pointer);
@@ -124,8 +124,8 @@ void repaint_owner(SdlHost& host) {
 
 bool run_modal_window(SdlHost& host, const std::string& title, int width, int height,
                       ModalWindowClient& client) {
-  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return false;
-  const MenuView& view = *host.app.menu->view;
+  if (host.app.menu == nullptr || imgui_view(host) == nullptr) return false;
+  const ImGuiMenuView& view = *imgui_view(host);
   present_frame(host);  // the game window without the menu that was just closed
   int x = 0, y = 0;
   place_over_owner(host, width, height, x, y);
@@ -214,9 +214,9 @@ namespace {
 // The message box as a modal window of ours (over the game window when there is one); false
 // when no window could be opened.
 bool show_message_window(SdlHost& host, const std::string& caption, const std::string& text, MessageStyle style) {
-  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return false;
+  if (host.app.menu == nullptr || imgui_view(host) == nullptr) return false;
   {
-    const MenuView& view = *host.app.menu->view;
+    const ImGuiMenuView& view = *imgui_view(host);
     const std::string shown = shown_text(view, text);
     ImFont* font = view.fonts->Fonts.empty() ? nullptr : view.fonts->Fonts[0];
     ImVec2 size(300.0f, 40.0f);
@@ -250,12 +250,13 @@ bool show_standalone_error_box(const std::string& caption, const std::string& te
     auto run = std::make_unique<App>();
     auto host = std::make_unique<SdlHost>(*run);
     MenuState menu;
-    menu.view = create_menu_view();
+    ImGuiMenuView* view = create_menu_view();
+    menu.view = view;
     run->menu = &menu;
     run->running = true;
     shown = show_message_window(*host, caption, text, MessageStyle::Error);
     run->menu = nullptr;
-    destroy_menu_view(menu.view);
+    destroy_menu_view(view);
   }
   if (started_video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return shown;

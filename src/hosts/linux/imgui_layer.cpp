@@ -35,7 +35,7 @@ bool file_exists(const char* path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
-void load_fonts(MenuView& view, const char* const* candidates) {
+void load_fonts(ImGuiMenuView& view, const char* const* candidates) {
   ImFontConfig config;
   config.OversampleH = 1;
   config.OversampleV = 1;
@@ -111,12 +111,16 @@ bool korean_font_installed() {
   return false;
 }
 
-std::string shown_text(const MenuView& view, std::string_view utf8) {
+std::string shown_text(const ImGuiMenuView& view, std::string_view utf8) {
   return view.korean_font ? std::string(utf8) : english_fallback(utf8);
 }
 
-MenuView* create_menu_view(const char* const* font_candidates) {
-  auto* view = new MenuView;
+ImGuiMenuView* imgui_view(const SdlHost& host) {
+  return host.app.menu != nullptr ? static_cast<ImGuiMenuView*>(host.app.menu->view) : nullptr;
+}
+
+ImGuiMenuView* create_menu_view(const char* const* font_candidates) {
+  auto* view = new ImGuiMenuView;
   view->fonts = IM_NEW(ImFontAtlas)();
   load_fonts(*view, font_candidates);
   view->context = create_view_context(*view);
@@ -128,7 +132,7 @@ MenuView* create_menu_view(const char* const* font_candidates) {
   return view;
 }
 
-ImGuiContext* create_view_context(const MenuView& view) {
+ImGuiContext* create_view_context(const ImGuiMenuView& view) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGuiContext* context = ImGui::CreateContext(view.fonts);
   ImGui::SetCurrentContext(context);
@@ -137,7 +141,7 @@ ImGuiContext* create_view_context(const MenuView& view) {
   return context;
 }
 
-void destroy_menu_view(MenuView* view) {
+void destroy_menu_view(ImGuiMenuView* view) {
   if (view == nullptr) return;
   if (view->context != nullptr) ImGui::DestroyContext(view->context);
   if (ImGui::GetCurrentContext() == view->context) ImGui::SetCurrentContext(nullptr);
@@ -145,11 +149,11 @@ void destroy_menu_view(MenuView* view) {
   delete view;
 }
 
-int menu_bar_height_of(const MenuView& view) {
+int menu_bar_height_of(const ImGuiMenuView& view) {
   return static_cast<int>(view.font_size + 2.0f * 4.0f);
 }
 
-void attach_menu_view(SdlHost& host, MenuView& view) {
+void attach_menu_view(SdlHost& host, ImGuiMenuView& view) {
   detach_menu_view(view);
   if (host.video.window == nullptr) return;
   ImGui::SetCurrentContext(view.context);
@@ -169,7 +173,7 @@ void attach_menu_view(SdlHost& host, MenuView& view) {
   SDL_SetWindowInputFocus(host.video.window);
 }
 
-void detach_menu_view(MenuView& view) {
+void detach_menu_view(ImGuiMenuView& view) {
   if (view.attached_window == nullptr) return;
   ImGui::SetCurrentContext(view.context);
   if (view.gl_backend) ImGui_ImplOpenGL2_Shutdown();
@@ -180,7 +184,7 @@ void detach_menu_view(MenuView& view) {
   view.menu_open = false;
 }
 
-void render_imgui_into_surface(const MenuView& view, SDL_Surface* surface) {
+void render_imgui_into_surface(const ImGuiMenuView& view, SDL_Surface* surface) {
   ImDrawData* data = ImGui::GetDrawData();
   if (surface == nullptr || data == nullptr || surface->format == nullptr) return;
   const bool lock = SDL_MUSTLOCK(surface);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hosts/linux/open_set_imgui.h"
+#include "ui/menus/menu_state.h"
 
 class SdlHost;
 struct ImGuiContext;
@@ -60,7 +61,7 @@ struct PressedKeys {
   }
 };
 
-struct MenuView {
+struct ImGuiMenuView : MenuView {
   ImFontAtlas* fonts = nullptr;      // built once, shared by every ImGui context
   ImGuiContext* context = nullptr;   // the main window's context (menu bar)
   float font_size = 16.0f;
@@ -84,38 +85,40 @@ struct MenuView {
   uint32_t open_event = 0;           // the SDL event type that wakes the main loop for it (0: none yet)
 };
 
+// The menu view of the host's menus (null before the menu bar is built or without a display).
+ImGuiMenuView* imgui_view(const SdlHost& host);
 // The paths tried, in order, for the Korean user-interface font.
 const char* const* korean_font_candidates();
 // Whether one of the Korean font candidates exists on this system.
 bool korean_font_installed();
 // A Korean text as this view can show it: unchanged with a Korean font, else in English.
-std::string shown_text(const MenuView& view, std::string_view utf8);
+std::string shown_text(const ImGuiMenuView& view, std::string_view utf8);
 // Creates the font atlas (the first of the candidate fonts that loads, or the built-in Latin
 // font with a warning on standard error) and the menu bar's ImGui context.
-MenuView* create_menu_view(const char* const* font_candidates = korean_font_candidates());
+ImGuiMenuView* create_menu_view(const char* const* font_candidates = korean_font_candidates());
 // Releases the contexts and the atlas (the backends must be detached first).
-void destroy_menu_view(MenuView* view);
+void destroy_menu_view(ImGuiMenuView* view);
 // Height in pixels of the menu bar drawn with this view's font.
-int menu_bar_height_of(const MenuView& view);
+int menu_bar_height_of(const ImGuiMenuView& view);
 // Creates an ImGui context that shares the view's fonts, with the program's style.
-ImGuiContext* create_view_context(const MenuView& view);
+ImGuiContext* create_view_context(const ImGuiMenuView& view);
 // Sets the backends of the menu bar's context up for the app's current window and renderer.
-void attach_menu_view(SdlHost& host, MenuView& view);
+void attach_menu_view(SdlHost& host, ImGuiMenuView& view);
 // Shuts the backends of the menu bar's context down (before the window or GL context goes).
-void detach_menu_view(MenuView& view);
+void detach_menu_view(ImGuiMenuView& view);
 // Rasterises the current context's rendered draw data into a surface (locks it when needed).
-void render_imgui_into_surface(const MenuView& view, SDL_Surface* surface);
+void render_imgui_into_surface(const ImGuiMenuView& view, SDL_Surface* surface);
 // The size of one menu's window holding these entries, as the menu bar lays them out.
 MenuSize menu_popup_size(const std::vector<MenuEntry>& entries);
 // The window size in which every menu of the tree and each of its submenus opens whole, each submenu
 // beside its menu (from the bar entries drawn in the last frame; within the view's ImGui context).
-MenuSize menu_room(const MenuView& view, const std::vector<MenuEntry>& tree);
+MenuSize menu_room(const ImGuiMenuView& view, const std::vector<MenuEntry>& tree);
 // Draws the menu bar's widgets into the current ImGui frame (clicks post their command ids)
 // and records where each entry was drawn.
-void draw_menu_bar_widgets(SdlHost& host, MenuView& view);
+void draw_menu_bar_widgets(SdlHost& host, ImGuiMenuView& view);
 // Draws everything over the picture into the current ImGui frame: the menu bar (in fullscreen
 // only while the pointer is at the top edge or a menu is open), the state indicators and the notices.
-void draw_overlay_widgets(SdlHost& host, MenuView& view);
+void draw_overlay_widgets(SdlHost& host, ImGuiMenuView& view);
 // Follows the pointer through motion, button and enter/leave events of a window.
 void track_pointer(TrackedPointer& pointer, const SDL_Event& event);
 // Gives ImGui the followed pointer position (after the platform backend's new frame), which

@@ -20,7 +20,7 @@ class KeyWindowClient : public ModalWindowClient {
  public:
   void draw(SdlHost& host) override {
     KeyConfigState& kc = host.app.menu->key_config;
-    const MenuView& view = *host.app.menu->view;
+    const ImGuiMenuView& view = *imgui_view(host);
     for (int k = 0; k < kLogicalInputCount; ++k) {
       const int column = k < 9 ? 0 : 1;
       const int row = k < 9 ? k : k - 9;
@@ -81,7 +81,7 @@ class KeyWindowClient : public ModalWindowClient {
   void close(SdlHost& host) override { key_config_command(host.app, kKeyClose); }
 
  private:
-  static void button(SdlHost& host, const MenuView& view, const char* label, int id, float x,
+  static void button(SdlHost& host, const ImGuiMenuView& view, const char* label, int id, float x,
                      float width) {
     ImGui::SetCursorPos(ImVec2(x, 342.0f));
     if (ImGui::Button(shown_text(view, label).c_str(), ImVec2(width, 27.0f))) {
@@ -95,9 +95,9 @@ class KeyWindowClient : public ModalWindowClient {
 void SdlHost::open_key_window() {
   silence_for_modal(*this);
   SdlHost& host = *this;
-  if (host.app.menu == nullptr || host.app.menu->view == nullptr || host.video.window == nullptr) return;
+  if (host.app.menu == nullptr || imgui_view(host) == nullptr || host.video.window == nullptr) return;
   key_config_opened(host.app);
   KeyWindowClient client;
-  run_modal_window(host, shown_text(*host.app.menu->view, kKeyWindowTitle), kClientWidth, kClientHeight, client);
+  run_modal_window(host, shown_text(*imgui_view(host), kKeyWindowTitle), kClientWidth, kClientHeight, client);
   key_config_closed(host.app);
 }

@@ -1,6 +1,6 @@
 // The interactive start-up's system-specific steps where there are none: the settings are used as
 // loaded and the per-user folders are the usual place for the files, not worth a message.
-#include "hosts/sdl/main_loop_hooks.h"
+#include "hosts/sdl/shell.h"
 
 StartUpNotes note_user_files(const UserFileLocations& /*files*/) { return StartUpNotes{}; }
 

@@ -18,7 +18,7 @@
 #include "hosts/sdl/video.h"
 #include "ui/presentation/picture.h"
 #include "hosts/linux/imgui_layer.h"
-#include "hosts/sdl/menu_hooks.h"
+#include "hosts/sdl/shell.h"
 #include "hosts/linux/open_set_imgui.h"
 #include "ui/text/english_fallback.h"
 #include "ui/overlay/indicators.h"
@@ -32,13 +32,13 @@ namespace {
 constexpr float kMenuSpacingX = 6.0f;
 constexpr float kMenuSpacingY = 4.0f;
 
-void record(MenuView& view, const MenuEntry& entry) {
+void record(ImGuiMenuView& view, const MenuEntry& entry) {
   const ImVec2 min = ImGui::GetItemRectMin();
   const ImVec2 max = ImGui::GetItemRectMax();
   view.drawn.push_back({&entry, min.x, min.y, max.x, max.y});
 }
 
-void draw_entries(SdlHost& host, MenuView& view, const std::vector<MenuEntry>& entries) {
+void draw_entries(SdlHost& host, ImGuiMenuView& view, const std::vector<MenuEntry>& entries) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   for (const MenuEntry& entry : entries) {
     switch (entry.kind) {
@@ -98,7 +98,7 @@ bool any_popup_open() {
 
 // In fullscreen the menu bar shows while the pointer is at the top edge of the screen (within
 // the bar's height) or one of its menus is open.
-bool fullscreen_bar_wanted(const MenuView& view, int bar_height) {
+bool fullscreen_bar_wanted(const ImGuiMenuView& view, int bar_height) {
   return any_popup_open() || (view.pointer.inside && view.pointer.y < static_cast<float>(bar_height));
 }
 
@@ -119,7 +119,7 @@ void draw_plate(ImDrawList* draw, ImFont* font, float size, float wrap, const Ov
 // upwards from its bottom-left corner on dark translucent plates, sized for the picture and kept
 // off the game's score and status rows; long notices wrap at the picture's width. While a menu is
 // open they wait, so that no plate covers its entries.
-void draw_overlay_plates(SdlHost& host, const MenuView& view) {
+void draw_overlay_plates(SdlHost& host, const ImGuiMenuView& view) {
   if (any_popup_open()) return;
   constexpr int kMaxNotices = NoticeBoard::kMaxTimed + 1;
   std::array<ShownNotice, kMaxNotices> shown{};
@@ -187,7 +187,7 @@ void base_window_size(const SdlHost& host, int& w, int& h) {
 // to the right and downwards until every menu and submenu opens whole beside its parent (or, for
 // the file chooser, to the chooser's room); the picture stays where it is, and the window is its
 // own size again when the menus close.
-void fit_window_to_menus(SdlHost& host, MenuView& view, bool was_open) {
+void fit_window_to_menus(SdlHost& host, ImGuiMenuView& view, bool was_open) {
   int base_w = 0, base_h = 0;
   base_window_size(host, base_w, base_h);
   int want_w = base_w, want_h = base_h;
@@ -247,7 +247,7 @@ MenuSize menu_popup_size(const std::vector<MenuEntry>& entries) {
   return {columns + 2.0f * style.WindowPadding.x, height + 2.0f * style.WindowPadding.y};
 }
 
-MenuSize menu_room(const MenuView& view, const std::vector<MenuEntry>& tree) {
+MenuSize menu_room(const ImGuiMenuView& view, const std::vector<MenuEntry>& tree) {
   constexpr float kSlack = 4.0f;  // rounding of ImGui's own layout
   const float bar = static_cast<float>(menu_bar_height_of(view));
   MenuSize room;
@@ -274,7 +274,7 @@ MenuSize menu_room(const MenuView& view, const std::vector<MenuEntry>& tree) {
   return room;
 }
 
-void draw_menu_bar_widgets(SdlHost& host, MenuView& view) {
+void draw_menu_bar_widgets(SdlHost& host, ImGuiMenuView& view) {
   if (view.close_menus && any_popup_open() && !view.chooser.open) ImGui::ClosePopupToLevel(0, true);
   view.close_menus = false;
   const std::vector<std::string>& recent = host.app.settings.recent_sets;
@@ -295,7 +295,7 @@ void draw_menu_bar_widgets(SdlHost& host, MenuView& view) {
   ImGui::PopStyleVar(2);
 }
 
-void draw_overlay_widgets(SdlHost& host, MenuView& view) {
+void draw_overlay_widgets(SdlHost& host, ImGuiMenuView& view) {
   if (!host.app.settings.fullscreen || fullscreen_bar_wanted(view, host.video.menu_bar_height)) {
     draw_menu_bar_widgets(host, view);
   } else {
@@ -309,20 +309,20 @@ bool build_menu_bar(SdlHost& host) {
   if (host.app.menu != nullptr) return true;
   host.app.menu = new MenuState;
   host.app.menu->view = create_menu_view();
-  if (!host.app.menu->view->korean_font) {
+  if (!imgui_view(host)->korean_font) {
     use_english_fallback_labels(host.app.menu->tree);
     host.app.menu->english_labels = true;
   }
-  host.video.menu_bar_height = menu_bar_height_of(*host.app.menu->view);
+  host.video.menu_bar_height = menu_bar_height_of(*imgui_view(host));
   refresh_menu_checks(host.app);
   return true;
 }
 
 void destroy_menu_bar(SdlHost& host) {
   if (host.app.menu == nullptr) return;
-  if (host.app.menu->view != nullptr) {
-    detach_menu_view(*host.app.menu->view);
-    destroy_menu_view(host.app.menu->view);
+  if (imgui_view(host) != nullptr) {
+    detach_menu_view(*imgui_view(host));
+    destroy_menu_view(imgui_view(host));
   }
   delete host.app.menu;
   host.app.menu = nullptr;
@@ -333,26 +333,26 @@ uint32_t menu_window_flags(const SdlHost&) { return 0; }
 bool menu_window_tells_focus(const SdlHost&) { return false; }  // the game window is the top-level window
 
 void menu_video_created(SdlHost& host) {
-  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return;
-  attach_menu_view(host, *host.app.menu->view);
+  if (host.app.menu == nullptr || imgui_view(host) == nullptr) return;
+  attach_menu_view(host, *imgui_view(host));
 }
 
 void menu_video_releasing(SdlHost& host) {
-  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return;
-  detach_menu_view(*host.app.menu->view);
+  if (host.app.menu == nullptr || imgui_view(host) == nullptr) return;
+  detach_menu_view(*imgui_view(host));
 }
 
 bool menu_has_keyboard(const SdlHost& host) {
-  return host.app.menu != nullptr && host.app.menu->view != nullptr && host.app.menu->view->has_keyboard;
+  return host.app.menu != nullptr && imgui_view(host) != nullptr && imgui_view(host)->has_keyboard;
 }
 
 bool menu_is_open(const SdlHost& host) {
-  return host.app.menu != nullptr && host.app.menu->view != nullptr && host.app.menu->view->menu_open;
+  return host.app.menu != nullptr && imgui_view(host) != nullptr && imgui_view(host)->menu_open;
 }
 
 bool menu_process_event(SdlHost& host, const SDL_Event& event) {
-  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return false;
-  MenuView& view = *host.app.menu->view;
+  if (host.app.menu == nullptr || imgui_view(host) == nullptr) return false;
+  ImGuiMenuView& view = *imgui_view(host);
   if (view.open_event != 0 && event.type == view.open_event) {
     run_open_request(host, view);
     return true;
@@ -382,8 +382,8 @@ bool menu_process_event(SdlHost& host, const SDL_Event& event) {
 }
 
 void draw_menu(SdlHost& host) {
-  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return;
-  MenuView& view = *host.app.menu->view;
+  if (host.app.menu == nullptr || imgui_view(host) == nullptr) return;
+  ImGuiMenuView& view = *imgui_view(host);
   if (view.attached_window == nullptr || view.attached_window != host.video.window) return;
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(view.context);

@@ -23,7 +23,7 @@ constexpr const char* kChooserId = "###open-set";
 constexpr int kPageStep = 10;  // entries moved by Page Up and Page Down
 
 // Wakes the main loop so that a choice is carried out without waiting for the next input.
-void wake_main_loop(MenuView& view) {
+void wake_main_loop(ImGuiMenuView& view) {
   if (view.open_event == 0) view.open_event = SDL_RegisterEvents(1);
   if (view.open_event == static_cast<uint32_t>(-1)) return;
   SDL_Event event{};
@@ -32,7 +32,7 @@ void wake_main_loop(MenuView& view) {
 }
 
 // Shows folder, selecting the entry named select when there is one.
-void show_folder(MenuView& view, const std::filesystem::path& folder, const std::string& select = {}) {
+void show_folder(ImGuiMenuView& view, const std::filesystem::path& folder, const std::string& select = {}) {
   SetChooser& c = view.chooser;
   c.listing = list_folder(folder);
   c.labels.clear();
@@ -48,7 +48,7 @@ void show_folder(MenuView& view, const std::filesystem::path& folder, const std:
   c.scroll_to_selected = true;
 }
 
-void start_chooser(SdlHost& host, MenuView& view) {
+void start_chooser(SdlHost& host, ImGuiMenuView& view) {
   SetChooser& c = view.chooser;
   c.title = shown_text(view, "ROM 세트 열기") + kChooserId;
   c.open_button = shown_text(view, "열기");
@@ -60,7 +60,7 @@ void start_chooser(SdlHost& host, MenuView& view) {
 }
 
 // Carries out entry i: a folder is shown, an archive is noted to be opened and the chooser closes.
-void activate(MenuView& view, int i) {
+void activate(ImGuiMenuView& view, int i) {
   SetChooser& c = view.chooser;
   if (i < 0 || i >= static_cast<int>(c.listing.entries.size())) return;
   const FolderEntry entry = c.listing.entries[static_cast<size_t>(i)];
@@ -79,7 +79,7 @@ void activate(MenuView& view, int i) {
 
 // The chooser's keys, in the order pressed: arrows, Home, End, Page Up and Down select; Enter
 // activates; Backspace goes up; Escape cancels. Returns false once the chooser has closed.
-bool run_chooser_keys(MenuView& view) {
+bool run_chooser_keys(ImGuiMenuView& view) {
   SetChooser& c = view.chooser;
   for (int k = 0; k < view.pressed.count && c.open; ++k) {
     const int count = static_cast<int>(c.listing.entries.size());
@@ -134,7 +134,7 @@ void sync_open_items(std::vector<MenuEntry>& tree, const std::vector<std::string
   file.insert(file.begin(), std::make_move_iterator(head.begin()), std::make_move_iterator(head.end()));
 }
 
-void choose_open_item(SdlHost& host, MenuView& view, int id) {
+void choose_open_item(SdlHost& host, ImGuiMenuView& view, int id) {
   if (id == kOpenSetItem) {
     request_set_chooser(view);
   } else {
@@ -146,11 +146,11 @@ void choose_open_item(SdlHost& host, MenuView& view, int id) {
   wake_main_loop(view);
 }
 
-void request_set_chooser(MenuView& view) {
+void request_set_chooser(ImGuiMenuView& view) {
   if (!view.chooser.open) view.chooser.want_open = true;
 }
 
-void draw_set_chooser(SdlHost& host, MenuView& view) {
+void draw_set_chooser(SdlHost& host, ImGuiMenuView& view) {
   SetChooser& c = view.chooser;
   if (c.want_open) {
     c.want_open = false;
@@ -210,7 +210,7 @@ void draw_set_chooser(SdlHost& host, MenuView& view) {
   ImGui::EndPopup();
 }
 
-bool run_open_request(SdlHost& host, MenuView& view) {
+bool run_open_request(SdlHost& host, ImGuiMenuView& view) {
   if (view.open_path.empty()) return false;
   const std::filesystem::path path = std::exchange(view.open_path, {});
   open_rom_archive(host.app, path);

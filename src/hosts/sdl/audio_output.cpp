@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "board/board.h"
 #include "platform/diagnostics.h"
 #include "hosts/sdl/sdl_host.h"
-#include "hosts/sdl/dialog.h"
+#include "hosts/sdl/shell.h"
 #include "hosts/sdl/pacing.h"
+#include "platform/diagnostics.h"
 #include "ui/run/actions.h"
 #include "ui/run/audio_problem.h"
 
@@ -29,7 +29,7 @@ void open_audio(SdlHost& host) {
     return;
   }
   SDL_AudioSpec want{};
-  want.freq = 48000;
+  want.freq = kSampleRate;
   want.format = AUDIO_S16LSB;
   want.channels = 1;
   want.samples = 1024;
@@ -41,7 +41,7 @@ void open_audio(SdlHost& host) {
     if (have.freq == want.freq && have.format == want.format && have.channels == want.channels) {
       SDL_ClearQueuedAudio(host.audio.device);
       set_audio_pull_size(host.audio.rate, have.samples);
-      host.audio.rate.trace = std::getenv("VTRN_TRACE_AUDIO") != nullptr;
+      host.audio.rate.trace = trace_enabled(Trace::Audio);
       request_audio_prime(host.audio.rate);
       SDL_PauseAudioDevice(host.audio.device, 0);
       host.audio.resting = false;
@@ -64,7 +64,7 @@ void rest_audio_device(SdlHost& host) {
   if (host.audio.device == 0 || host.audio.resting || SDL_GetQueuedAudioSize(host.audio.device) != 0) return;
   SDL_PauseAudioDevice(host.audio.device, 1);
   host.audio.resting = true;
-  if (diagnostic_lines_wanted()) std::fprintf(stderr, "[audio] device paused\n");
+  if (diagnostics_enabled()) std::fprintf(stderr, "[audio] device paused\n");
 }
 
 namespace {
@@ -109,7 +109,7 @@ void queue_frame_audio(SdlHost& host) {
     // Started again with a primed queue: the sound goes on where it stopped.
     SDL_PauseAudioDevice(host.audio.device, 0);
     host.audio.resting = false;
-    if (diagnostic_lines_wanted()) std::fprintf(stderr, "[audio] device resumed\n");
+    if (diagnostics_enabled()) std::fprintf(stderr, "[audio] device resumed\n");
   }
 }
 

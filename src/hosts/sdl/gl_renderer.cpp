@@ -4,7 +4,7 @@
 
 #include "board/board.h"
 #include "hosts/sdl/sdl_host.h"
-#include "hosts/sdl/menu_hooks.h"
+#include "hosts/sdl/shell.h"
 #include "ui/presentation/picture.h"
 #include "hosts/sdl/video.h"
 

@@ -9,13 +9,12 @@
 #include <string>
 
 #include "board/board.h"
+#include "debug/debugger.h"
 #include "ui/run/actions.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/audio_output.h"
-#include "hosts/sdl/dialog.h"
+#include "hosts/sdl/shell.h"
 #include "hosts/sdl/frontend.h"
-#include "hosts/sdl/main_loop_hooks.h"
-#include "hosts/sdl/menu_hooks.h"
 #include "hosts/sdl/pacing.h"
 #include "ui/playback/playback.h"
 #include "hosts/sdl/pointer_idle.h"
@@ -26,6 +25,7 @@
 #include "hosts/sdl/video.h"
 #include "game/cheats.h"
 #include "ui/settings/user_files.h"
+#include "platform/diagnostics.h"
 #include "platform/utf8_path.h"
 #include "ui/menus/menu_state.h"
 #include "ui/romsets/open_set.h"
@@ -193,7 +193,7 @@ void trace_inputs(const Board& board, uint32_t& last) {
 void run_loop(SdlHost& host, const PacingClock& clock) {
   int64_t deadline = clock.now_ns(clock.context);
   int skipped_presents = 0;
-  const bool tracing_inputs = std::getenv("VTRN_TRACE_INPUT") != nullptr;
+  const bool tracing_inputs = trace_enabled(Trace::Input);
   uint32_t traced_inputs = UINT32_MAX;
   bool was_idle = false;
   int menu_frames = 0;  // frames an open menu is still drawn after its last input
@@ -287,7 +287,8 @@ int run_interactive(Session& session, const std::filesystem::path& exe_dir, cons
 }
 
 int run_interactive_with(Session& session, const std::filesystem::path& exe_dir, const std::filesystem::path& roms_dir,
-                         Release release, bool set_locked, const PlaybackFiles& playback_files) {
+                         Release release, bool set_locked, const PlaybackFiles& playback_files,
+                         Debugger* debugger) {
   auto run = std::make_unique<App>();
   auto owned = std::make_unique<SdlHost>(*run);
   SdlHost& host = *owned;
@@ -307,8 +308,13 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
   host.app.paused = false;
   host.app.screenshot_message_until = 0;
   host.app.settings.load();
-  // A screen too small for the kept scale and --mute change this run only.
+  // A screen too small for the kept scale, --dev and --mute change this run only.
   host.app.settings.hold_for_this_run([](Settings& s) { fit_settings_to_screen(s); });
+  host.app.debugger = debugger;
+  if (debugger != nullptr) {
+    if (debugger->print_port()) host.app.settings.hold_for_this_run([](Settings& s) { s.developer_mode = true; });
+    debugger->set_print_port(host.app.settings.developer_mode);
+  }
   if (session.board().host_mute) host.app.settings.hold_for_this_run([](Settings& s) { s.sound_enabled = false; });
   apply_saved_rom_mode(host.app, set_locked);
   session.set_host_mute(!host.app.settings.sound_enabled);

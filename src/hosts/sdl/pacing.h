@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "platform/clock.h"
 
-constexpr int64_t kFramePeriodNs = 16'640'000;      // 66,560 cycles at 4 MHz: 60.096 frames per second
-constexpr int64_t kResyncThresholdNs = 66'560'000;  // four frame periods
+constexpr int64_t kResyncThresholdNs = 4 * kFramePeriodNs;  // four frame periods (the board's kFramePeriodNs)
 
 // The clock and sleep the pacer uses; tests hand in their own.
 struct PacingClock {

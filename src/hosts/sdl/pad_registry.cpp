@@ -26,7 +26,7 @@ int PadRegistry::rescan() {
   SDL_JoystickUpdate();
   int n = SDL_NumJoysticks();
   if (n < 0) n = 0;
-  const bool say = diagnostic_lines_wanted();  // the [pad] lines
+  const bool say = diagnostics_enabled();  // the [pad] lines
   for (int i = 0; i < n; ++i) {
     if (SDL_IsGameController(i)) {
       SDL_GameController* controller = SDL_GameControllerOpen(i);

@@ -4,8 +4,8 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+
+#include "platform/diagnostics.h"
 
 bool pointer_should_hide(PointerIdle& idle, int x, int y, bool fullscreen, int64_t now_ns) {
   const bool moved = x != idle.x || y != idle.y;
@@ -25,8 +25,7 @@ void update_pointer(PointerIdle& idle, bool fullscreen, int64_t now_ns) {
   idle.hidden = hide;
   SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
   // A diagnostic line for the automated tests (the pointer itself cannot be read from outside).
-  const char* diagnostics = std::getenv("VTRN_DIAGNOSTICS");
-  if (diagnostics != nullptr && diagnostics[0] != '\0' && std::strcmp(diagnostics, "0") != 0) {
+  if (diagnostics_enabled()) {
     std::fprintf(stderr, "[pointer] %s\n", hide ? "hidden" : "shown");
     std::fflush(stderr);
   }

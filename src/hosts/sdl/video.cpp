@@ -10,8 +10,7 @@
 
 #include "ui/run/actions.h"
 #include "hosts/sdl/sdl_host.h"
-#include "hosts/sdl/dialog.h"
-#include "hosts/sdl/menu_hooks.h"
+#include "hosts/sdl/shell.h"
 #include "ui/presentation/picture.h"
 
 namespace {
@@ -70,7 +69,7 @@ void print_geometry(SdlHost& host) {
     dh = host.video.window_surface->h;
   }
   // The SDL window is the top-level window here: there is no host window.
-  if (!diagnostic_lines_wanted()) return;
+  if (!diagnostics_enabled()) return;
   std::fprintf(stderr, "[video] host-client=%dx%d child-client=%dx%d SDL=%dx%d drawable=%dx%d target=%dx%d\n", 0,
                0, sw, sh, sw, sh, dw, dh, kPictureWidth * host.app.settings.scale, kPictureHeight * host.app.settings.scale);
 }

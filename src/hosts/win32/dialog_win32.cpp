@@ -2,7 +2,7 @@
 #include <SDL.h>
 
 #include "hosts/sdl/audio_output.h"
-#include "hosts/sdl/dialog.h"
+#include "hosts/sdl/shell.h"
 #include "hosts/sdl/frontend.h"
 #include "hosts/win32/host_window_win32.h"
 #include "hosts/sdl/sdl_host.h"

@@ -3,13 +3,11 @@
 // hands menu commands and the close box to the main loop through the pending-command slot.
 #include "hosts/win32/host_window_win32.h"
 
-#include "hosts/win32/diagnostics_win32.h"
+#include "platform/diagnostics.h"
 #include "hosts/win32/dpi_win32.h"
 #include "hosts/win32/menu_window_win32.h"
 #include "hosts/win32/open_set_win32.h"
-#ifdef VTRN_GL_READBACK
-#include "hosts/win32/test_drop_win32.h"
-#endif
+#include "hosts/win32/window_class_win32.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -22,6 +20,13 @@
 #include "hosts/sdl/sdl_host.h"
 #include "ui/menus/command_table.h"
 #include "ui/menus/menu_ids.h"
+
+#ifdef VTRN_GL_READBACK
+// The test build's file drop, asked for by another process with this message
+// (tests/hosts/win32/test_drop_win32.cpp).
+constexpr UINT kTestDropMessage = WM_APP + 0x44;
+bool send_test_drop(HWND host, int n);
+#endif
 
 namespace {
 
@@ -80,7 +85,7 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_INITMENUPOPUP && owner.view != nullptr) sync_scale_items(hwnd, owner.view->bar);
   if (const std::optional<LRESULT> handled = handle_menu_window_message(hwnd, msg, wp, lp, owner)) return *handled;
   App* app = owner.app;
-  MenuView* view = owner.view;
+  Win32MenuView* view = owner.view;
   switch (msg) {
     case WM_DROPFILES:
       // A file dropped onto the frame or the menu bar (the SDL child takes drops on the picture).
@@ -138,20 +143,8 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool register_host_class() {
-  static bool registered = false;
-  if (registered) return true;
-  WNDCLASSW wc{};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = host_proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(101));
-  if (wc.hIcon == nullptr) wc.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  wc.lpszClassName = kHostClass;
-  if (RegisterClassW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-  registered = true;
-  return true;
+  return register_window_class({kHostClass, host_proc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)),
+                                CS_HREDRAW | CS_VREDRAW, true});
 }
 
 // A window of client size w x h at the kept position when that is on a monitor (moved inside its
@@ -230,28 +223,13 @@ void print_host_geometry(HWND host, HWND child, HMENU bar) {
 
 }  // namespace
 
-std::wstring utf8_to_utf16(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string utf16_to_utf8(std::wstring_view utf16) {
-  if (utf16.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0, nullptr,
-                                    nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) {
-    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n, nullptr, nullptr);
-  }
-  return out;
+Win32MenuView* win32_view(const SdlHost& host) {
+  return host.app.menu != nullptr ? static_cast<Win32MenuView*>(host.app.menu->view) : nullptr;
 }
 
 HWND dialog_owner(const SdlHost& host) {
-  if (host.app.menu != nullptr && host.app.menu->view != nullptr && host.app.menu->view->host != nullptr) {
-    return host.app.menu->view->host;
+  if (host.app.menu != nullptr && win32_view(host) != nullptr && win32_view(host)->host != nullptr) {
+    return win32_view(host)->host;
   }
   if (host.video.window == nullptr) return nullptr;
   SDL_SysWMinfo info;
@@ -260,7 +238,7 @@ HWND dialog_owner(const SdlHost& host) {
   return info.info.win.window;
 }
 
-bool embed_in_host_window(SdlHost& host, MenuView& view) {
+bool embed_in_host_window(SdlHost& host, Win32MenuView& view) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(host.video.window, &info) == SDL_FALSE || info.info.win.window == nullptr) {
@@ -308,7 +286,7 @@ int largest_fitting_scale(const Settings& settings, int wanted) {
   return scale;
 }
 
-void release_host_window(MenuView& view) {
+void release_host_window(Win32MenuView& view) {
   if (view.host == nullptr) return;
   // The menu bar belongs to the program, not to the window: detach it so DestroyWindow keeps it.
   SetMenu(view.host, nullptr);
@@ -322,7 +300,7 @@ void release_host_window(MenuView& view) {
   view.child = nullptr;
 }
 
-void sync_host_title(SdlHost& host, MenuView& view) {
+void sync_host_title(SdlHost& host, Win32MenuView& view) {
   if (view.host == nullptr || host.video.window == nullptr) return;
   const char* title = SDL_GetWindowTitle(host.video.window);
   std::wstring wide = utf8_to_utf16(title != nullptr ? title : "");
@@ -331,7 +309,7 @@ void sync_host_title(SdlHost& host, MenuView& view) {
   SetWindowTextW(view.host, view.title.c_str());
 }
 
-void sync_menu_checks(SdlHost& host, MenuView& view) {
+void sync_menu_checks(SdlHost& host, Win32MenuView& view) {
   if (host.app.menu == nullptr || view.bar == nullptr) return;
   const MenuChecks& now = host.app.menu->checks;
   bool changed = false;
@@ -363,7 +341,7 @@ void sync_menu_checks(SdlHost& host, MenuView& view) {
 
 namespace {
 
-void sync_labels_of(const std::vector<MenuEntry>& entries, MenuView& view) {
+void sync_labels_of(const std::vector<MenuEntry>& entries, Win32MenuView& view) {
   for (const MenuEntry& entry : entries) {
     if (entry.kind == MenuEntryKind::Popup) sync_labels_of(entry.children, view);
     if (entry.kind != MenuEntryKind::Item) continue;
@@ -388,15 +366,15 @@ void sync_labels_of(const std::vector<MenuEntry>& entries, MenuView& view) {
 
 }  // namespace
 
-void sync_menu_labels(SdlHost& host, MenuView& view) {
+void sync_menu_labels(SdlHost& host, Win32MenuView& view) {
   if (host.app.menu == nullptr || view.bar == nullptr) return;
   sync_labels_of(host.app.menu->tree, view);
   std::fflush(stderr);
 }
 
 void focus_game_window(const SdlHost& host) {
-  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return;
-  const MenuView& view = *host.app.menu->view;
+  if (host.app.menu == nullptr || win32_view(host) == nullptr) return;
+  const Win32MenuView& view = *win32_view(host);
   if (view.host != nullptr) SetForegroundWindow(view.host);
   if (view.child != nullptr && IsWindow(view.child)) SetFocus(view.child);
 }

@@ -12,10 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/win32/diagnostics_win32.h"
+#include "platform/diagnostics.h"
 #include "hosts/win32/dpi_win32.h"
 #include "hosts/win32/host_window_win32.h"
 #include "hosts/sdl/audio_output.h"
+#include "hosts/win32/window_class_win32.h"
 #include "hosts/sdl/key_codes.h"
 #include "hosts/sdl/sdl_host.h"
 #include "ui/keys/key_config.h"
@@ -186,17 +187,7 @@ LRESULT CALLBACK key_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool register_key_window_class() {
-  static bool registered = false;
-  if (registered) return true;
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = key_window_proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kKeyWindowClass;
-  if (RegisterClassW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-  registered = true;
-  return true;
+  return register_window_class({kKeyWindowClass, key_window_proc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)});
 }
 
 // True when the message was a key press taken by a capturing input.

@@ -1,6 +1,6 @@
 // The interactive start-up's Windows steps: a kept window scale is fitted to this screen, and the
 // first start that keeps its files in the per-user folders says where they go.
-#include "hosts/sdl/main_loop_hooks.h"
+#include "hosts/sdl/shell.h"
 
 #include <cstdio>
 #include <filesystem>

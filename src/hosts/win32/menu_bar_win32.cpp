@@ -5,22 +5,25 @@
 #include <cstdio>
 #include <string>
 
-#include "hosts/win32/diagnostics_win32.h"
+#include "platform/diagnostics.h"
 #include "hosts/win32/host_window_win32.h"
-#ifdef VTRN_GL_READBACK
-#include "hosts/win32/gl_readback_win32.h"
-#endif
-#include "hosts/sdl/menu_hooks.h"
+#include "hosts/sdl/shell.h"
 #include "hosts/win32/menu_strip_win32.h"
 #include "hosts/win32/open_set_win32.h"
 #include "hosts/sdl/sdl_host.h"
 #include "ui/menus/menu_state.h"
 
+#ifdef VTRN_GL_READBACK
+// The test build's read-back of the OpenGL frame after a screenshot
+// (tests/hosts/win32/gl_readback_win32.cpp).
+void gl_readback_before_swap(SdlHost& host, int64_t& last_screenshot);
+#endif
+
 namespace {
 
 // Appends the entries of one level and records the item labels; popups recurse. Item labels keep
 // their "\t" accelerator text, which Win32 shows right-aligned.
-void append_entries(HMENU menu, const std::vector<MenuEntry>& entries, MenuView& view) {
+void append_entries(HMENU menu, const std::vector<MenuEntry>& entries, Win32MenuView& view) {
   for (const MenuEntry& entry : entries) {
     switch (entry.kind) {
       case MenuEntryKind::Separator:
@@ -60,7 +63,7 @@ void print_menu_bar(HMENU bar) {
 bool build_menu_bar(SdlHost& host) {
   if (host.app.menu != nullptr) return true;
   host.app.menu = new MenuState;
-  auto* view = new MenuView;
+  auto* view = new Win32MenuView;
   view->bar = CreateMenu();
   if (view->bar == nullptr) {
     std::fprintf(stderr, "Win32 menu bar creation failed: %lu\n", GetLastError());
@@ -78,7 +81,7 @@ bool build_menu_bar(SdlHost& host) {
 
 void destroy_menu_bar(SdlHost& host) {
   if (host.app.menu == nullptr) return;
-  if (MenuView* view = host.app.menu->view; view != nullptr) {
+  if (Win32MenuView* view = win32_view(host); view != nullptr) {
     destroy_menu_strip(*view);
     release_host_window(*view);
     if (view->bar != nullptr) DestroyMenu(view->bar);
@@ -89,8 +92,8 @@ void destroy_menu_bar(SdlHost& host) {
 }
 
 uint32_t menu_window_flags(const SdlHost& host) {
-  if (host.app.settings.fullscreen || host.app.menu == nullptr || host.app.menu->view == nullptr ||
-      host.app.menu->view->bar == nullptr) {
+  if (host.app.settings.fullscreen || host.app.menu == nullptr || win32_view(host) == nullptr ||
+      win32_view(host)->bar == nullptr) {
     return 0;
   }
   // Shown only once it sits inside the host window.
@@ -98,9 +101,9 @@ uint32_t menu_window_flags(const SdlHost& host) {
 }
 
 void menu_video_created(SdlHost& host) {
-  if (host.app.menu == nullptr || host.app.menu->view == nullptr || host.video.window == nullptr) return;
+  if (host.app.menu == nullptr || win32_view(host) == nullptr || host.video.window == nullptr) return;
   if ((SDL_GetWindowFlags(host.video.window) & SDL_WINDOW_HIDDEN) == 0) return;  // fullscreen: no host
-  if (!embed_in_host_window(host, *host.app.menu->view)) {
+  if (!embed_in_host_window(host, *win32_view(host))) {
     // Without the host the game still runs, in a plain window without the menu bar.
     SDL_SetWindowBordered(host.video.window, SDL_TRUE);
     SDL_ShowWindow(host.video.window);
@@ -108,10 +111,10 @@ void menu_video_created(SdlHost& host) {
 }
 
 void menu_video_releasing(SdlHost& host) {
-  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return;
-  forget_notice_texture(host.app.menu->view->notices);  // the OpenGL context goes with the window
-  destroy_menu_strip(*host.app.menu->view);
-  release_host_window(*host.app.menu->view);
+  if (host.app.menu == nullptr || win32_view(host) == nullptr) return;
+  forget_notice_texture(win32_view(host)->notices);  // the OpenGL context goes with the window
+  destroy_menu_strip(*win32_view(host));
+  release_host_window(*win32_view(host));
 }
 
 bool menu_has_keyboard(const SdlHost&) {
@@ -120,8 +123,8 @@ bool menu_has_keyboard(const SdlHost&) {
 
 bool menu_process_event(SdlHost& host, const SDL_Event& event) {
   if (run_open_request(host, event)) return true;
-  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return false;
-  MenuView& view = *host.app.menu->view;
+  if (host.app.menu == nullptr || win32_view(host) == nullptr) return false;
+  Win32MenuView& view = *win32_view(host);
   if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_o && event.key.repeat == 0 &&
       (event.key.keysym.mod & KMOD_CTRL) != 0) {
     post_open_request(view, kOpenSetItem);  // Ctrl+O, as the item says
@@ -170,17 +173,17 @@ bool menu_process_event(SdlHost& host, const SDL_Event& event) {
 bool menu_is_open(const SdlHost&) { return false; }  // the menu loop holds the game by itself
 
 bool menu_window_tells_focus(const SdlHost& host) {
-  return host.app.menu != nullptr && host.app.menu->view != nullptr && host.app.menu->view->host != nullptr;
+  return host.app.menu != nullptr && win32_view(host) != nullptr && win32_view(host)->host != nullptr;
 }
 
 void draw_menu(SdlHost& host) {
-  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return;
+  if (host.app.menu == nullptr || win32_view(host) == nullptr) return;
   // The title and the check marks follow the loop state (the menu itself is drawn by Windows);
   // the notices go over the picture.
-  sync_host_title(host, *host.app.menu->view);
-  sync_menu_checks(host, *host.app.menu->view);
-  draw_notices_win32(host, host.app.menu->view->notices);
+  sync_host_title(host, *win32_view(host));
+  sync_menu_checks(host, *win32_view(host));
+  draw_notices_win32(host, win32_view(host)->notices);
 #ifdef VTRN_GL_READBACK
-  gl_readback_before_swap(host, host.app.menu->view->readback_seen);
+  gl_readback_before_swap(host, win32_view(host)->readback_seen);
 #endif
 }

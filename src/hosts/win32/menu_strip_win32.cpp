@@ -9,6 +9,7 @@
 #include "hosts/win32/dpi_win32.h"
 #include "hosts/win32/host_window_win32.h"
 #include "hosts/win32/menu_window_win32.h"
+#include "hosts/win32/window_class_win32.h"
 #include "hosts/sdl/sdl_host.h"
 
 namespace {
@@ -29,7 +30,7 @@ LRESULT CALLBACK strip_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   // The same menu commands, menu refresh and close box as the host window's.
   const MenuWindowOwner owner = menu_window_owner(hwnd);
   if (const std::optional<LRESULT> handled = handle_menu_window_message(hwnd, msg, wp, lp, owner)) return *handled;
-  MenuView* view = owner.view;
+  Win32MenuView* view = owner.view;
   switch (msg) {
     case WM_EXITMENULOOP:
       // The menu closed: the strip goes and the game has the keyboard again.
@@ -51,18 +52,12 @@ LRESULT CALLBACK strip_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool register_strip_class() {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = strip_proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_MENU + 1);
-  wc.lpszClassName = kStripClass;
-  return RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return register_window_class({kStripClass, strip_proc, reinterpret_cast<HBRUSH>(COLOR_MENU + 1)});
 }
 
 }  // namespace
 
-void show_menu_strip(SdlHost& host, MenuView& view, bool keyboard) {
+void show_menu_strip(SdlHost& host, Win32MenuView& view, bool keyboard) {
   if (view.bar == nullptr || view.host != nullptr) return;
   HWND game = sdl_window_handle(host);
   const RECT area = work_area_of(game);
@@ -89,12 +84,12 @@ void show_menu_strip(SdlHost& host, MenuView& view, bool keyboard) {
   }
 }
 
-void hide_menu_strip(MenuView& view) {
+void hide_menu_strip(Win32MenuView& view) {
   if (view.strip == nullptr || view.strip_menu_open) return;
   ShowWindow(view.strip, SW_HIDE);
 }
 
-void destroy_menu_strip(MenuView& view) {
+void destroy_menu_strip(Win32MenuView& view) {
   if (view.strip == nullptr) return;
   SetMenu(view.strip, nullptr);  // the menu bar belongs to the program, not to the strip
   SetWindowLongPtrW(view.strip, GWLP_USERDATA, 0);
@@ -103,4 +98,4 @@ void destroy_menu_strip(MenuView& view) {
   view.strip_menu_open = false;
 }
 
-bool menu_strip_shown(const MenuView& view) { return view.strip != nullptr && IsWindowVisible(view.strip) != FALSE; }
+bool menu_strip_shown(const Win32MenuView& view) { return view.strip != nullptr && IsWindowVisible(view.strip) != FALSE; }

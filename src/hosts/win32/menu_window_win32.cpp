@@ -10,7 +10,7 @@ MenuWindowOwner menu_window_owner(HWND hwnd) {
   MenuWindowOwner owner;
   owner.host = reinterpret_cast<SdlHost*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   owner.app = owner.host != nullptr ? &owner.host->app : nullptr;
-  owner.view = owner.app != nullptr && owner.app->menu != nullptr ? owner.app->menu->view : nullptr;
+  owner.view = owner.app != nullptr && owner.app->menu != nullptr ? static_cast<Win32MenuView*>(owner.app->menu->view) : nullptr;
   return owner;
 }
 

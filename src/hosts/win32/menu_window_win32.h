@@ -9,14 +9,14 @@
 
 class SdlHost;
 struct App;
-struct MenuView;
+struct Win32MenuView;
 
 // The program a window with the menu bar belongs to, as its window procedure sees it; all null
 // before the window keeps its owner (WM_NCCREATE) and after the owner let go of it.
 struct MenuWindowOwner {
   SdlHost* host = nullptr;
   App* app = nullptr;
-  MenuView* view = nullptr;  // null while the program has no Win32 menu bar
+  Win32MenuView* view = nullptr;  // null while the program has no Win32 menu bar
 };
 
 // The owner the window was created for (the creation parameter it kept).

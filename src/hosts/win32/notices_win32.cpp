@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/win32/diagnostics_win32.h"
+#include "platform/diagnostics.h"
 #include "hosts/win32/dpi_win32.h"
 #include "hosts/win32/host_window_win32.h"
 #include "hosts/sdl/pacing.h"

@@ -14,7 +14,7 @@
 
 namespace {
 
-HMENU file_menu(const MenuView& view) { return view.bar != nullptr ? GetSubMenu(view.bar, 0) : nullptr; }
+HMENU file_menu(const Win32MenuView& view) { return view.bar != nullptr ? GetSubMenu(view.bar, 0) : nullptr; }
 
 // The system's open dialog for a ROM set archive, starting in the ROM folder; empty when cancelled.
 std::filesystem::path choose_archive(const SdlHost& host, HWND owner) {
@@ -36,7 +36,7 @@ std::filesystem::path choose_archive(const SdlHost& host, HWND owner) {
 
 }  // namespace
 
-void add_open_items(MenuView& view) {
+void add_open_items(Win32MenuView& view) {
   HMENU menu = file_menu(view);
   if (menu == nullptr) return;
   InsertMenuW(menu, 0, MF_BYPOSITION | MF_STRING, kOpenSetItem, L"열기...\tCtrl+O");
@@ -44,7 +44,7 @@ void add_open_items(MenuView& view) {
   if (view.open_event == 0) view.open_event = SDL_RegisterEvents(1);
 }
 
-void sync_recent_items(const SdlHost& host, MenuView& view) {
+void sync_recent_items(const SdlHost& host, Win32MenuView& view) {
   HMENU menu = file_menu(view);
   if (menu == nullptr) return;
   for (size_t i = 0; i < kRecentSetCount; ++i) DeleteMenu(menu, static_cast<UINT>(kRecentSetItemFirst + i), MF_BYCOMMAND);
@@ -61,7 +61,7 @@ bool is_open_request(int id) {
   return id == kDroppedSetId || is_open_item(id);
 }
 
-void post_open_request(MenuView& view, int id) {
+void post_open_request(Win32MenuView& view, int id) {
   if (view.open_event == 0 || view.open_event == static_cast<uint32_t>(-1)) return;
   SDL_Event event{};
   event.type = view.open_event;
@@ -69,7 +69,7 @@ void post_open_request(MenuView& view, int id) {
   SDL_PushEvent(&event);
 }
 
-void take_dropped_file(MenuView& view, HDROP drop) {
+void take_dropped_file(Win32MenuView& view, HDROP drop) {
   const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
   if (length > 0) {
     std::wstring name(length + 1, L'\0');
@@ -82,8 +82,8 @@ void take_dropped_file(MenuView& view, HDROP drop) {
 }
 
 bool run_open_request(SdlHost& host, const SDL_Event& event) {
-  if (host.app.menu == nullptr || host.app.menu->view == nullptr) return false;
-  MenuView& view = *host.app.menu->view;
+  if (host.app.menu == nullptr || win32_view(host) == nullptr) return false;
+  Win32MenuView& view = *win32_view(host);
   if (view.open_event == 0 || event.type != view.open_event) return false;
   const int id = event.user.code;
   if (id == kOpenSetItem) {

@@ -11,20 +11,20 @@
 #include "ui/romsets/open_set.h"
 
 class SdlHost;
-struct MenuView;
+struct Win32MenuView;
 
 // Not a menu item: a file dropped onto the window (beside the file menu's own ids in ui/open_set.h).
 inline constexpr int kDroppedSetId = 1999;
 
 // Puts "열기..." and a separator at the head of the menu bar's first popup (the file menu).
-void add_open_items(MenuView& view);
+void add_open_items(Win32MenuView& view);
 // Lists the recent sets below "열기..." as they are now.
-void sync_recent_items(const SdlHost& host, MenuView& view);
+void sync_recent_items(const SdlHost& host, Win32MenuView& view);
 // Whether id is one of the open requests above.
 bool is_open_request(int id);
 // Hands an open request of the window procedure to the main loop.
-void post_open_request(MenuView& view, int id);
+void post_open_request(Win32MenuView& view, int id);
 // Takes the first file of a drop (WM_DROPFILES) and posts it as an open request.
-void take_dropped_file(MenuView& view, HDROP drop);
+void take_dropped_file(Win32MenuView& view, HDROP drop);
 // Carries out an open request the main loop received; false when event is none.
 bool run_open_request(SdlHost& host, const SDL_Event& event);

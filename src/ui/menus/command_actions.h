@@ -23,6 +23,7 @@ void act_release(App& app, const Command& command);
 void act_reload_release(App& app, const Command& command);
 void act_rewind(App& app, const Command& command);
 void act_pause_on_focus_loss(App& app, const Command& command);
+void act_developer_mode(App& app, const Command& command);
 void act_run_ahead(App& app, const Command& command);
 void act_sound(App& app, const Command& command);
 void act_key_config(App& app, const Command& command);

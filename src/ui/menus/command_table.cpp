@@ -85,6 +85,7 @@ constexpr Rows make_rows() {
   r.add(cmd::kFrameAdvance, "프레임 진행\tF8", Setting::None, 0, act_frame_advance);
   r.add(cmd::kRewindEnabled, "되감기 사용 (Backspace)", Setting::Rewind, 1, act_rewind);
   r.add(cmd::kPauseOnFocusLoss, "창이 비활성일 때 일시정지", Setting::PauseOnFocusLoss, 1, act_pause_on_focus_loss);
+  r.add(cmd::kDeveloperMode, "개발자 모드", Setting::DeveloperMode, 1, act_developer_mode);
   constexpr std::array<const char*, 3> kRunAhead = {"끄기", "1 프레임", "2 프레임"};
   for (int k = 0; k < 3; ++k) {
     r.add(cmd::kRunAheadFirst + k, kRunAhead[static_cast<size_t>(k)], Setting::RunAhead, k, act_run_ahead);
@@ -145,6 +146,7 @@ int setting_value(const CheckSource& source, Setting setting, uint8_t row) {
     case Setting::Sound: return s.sound_enabled ? 1 : 0;
     case Setting::Rewind: return s.playback.rewind ? 1 : 0;
     case Setting::PauseOnFocusLoss: return s.pause_on_focus_loss ? 1 : 0;
+    case Setting::DeveloperMode: return s.developer_mode ? 1 : 0;
     case Setting::RunAhead: return s.playback.run_ahead;
     case Setting::StateSlot: return s.playback.slot;
     default: return 0;

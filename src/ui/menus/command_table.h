@@ -24,6 +24,7 @@ enum class Setting : uint8_t {
   Sound,
   Rewind,
   PauseOnFocusLoss,
+  DeveloperMode,
   RunAhead,
   StateSlot,
   CheatsEnabled,

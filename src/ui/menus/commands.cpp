@@ -9,6 +9,7 @@
 #include "ui/keys/key_config.h"
 #include "ui/menus/menu_state.h"
 #include "ui/overlay/notices.h"
+#include "debug/debugger.h"
 #include "session/session.h"
 #include "ui/run/host.h"
 #include "ui/playback/playback.h"
@@ -84,6 +85,12 @@ void act_rewind(App& app, const Command&) {
 void act_pause_on_focus_loss(App& app, const Command&) {
   app.settings.pause_on_focus_loss = !app.settings.pause_on_focus_loss;
   app.settings.save();
+}
+
+void act_developer_mode(App& app, const Command&) {
+  app.settings.developer_mode = !app.settings.developer_mode;
+  app.settings.save();
+  if (app.debugger != nullptr) app.debugger->set_print_port(app.settings.developer_mode);
 }
 
 void act_run_ahead(App& app, const Command& command) {

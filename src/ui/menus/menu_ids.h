@@ -43,6 +43,7 @@ inline constexpr int kFastForward = 1631;       // fast-forward on or off (Tab f
 inline constexpr int kFrameAdvance = 1632;      // one frame while paused
 inline constexpr int kRewindEnabled = 1633;
 inline constexpr int kPauseOnFocusLoss = 1634;  // the game waits while the window has no focus
+inline constexpr int kDeveloperMode = 1635;     // the debug print port prints what the program writes
 inline constexpr int kRunAheadFirst = 1640;  // 1640-1642: run-ahead 0-2 frames
 inline constexpr int kDipDefaults = 1699;
 inline constexpr int kDipFirst = 1700;  // each DIP setting's choices from a multiple of ten (dip_choice_id)

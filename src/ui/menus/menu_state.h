@@ -14,7 +14,9 @@
 
 struct App;
 struct Settings;
-struct MenuView;  // the platform's drawing state (windows, fonts, renderer backends)
+// What a shell keeps behind its menus (windows, fonts, renderer backends): each shell derives its
+// own record from this one (ImGuiMenuView on Linux, Win32MenuView on Windows) and owns it.
+struct MenuView {};
 
 // Check marks by command id, as set by the last refresh_menu_checks.
 struct MenuChecks {
@@ -30,7 +32,7 @@ struct MenuState {
   std::vector<MenuEntry> tree = build_menu_tree();
   MenuChecks checks;
   KeyConfigState key_config;
-  MenuView* view = nullptr;            // owned by the platform layer; null without a display
+  MenuView* view = nullptr;            // owned by the shell; null without a display
   bool english_labels = false;         // labels are shown in their English fallback (no Hangul font)
 };
 

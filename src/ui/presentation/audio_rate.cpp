@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/board.h"
+
 AudioRateControl::AudioRateControl() {
   // Room for a whole primed queue at the highest target plus one resampled frame: nothing is
   // allocated per frame.
@@ -46,7 +48,7 @@ int64_t audio_paced_frame_period(const AudioRateControl& control, int64_t nomina
 int64_t audio_catch_up_ns(const AudioRateControl& control, int64_t minimum_ns) {
   if (control.last_block_primed) return 0;
   const int64_t lacking = control.target > control.last_depth ? control.target - control.last_depth : 0;
-  return std::max(minimum_ns, lacking * 1'000'000'000 / 48'000);
+  return std::max(minimum_ns, lacking * 1'000'000'000 / kSampleRate);
 }
 
 namespace {

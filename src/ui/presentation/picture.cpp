@@ -7,7 +7,7 @@
 
 void extract_picture(const uint32_t* frame_buffer, Picture& picture) {
   for (int y = 0; y < kPictureHeight; ++y) {
-    const uint32_t* line = frame_buffer + y * 512;
+    const uint32_t* line = frame_buffer + y * kLineWidth;
     uint32_t* out = picture.pixels + y * kPictureWidth;
     for (int x = 0; x < kPictureWidth; ++x) out[x] = line[2 * x];
   }

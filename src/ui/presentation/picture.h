@@ -1,13 +1,11 @@
-// The picture shown by the front end (256 x 224) and its scaling: geometry, nearest and bilinear filters, scanlines, pixel packing.
+// The picture shown by the front end (kPictureWidth x kPictureHeight) and its scaling: geometry, nearest and bilinear filters, scanlines, pixel packing.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "board/board.h"  // kPictureWidth, kPictureHeight
 #include "ui/settings/display_modes.h"
-
-constexpr int kPictureWidth = 256;
-constexpr int kPictureHeight = 224;
 
 // 256 x 224 pixels of 0x00RRGGBB taken from the even columns of the frame buffer.
 struct Picture {

@@ -54,7 +54,9 @@ bool encode_png(const Picture& picture, std::vector<uint8_t>& png, std::string& 
     return false;
   }
   static const uint8_t kSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-  const uint8_t header[13] = {0, 0, 1, 0, 0, 0, 0, 224, 8, 2, 0, 0, 0};
+  const uint8_t header[13] = {0, 0, static_cast<uint8_t>(kPictureWidth >> 8), static_cast<uint8_t>(kPictureWidth),
+                              0, 0, static_cast<uint8_t>(kPictureHeight >> 8), static_cast<uint8_t>(kPictureHeight),
+                              8, 2, 0, 0, 0};
   png.clear();
   png.reserve(57 + packed_size);
   png.insert(png.end(), kSignature, kSignature + 8);

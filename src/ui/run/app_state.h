@@ -14,6 +14,7 @@
 #include "ui/settings/settings.h"
 
 struct Board;
+class Debugger;
 class Host;
 class Session;
 struct MenuState;  // the menu bar and dialogs; defined and owned by the menu code
@@ -21,6 +22,7 @@ struct MenuState;  // the menu bar and dialogs; defined and owned by the menu co
 struct App {
   // The board is read here and changed only through the session.
   Session* session = nullptr;
+  Debugger* debugger = nullptr;  // attached to the session: the print port of developer mode
   const Board* board = nullptr;
   Host* host = nullptr;
   PlayerInputs inputs;  // what the player's keys and pads give the board this frame

@@ -156,6 +156,7 @@ void Settings::read_fields() {
   }
   read_playback_settings(f, playback);
   pause_on_focus_loss = f.get_int(kPlaybackSection, "PauseOnFocusLoss", pause_on_focus_loss ? 1 : 0) != 0;
+  developer_mode = f.get_int(kPlaybackSection, "DeveloperMode", developer_mode ? 1 : 0) != 0;
   constexpr int kUnset = std::numeric_limits<int>::min();
   const int x = f.get_int(kPlaybackSection, "WindowX", kUnset);
   const int y = f.get_int(kPlaybackSection, "WindowY", kUnset);
@@ -207,6 +208,10 @@ void Settings::write_fields() {
   }
   write_playback_settings(f, playback);
   f.set_int(kPlaybackSection, "PauseOnFocusLoss", pause_on_focus_loss ? 1 : 0);
+  // Written once it was turned on, so a file that never used it keeps the usual listing.
+  if (developer_mode || f.get_int(kPlaybackSection, "DeveloperMode", -1) != -1) {
+    f.set_int(kPlaybackSection, "DeveloperMode", developer_mode ? 1 : 0);
+  }
   if (window_placed) {
     f.set_int(kPlaybackSection, "WindowX", window_x);
     f.set_int(kPlaybackSection, "WindowY", window_y);

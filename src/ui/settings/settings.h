@@ -25,6 +25,7 @@ struct Settings : GameSettings {
   int window_x = 0;            // the window's top-left corner on the screen
   int window_y = 0;
   bool pause_on_focus_loss = false;  // the game waits while its window has no focus (States/PauseOnFocusLoss)
+  bool developer_mode = false;  // the debug print port prints what the program writes (States/DeveloperMode)
   std::vector<std::string> recent_sets;  // ROM set archives opened, newest first (States/Recent1-5, UTF-8)
 
   std::filesystem::path path;  // the settings file

@@ -79,6 +79,7 @@ constexpr Phrase kPhrases[] = {
     {"프레임 진행", "Frame Advance"},
     {"되감기 사용", "Enable Rewind"},
     {"창이 비활성일 때 일시정지", "Pause When the Window Loses Focus"},
+    {"개발자 모드", "Developer Mode"},
     {"되감기", "Rewind"},
     {"런어헤드", "Run-Ahead"},
     {"1 프레임", "1 frame"},

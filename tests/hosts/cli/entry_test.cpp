@@ -29,13 +29,15 @@ struct Seen {
   Release release = Release::New;
   bool set_locked = false;
   bool host_mute = false;
+  bool debugger_attached = false;
   std::vector<std::string> dialogs;
 };
 Seen seen;
 
 int fake_run_interactive(Session& session, const fs::path& exe_dir, const fs::path& roms_dir, Release release,
-                         bool set_locked, const PlaybackFiles&) {
+                         bool set_locked, const PlaybackFiles&, Debugger* debugger) {
   ++seen.runs;
+  seen.debugger_attached = debugger != nullptr;
   seen.exe_dir = exe_dir;
   seen.roms_dir = roms_dir;
   seen.release = release;
@@ -82,6 +84,7 @@ TEST(EntryRoutine, HandsTheLoadedBoardToTheFrontEnd) {
   EXPECT_EQ(seen.release, Release::Old) << "only the old set is present";
   EXPECT_FALSE(seen.set_locked);
   EXPECT_TRUE(seen.host_mute);
+  EXPECT_TRUE(seen.debugger_attached) << "the window's developer mode reaches the print port";
   EXPECT_NE(out.find("  set: Korean Japan Old Ver.\n"), std::string::npos) << out;
 
   EXPECT_EQ(run(dir.path, {"--old", (dir / "roms").string()}, &kHooks), 7);

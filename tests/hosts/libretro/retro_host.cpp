@@ -4,7 +4,8 @@
 //   retro_host hashes CORE ARCHIVE FRAMES   the hash line of every frame under the scripted pads
 //   retro_host record ARCHIVE FRAMES FILE   the same scripted inputs as a recording of the program
 //   retro_host checks CORE ARCHIVE OLD_ARCHIVE
-//                                           states, refused states, options and cheat codes
+//                                           states, refused states and content, messages, options
+//                                           and cheat codes
 #include <zlib.h>
 
 #include <cstdarg>
@@ -73,7 +74,7 @@ constexpr PadButton kPadButtons[] = {
     {kP2Left, 1, retro::kJoypadLeft},   {kP2Right, 1, retro::kJoypadRight}, {kP2Up, 1, retro::kJoypadUp},
     {kP2Down, 1, retro::kJoypadDown},   {kP2Button1, 1, retro::kJoypadB},   {kP2Button2, 1, retro::kJoypadA},
     {kCoin1, 0, retro::kJoypadSelect},  {kCoin2, 1, retro::kJoypadSelect},  {kStart1, 0, retro::kJoypadStart},
-    {kStart2, 1, retro::kJoypadStart},  {kService, 0, retro::kJoypadL3},
+    {kStart2, 1, retro::kJoypadStart},  {kService, 0, retro::kJoypadL2},
 };
 
 // ---------------------------------------------------------------- the front end's side
@@ -88,6 +89,13 @@ struct FrontEnd {
   std::vector<std::string> log;
   std::map<std::string, std::string> variables;
   std::map<std::string, std::vector<std::string>> option_values;
+  std::map<std::string, std::vector<std::string>> option_labels;  // in English
+  std::map<std::string, std::string> option_info;                 // the English description
+  std::vector<std::string> messages;                               // shown on the screen
+  std::vector<std::string> set_variables;                          // "KEY=VALUE" the core asked to store
+  bool refuse_log = false;                                         // answer nothing to the log request
+  unsigned message_version = 1;
+  int stick_x = 0;                                                  // port 0's left stick
   std::vector<std::string> local_titles;  // option titles in the front end's language (Korean)
   std::vector<std::string> us_titles;     // and in English
   unsigned language = 0;
@@ -110,7 +118,24 @@ void log_printf(retro::LogLevel, const char* format, ...) {
 
 bool environment(unsigned command, void* data) {
   switch (command) {
-    case retro::kEnvGetLogInterface: static_cast<retro_log_callback*>(data)->log = log_printf; return true;
+    case retro::kEnvGetLogInterface:
+      if (fe.refuse_log) return false;
+      static_cast<retro_log_callback*>(data)->log = log_printf;
+      return true;
+    case retro::kEnvGetMessageInterfaceVersion: *static_cast<unsigned*>(data) = fe.message_version; return true;
+    case retro::kEnvSetMessage: fe.messages.emplace_back(static_cast<const retro_message*>(data)->msg); return true;
+    case retro::kEnvSetMessageExt:
+      if (fe.message_version < 1) return false;
+      fe.messages.emplace_back(static_cast<const retro_message_ext*>(data)->msg);
+      return true;
+    case retro::kEnvSetVariable: {
+      const auto* variable = static_cast<const retro_variable*>(data);
+      if (variable == nullptr) return true;
+      fe.set_variables.push_back(std::string(variable->key) + "=" + variable->value);
+      fe.variables[variable->key] = variable->value;
+      fe.variables_updated = true;
+      return true;
+    }
     case retro::kEnvSetPixelFormat:
       fe.pixel_format_set = *static_cast<const unsigned*>(data) == retro::kPixelFormatXrgb8888;
       return fe.pixel_format_set;
@@ -121,6 +146,8 @@ bool environment(unsigned command, void* data) {
       fe.local_titles.clear();
       fe.us_titles.clear();
       fe.option_values.clear();
+      fe.option_labels.clear();
+      fe.option_info.clear();
       if (intl->local != nullptr) {
         for (const retro_core_option_v2_definition* d = intl->local->definitions; d->key != nullptr; ++d) {
           fe.local_titles.emplace_back(d->desc);
@@ -129,8 +156,10 @@ bool environment(unsigned command, void* data) {
       for (const retro_core_option_v2_definition* d = intl->us->definitions; d->key != nullptr; ++d) {
         fe.us_titles.emplace_back(d->desc);
         fe.variables[d->key] = d->default_value;
+        fe.option_info[d->key] = d->info != nullptr ? d->info : "";
         for (const retro_core_option_value* v = d->values; v->value != nullptr; ++v) {
           fe.option_values[d->key].emplace_back(v->value);
+          fe.option_labels[d->key].emplace_back(v->label != nullptr ? v->label : v->value);
         }
       }
       return true;
@@ -179,6 +208,9 @@ size_t audio_batch(const int16_t* data, size_t frames) {
 void input_poll() { fe.polled = true; }
 
 int16_t input_state(unsigned port, unsigned device, unsigned index, unsigned id) {
+  if (device == retro::kDeviceAnalog && port == 0 && index == retro::kAnalogLeft && id == retro::kAnalogX) {
+    return static_cast<int16_t>(fe.stick_x);
+  }
   if (device != retro::kDeviceJoypad || index != 0) return 0;
   bool pressed[kLogicalInputCount];
   scripted_inputs(fe.frame, pressed);
@@ -352,14 +384,22 @@ bool logged(const std::string& part) {
   return false;
 }
 
-// The DIP switch bytes a state of the core holds (read back through our own state reader).
-bool dips_of(const std::vector<uint8_t>& state, uint8_t& a, uint8_t& b) {
+// The board a state of the core holds (read back through our own state reader); null when it
+// does not read.
+std::unique_ptr<Board> board_of(const std::vector<uint8_t>& state) {
   StateHeader header;
   std::string error;
-  if (!read_state_header(state, header, error)) return false;
+  if (!read_state_header(state, header, error)) return nullptr;
   auto board = std::make_unique<Board>();
   board->power_on();
-  if (!load_state(*board, header.rom_set, state, error)) return false;
+  if (!load_state(*board, header.rom_set, state, error)) return nullptr;
+  return board;
+}
+
+// The DIP switch bytes a state of the core holds.
+bool dips_of(const std::vector<uint8_t>& state, uint8_t& a, uint8_t& b) {
+  const std::unique_ptr<Board> board = board_of(state);
+  if (board == nullptr) return false;
   a = board->dip_a;
   b = board->dip_b;
   return true;
@@ -380,6 +420,15 @@ void check_info(const CoreApi& api) {
         "60.0962 frames and 48,000 samples a second");
 }
 
+bool has_hangul(const std::string& text) {
+  // Hangul syllables are U+AC00-U+D7A3: UTF-8 lead bytes EA-ED.
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0xEA && byte <= 0xED) return true;
+  }
+  return false;
+}
+
 // A copy of archive whose first member's CRC-32 in the central directory is off by one bit.
 std::filesystem::path crc_damaged_copy(const std::string& archive, const std::filesystem::path& scratch) {
   std::ifstream in(archive, std::ios::binary);
@@ -396,6 +445,8 @@ std::filesystem::path crc_damaged_copy(const std::string& archive, const std::fi
   return out;
 }
 
+// Content that is no ROM set: one message on the screen, in the front end's language, saying what
+// is wrong with this file and what to load instead; the same line once in the log.
 void check_refused_loads(const CoreApi& api, const std::string& archive, const std::filesystem::path& scratch) {
   const std::filesystem::path junk = scratch / "junk.zip";
   { std::ofstream(junk, std::ios::binary) << "PK\x03\x04 this is not an archive"; }
@@ -405,24 +456,41 @@ void check_refused_loads(const CoreApi& api, const std::string& archive, const s
     const char eocd[22] = {'P', 'K', 5, 6};
     std::ofstream(empty_zip, std::ios::binary).write(eocd, sizeof eocd);
   }
+  std::error_code ec;
+  std::filesystem::create_directories(scratch / "folder.zip", ec);
   struct Case {
     const char* name;
     std::string path;
-    const char* logged;
+    unsigned language;
+    const char* says;
   };
   const Case cases[] = {
-      {"missing archive", (scratch / "absent.zip").string(), "ROM 파일을 찾을 수 없습니다."},
-      {"damaged archive", junk.string(), "ROM 파일을 불러오지 못했습니다."},
-      {"archive of another game", empty_zip.string(), "Other ROM mode also failed:"},
-      {"member failing its CRC-32", crc_damaged_copy(archive, scratch).string(), "ZIP CRC mismatch for ROM: "},
+      {"missing archive", (scratch / "absent.zip").string(), 0, "absent.zip was not found. Load the Veltrona ROM set"},
+      {"not a ZIP archive", junk.string(), 0, "junk.zip is not a readable ZIP archive"},
+      {"archive of another game", empty_zip.string(), 0, "empty.zip is not a Veltrona ROM set"},
+      {"a folder named x.zip", (scratch / "folder.zip").string(), 0, "folder.zip is a folder, not a ZIP archive"},
+      {"no content", "", 0, "No content was given"},
+      {"a member failing its CRC-32", crc_damaged_copy(archive, scratch).string(), 0, "ZIP CRC mismatch for ROM: "},
+      {"missing archive, Korean front end", (scratch / "absent.zip").string(), retro::kLanguageKorean,
+       "absent.zip 파일이 없습니다."},
   };
   for (const Case& c : cases) {
     fe.log.clear();
+    fe.messages.clear();
+    fe.language = c.language;
     const bool loaded = load(api, c.path);
-    bool one_line_each = !fe.log.empty();
-    for (const std::string& line : fe.log) one_line_each = one_line_each && line.find('\n') == line.size() - 1;
-    check(!loaded && logged(c.logged) && one_line_each, std::string("refused load: ") + c.name);
+    int said = 0;
+    for (const std::string& line : fe.log) said += line.find(c.says) != std::string::npos ? 1 : 0;
+    const bool one_message = fe.messages.size() == 1 && fe.messages[0].find(c.says) != std::string::npos;
+    const bool language = c.language == retro::kLanguageKorean || !has_hangul(fe.messages.empty() ? "" : fe.messages[0]);
+    const bool no_desktop_advice = !logged("roms 폴더") && !logged("roms folder");
+    check(!loaded && one_message && said == 1 && language && no_desktop_advice,
+          std::string("refused load: ") + c.name + ": one message in the front end's language, logged once");
+    if (!one_message) {
+      for (const std::string& m : fe.messages) std::printf("     message: %s\n", m.c_str());
+    }
   }
+  fe.language = 0;
 }
 
 void check_states(const CoreApi& api) {
@@ -466,9 +534,11 @@ void check_states(const CoreApi& api) {
   const std::vector<uint8_t> before = serialize(api);
   for (const Case& c : cases) {
     fe.log.clear();
+    fe.messages.clear();
     const bool loaded = api.unserialize(c.bytes.data(), c.bytes.size());
-    check(!loaded && logged(c.logged) && serialize(api) == before,
-          std::string("refused state: ") + c.name + " (nothing changed)");
+    const bool shown = fe.messages.size() == 1 && fe.messages[0].find(c.logged) != std::string::npos;
+    check(!loaded && logged(c.logged) && shown && serialize(api) == before,
+          std::string("refused state: ") + c.name + " (shown on the screen, nothing changed)");
   }
 }
 
@@ -500,12 +570,21 @@ void check_options_and_cheats(const CoreApi& api) {
         "options: the DIP switches, the release and the cheats");
   uint8_t a = 0, b = 0;
   check(dips_of(serialize(api), a, b) && a == 0xFE && b == 0xFF, "the default DIP switches are on the board");
-  fe.variables["vtrn_lives"] = "8";   // 5 lives
-  fe.variables["vtrn_coin_a"] = "1";  // 1 coin, 1 credit (2/3)
+  fe.variables["vtrn_lives"] = "3_lives";
+  fe.variables["vtrn_coin_a"] = "2c3c";
   fe.variables_updated = true;
   run_frame(api, 1);
-  check(dips_of(serialize(api), a, b) && (a & 0x0C) == 0x08 && (b & 0x0F) == 0x01 && (a & ~0x0C) == (0xFE & ~0x0C),
-        "a changed DIP option is on the board after the next frame");
+  check(dips_of(serialize(api), a, b) && (a & 0x0C) == 0x04 && (b & 0x0F) == 0x06 && (a & ~0x0C) == (0xFE & ~0x0C),
+        "a changed DIP option (stored by name) is on the board after the next frame");
+  // An options file of an earlier version holds the raw bits: still read, and stored by name.
+  fe.set_variables.clear();
+  fe.variables["vtrn_lives"] = "8";   // 5 lives
+  fe.variables["vtrn_coin_a"] = "1";  // 1 coin, 1 credit, 2 coins 3 credits
+  fe.variables_updated = true;
+  run_frame(api, 1);
+  check(dips_of(serialize(api), a, b) && (a & 0x0C) == 0x08 && (b & 0x0F) == 0x01 && has(fe.set_variables, "vtrn_lives=5_lives") &&
+            has(fe.set_variables, "vtrn_coin_a=1c1c_2c3c") && fe.variables["vtrn_lives"] == "5_lives",
+        "the old numeric values still load and are stored again by name");
 
   api.cheat_set(0, true, "C123:5A+C124:A5");
   api.cheat_set(1, true, "8000:01");  // outside work RAM: refused
@@ -522,6 +601,108 @@ void check_options_and_cheats(const CoreApi& api) {
   fe.variables_updated = true;
   run_frame(api, 3);
   check(ram[0x21F] == 0x09, "the cheat option \"infinite money\" writes its work RAM byte");
+}
+
+// Every option says what it does; a list whose first value is "Off" or "On" would be drawn as a
+// switch; a choice's stored value is its name and its label tells it from the others.
+void check_option_texts() {
+  bool described = !fe.option_info.empty();
+  bool lists = true;
+  bool distinct = true;
+  bool named = true;
+  for (const auto& [key, labels] : fe.option_labels) {
+    described = described && !fe.option_info[key].empty();
+    if (labels.size() > 2 && (labels[0] == "Off" || labels[0] == "On")) lists = false;
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+      for (std::size_t j = 0; j < k; ++j) distinct = distinct && labels[j] != labels[k];
+      const std::string& value = fe.option_values[key][k];
+      named = named && !value.empty() && !(value[0] >= '0' && value[0] <= '9' && value.find('_') == std::string::npos &&
+                                           value.find('c') == std::string::npos);
+    }
+  }
+  check(described, "every option has a description");
+  check(lists, "no option of more than two values starts with Off or On (front ends draw those as switches)");
+  check(distinct, "the values of each option read differently (the coinage bonuses spelled out)");
+  check(named && has(fe.option_values["vtrn_difficulty"], "hard") && has(fe.option_values["vtrn_lives"], "3_lives"),
+        "the options' values are names (\"hard\", \"3_lives\"), not raw bits");
+}
+
+// A front end that answers nothing to a later log request still gets the core's messages.
+void check_logger_kept(const CoreApi& api) {
+  api.set_environment(environment);
+  fe.refuse_log = true;
+  api.set_environment(environment);
+  fe.log.clear();
+  fe.messages.clear();
+  api.cheat_set(5, true, "ZZZZ:01");
+  check(logged("ZZZZ:01") && fe.messages.size() == 1,
+        "set_environment three times, the third refusing the log interface: a bad cheat code still reaches the "
+        "log, and the screen");
+  api.cheat_reset();
+  fe.refuse_log = false;
+}
+
+// The DIP switches belong to a state: one saved on Hard runs on as Hard in a core whose option
+// says Easy, until an option changes.
+void check_state_switches(const CoreApi& api) {
+  fe.variables["vtrn_difficulty"] = "hard";
+  fe.variables_updated = true;
+  for (int frame = 1; frame <= 120; ++frame) run_frame(api, frame);
+  const std::vector<uint8_t> hard = serialize(api);
+  std::vector<std::string> saver;
+  for (int frame = 121; frame <= 220; ++frame) saver.push_back(run_frame(api, frame));
+  fe.variables["vtrn_difficulty"] = "easy";
+  fe.variables_updated = true;
+  run_frame(api, 1);
+  fe.messages.clear();
+  check(api.unserialize(hard.data(), hard.size()), "the Hard state loads into the core set to Easy");
+  const bool said = fe.messages.size() == 1 && fe.messages[0].find("Difficulty Hard") != std::string::npos;
+  std::vector<std::string> loader;
+  for (int frame = 121; frame <= 220; ++frame) loader.push_back(run_frame(api, frame));
+  uint8_t a = 0, b = 0;
+  check(loader == saver && dips_of(serialize(api), a, b) && (a & 0x20) == 0x00,
+        "the loaded state runs on as Hard: frames 121-220 equal the saver's");
+  check(said, "the loaded state's switches that differ from the options are said on the screen");
+  fe.variables["vtrn_lives"] = "5_lives";
+  fe.variables_updated = true;
+  run_frame(api, 1);
+  check(dips_of(serialize(api), a, b) && (a & 0x20) == 0x20 && (a & 0x0C) == 0x08,
+        "a changed option gives the board the options' switches again (Easy, 5 lives)");
+  fe.variables["vtrn_lives"] = "4_lives";
+  fe.variables_updated = true;
+  run_frame(api, 1);
+}
+
+// The left stick moves player 1 as the d-pad does.
+void check_stick(const CoreApi& api) {
+  fe.stick_x = -30000;
+  run_frame(api, 1);
+  const std::unique_ptr<Board> left = board_of(serialize(api));
+  fe.stick_x = 0;
+  run_frame(api, 1);
+  const std::unique_ptr<Board> centred = board_of(serialize(api));
+  check(left != nullptr && centred != nullptr && (left->input_p1 & 0x80) == 0 && (centred->input_p1 & 0x80) != 0,
+        "the left stick pushed left presses 1P left; centred it does not");
+}
+
+// A member chosen in the front end's archive browser loads its archive; a release option the
+// archive does not hold falls back to what runs, with a message.
+void check_content_paths(const CoreApi& api, const std::string& archive) {
+  check(load(api, archive + "#vk_main1.bin"), "\"vtrndk.zip#vk_main1.bin\" loads the archive");
+  fe.variables["vtrn_release"] = "old";
+  fe.messages.clear();
+  fe.set_variables.clear();
+  check(load(api, archive) && fe.messages.size() == 1 && fe.messages[0].find("holds no old release") != std::string::npos &&
+            has(fe.set_variables, "vtrn_release=auto"),
+        "ROM Mode old for an archive of the new release: the new one runs, said, and the option back on Auto");
+  fe.variables["vtrn_release"] = "old";
+  fe.variables_updated = true;
+  fe.messages.clear();
+  fe.set_variables.clear();
+  run_frame(api, 1);
+  check(fe.messages.size() == 1 && has(fe.set_variables, "vtrn_release=auto"),
+        "ROM Mode changed to a release the archive lacks: said, and the option back on what runs");
+  fe.variables["vtrn_release"] = "auto";
 }
 
 int mode_checks(const std::string& core, const std::string& archive, const std::string& old_archive) {
@@ -542,14 +723,19 @@ int mode_checks(const std::string& core, const std::string& archive, const std::
   const std::vector<uint8_t> old_state = serialize(api);
 
   check(load(api, archive), "the new release loads");
-  check(fe.pixel_format_set && fe.quirks_set && fe.memory_descriptors >= 2 && fe.input_descriptors == 17,
-        "XRGB8888, states declared, memory map and 17 input descriptors");
+  check(fe.pixel_format_set && fe.quirks_set && fe.memory_descriptors >= 2 && fe.input_descriptors == 18,
+        "XRGB8888, states declared, memory map and 18 input descriptors (the service switch on L2 and L3)");
   fe.log.clear();
   const std::vector<uint8_t> before = serialize(api);
   check(!api.unserialize(old_state.data(), old_state.size()) && logged("old release") && serialize(api) == before,
         "refused state: one of the other release (nothing changed)");
   check_states(api);
   check_options_and_cheats(api);
+  check_option_texts();
+  check_logger_kept(api);
+  check_state_switches(api);
+  check_stick(api);
+  check_content_paths(api, archive);
   check(!fe.stereo_differs, "sound: the mono samples on both channels");
   api.unload_game();
   api.deinit();

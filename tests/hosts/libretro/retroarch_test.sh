@@ -3,7 +3,8 @@
 # (audio off, HOME in a scratch folder, no lobby or port mapping):
 #  - the screenshot after N frames equals the headless run's picture of frame N;
 #  - run-ahead (2 frames) and rewind on: both start (no "cannot save states" warning), and the
-#    picture shown after N frames is the headless run's frame N + 2;
+#    picture shown after N frames is the headless run's frame N + 2; the same with run-ahead's
+#    second instance (a second copy of the core runs the frames ahead);
 #  - netplay: a host and a client on 127.0.0.1, both checking every 30th frame, run over 1,200
 #    frames together; neither log reports a desync, and the two boards' states (logged every 30th
 #    frame by the core's test build) are equal frame by frame. A control run forces a desync (the
@@ -11,6 +12,11 @@
 #    finds it and gives the client the host's state, after which they are equal again. (RetroArch
 #    1.14 logs nothing when its check finds a difference: with --check-frames it asks the host for
 #    its state at once, silently. So the states themselves are compared.)
+#  - netplay with the client's core options on Difficulty Hard and the host's on Easy: RetroArch
+#    gives the joining client the host's state, the client's core says that state's switches
+#    (Easy) differ from its options and keeps them (the options apply only when changed), and the
+#    states of both sides are equal frame by frame (before, the client set its own switches again
+#    every frame and no state ever matched);
 #  - --record: the video decodes with ffprobe at 256 x 224, one frame per frame run, at 60.096 Hz.
 # Usage: bash tests/hosts/libretro/retroarch_test.sh BUILD_DIR      (exit 77: RetroArch not installed)
 set -u
@@ -69,10 +75,16 @@ run_ahead_frames = "2"
 run_ahead_secondary_instance = "false"
 rewind_enable = "true"
 CFG
+sed 's|^run_ahead_secondary_instance = .*|run_ahead_secondary_instance = "true"|' "$S/run-ahead.cfg" >"$S/second-instance.cfg"
 
 # The netplay runs load the test build: its folder is RetroArch's core folder (RetroArch knows a
 # core's states are deterministic only from the info file of a core in that folder).
 sed "s|^libretro_directory = .*|libretro_directory = \"$(dirname "$TEST_CORE")\"|" "$S/retroarch.cfg" >"$S/netplay.cfg"
+# The "options" run's client has core options that say Difficulty Hard (the host keeps the
+# default, Easy).
+# (RetroArch keeps them in HOME/.config/retroarch/config/CORE/CORE.opt; each run has its own HOME.)
+mkdir -p "$S/home-options-client/.config/retroarch/config/VTRN"
+echo 'vtrn_difficulty = "hard"' >"$S/home-options-client/.config/retroarch/config/VTRN/VTRN.opt"
 cp "$ROOT/dist/libretro/vtrn_libretro.info" "$S/info/$(basename "$TEST_CORE" .so).info"
 
 # [RUN_CORE=FILE] retroarch_run NAME CONFIG ARGS...: one RetroArch with its own HOME; log in $S/NAME.log.
@@ -108,6 +120,15 @@ got=$("$PY" "$ROOT/tests/hosts/libretro/picture_hash.py" "$S/ahead.png" 2>/dev/n
   { bad "run-ahead and rewind: exit $rc, $warnings warning(s)"; grep -iE "rewind|run-ahead" "$S/ahead.log"; }
 [ "$got" = "$want" ] && ok "with run-ahead 2 the picture after $N frames is headless frame $((N + 2))" ||
   bad "run-ahead picture: got '$got', headless frame $((N + 2)) '$want'"
+
+t=$SECONDS
+retroarch_run second "$S/second-instance.cfg" --max-frames=$N --max-frames-ss --max-frames-ss-path="$S/second.png"; rc=$?
+got=$("$PY" "$ROOT/tests/hosts/libretro/picture_hash.py" "$S/second.png" 2>/dev/null)
+# The second instance is a second copy of the core: it loads the set too (two "loaded" lines).
+loads=$(grep -c '\[VTRN\] loaded' "$S/second.log")
+[ "$rc" = 0 ] && [ "$got" = "$want" ] && [ "$loads" -ge 2 ] &&
+  ok "run-ahead 2 with the second instance: the picture after $N frames is headless frame $((N + 2)), as with one instance ($((SECONDS - t)) s)" ||
+  bad "run-ahead with the second instance: exit $rc, $loads load(s) of the set, got '$got', headless frame $((N + 2)) '$want'"
 
 # ---------------------------------------------------------------- netplay on 127.0.0.1
 # netplay NAME [DESYNC_FRAME]: a host and a client of the test build on a free port, both checking
@@ -170,6 +191,18 @@ if [ "$np_ok" = 1 ] && [ "$np_end" -ge 1200 ] && [ "$np_differ" -ge 1 ] && [ "$n
   ok "netplay control: a desync forced on the host after frame 600 shows in $np_differ compared state(s), and RetroArch's check repairs it (equal again after frame $np_last_differ) ($((SECONDS - t)) s)"
 else
   bad "netplay control: joined $np_ok, $np_differ of $np_compared states differ (last at frame $np_last_differ): the forced desync is not seen, or not repaired"
+fi
+
+# The client with other core options (Difficulty Hard): the host's state, switches included,
+# holds on the client.
+t=$SECONDS
+netplay options
+if [ "$np_ok" = 1 ] && [ "$np_end" -ge 1200 ] && [ "$np_compared" -ge 30 ] && [ "$np_differ" = 0 ] &&
+  grep -q "DIP switches (Difficulty Easy) differ from the core options" "$S/options-client.log"; then
+  ok "netplay, client on Difficulty Hard: it took the host's state and kept its switches (Easy, said in its log): the states of $np_compared frames up to frame $np_end equal on both sides ($((SECONDS - t)) s)"
+else
+  bad "netplay, client on Difficulty Hard: joined $np_ok, $np_differ of $np_compared states differ (last at frame $np_last_differ, up to $np_end)"
+  grep -i "VTRN\|netplay" "$S/options-client.log" | head -20
 fi
 
 # ---------------------------------------------------------------- recording

@@ -170,7 +170,7 @@ class MenuRender : public ::testing::Test {
   App app_;
   SdlHost host_{app_};
   MenuState menu_;
-  MenuView* view_ = nullptr;
+  ImGuiMenuView* view_ = nullptr;
   std::vector<uint8_t> pixels_;
 };
 
@@ -298,7 +298,7 @@ std::vector<std::string> every_shown_text(const std::vector<MenuEntry>& tree) {
 }
 
 // Each character of the texts, as the view shows them, has a glyph in the view's font.
-void expect_glyphs_for(const MenuView& view, const std::vector<std::string>& texts) {
+void expect_glyphs_for(const ImGuiMenuView& view, const std::vector<std::string>& texts) {
   const ImFont* font = view.fonts->Fonts[0];
   for (const std::string& korean : texts) {
     const std::string text = shown_text(view, korean);

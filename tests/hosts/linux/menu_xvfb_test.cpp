@@ -30,6 +30,7 @@
 #include "session/session.h"
 #include "support/picture_png.h"
 #include "support/process.h"
+#include "support/sanitizer.h"
 #include "support/temp_dir.h"
 #include "support/x_session.h"
 #include "ui/settings/ini_file.h"
@@ -172,13 +173,13 @@ class MenuProbe {
   App app_;
   SdlHost host_{app_};
   MenuState menu_;
-  MenuView* view_ = nullptr;
+  ImGuiMenuView* view_ = nullptr;
 };
 
 class MenuOnXvfb : public ::testing::Test {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
+#if VTRN_ADDRESS_SANITIZER
     // Under the sanitizers the program is too slow to follow a user's clicks; the menu logic
     // and drawing are covered there by the tests without a display.
     GTEST_SKIP() << "not run under the address sanitizer";

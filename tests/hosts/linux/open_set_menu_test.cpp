@@ -118,7 +118,7 @@ class OpenSetMenu : public ::testing::Test {
   App app_;
   SdlHost host_{app_};
   MenuState menu_;
-  MenuView* view_ = nullptr;
+  ImGuiMenuView* view_ = nullptr;
 };
 
 TEST_F(OpenSetMenu, RecentSetsFollowOpenAndOpenWhenChosenByPointerOrNumber) {

@@ -83,7 +83,7 @@ class Overlay : public ::testing::Test {
   std::unique_ptr<App> app_;
   std::unique_ptr<SdlHost> host_;
   MenuState menu_;
-  MenuView* view_ = nullptr;
+  ImGuiMenuView* view_ = nullptr;
   std::vector<uint8_t> pixels_;
 };
 

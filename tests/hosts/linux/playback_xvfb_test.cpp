@@ -18,6 +18,7 @@
 #include "ui/playback/state_files.h"
 #include "board/save_state.h"
 #include "support/process.h"
+#include "support/sanitizer.h"
 #include "support/temp_dir.h"
 #include "support/x_session.h"
 #include "support/text_file.h"
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 class PlaybackUnderX : public ::testing::Test {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
+#if VTRN_ADDRESS_SANITIZER
     GTEST_SKIP() << "not run under the address sanitizer (too slow to follow key presses)";
 #endif
     const fs::path demo = fs::path(VTRN_BINARY_DIR) / "roms" / "vtrndk.zip";

@@ -25,6 +25,7 @@
 #include "board/board.h"
 #include "romset/rom_set.h"
 #include "support/rom_set_writer.h"
+#include "support/sanitizer.h"
 #include "support/temp_dir.h"
 #include "ui/presentation/audio_rate.h"
 #include "support/x_session.h"
@@ -38,7 +39,7 @@ namespace fs = std::filesystem;
 // plays three minutes, long enough for the host's audio clock and the frame clock to drift apart
 // if the queue control did not follow; the instrumented build, whose timing is not judged, plays
 // a shorter stretch of it.
-#ifdef __SANITIZE_ADDRESS__
+#if VTRN_ADDRESS_SANITIZER
 constexpr int kDemoSeconds = 20;
 #else
 constexpr int kDemoSeconds = 180;
@@ -210,7 +211,7 @@ class AudioUnderLoad : public ::testing::Test {
                                                             {"SDL_AUDIODRIVER", "disk"},
                                                             {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()},
                                                             {"VTRN_TRACE_AUDIO", "1"}};
-#ifdef __SANITIZE_ADDRESS__
+#if VTRN_ADDRESS_SANITIZER
     env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
 #endif
     started_s_ = monotonic_seconds();
@@ -272,7 +273,7 @@ class AudioUnderLoad : public ::testing::Test {
                 monitor_.total_ms(), seconds_run_, held);
     EXPECT_GE(r.min_factor, 0.995);
     EXPECT_LE(r.max_factor, 1.005);
-#ifdef __SANITIZE_ADDRESS__
+#if VTRN_ADDRESS_SANITIZER
     // The instrumented program is slow enough to stall itself: nothing about timing is judged.
     std::printf("[audio] instrumented build: timing checks left out (%zu target change(s))\n",
                 target_changes(err).size());

@@ -20,6 +20,7 @@
 #include "romset/rom_set.h"
 #include "support/picture_png.h"
 #include "support/rom_set_writer.h"
+#include "support/sanitizer.h"
 #include "support/temp_dir.h"
 #include "ui/settings/ini_file.h"
 #include "support/x_session.h"
@@ -56,7 +57,7 @@ class PlayUnderX : public ::testing::Test {
         {"DISPLAY", x_.name()}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()},
         {"VTRN_DIAGNOSTICS", "1"}};
     env.insert(env.end(), extra_env.begin(), extra_env.end());
-#ifdef __SANITIZE_ADDRESS__
+#if VTRN_ADDRESS_SANITIZER
     // Mesa's driver modules are unloaded before the leak check runs, so their allocations cannot be
     // told apart from ours: no leak check for the child (address errors are still caught).
     env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");

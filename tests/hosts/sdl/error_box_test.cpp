@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "support/sanitizer.h"
 #include "support/temp_dir.h"
 #include "support/x_session.h"
 #include "support/text_file.h"
@@ -52,7 +53,7 @@ TEST(ErrorBoxUnderX, MissingRomSetShowsABoxAndWaitsForItsButton) {
   fs::create_directories(dir / "empty");
 
   std::vector<std::pair<std::string, std::string>> env = {{"DISPLAY", x.name()}, {"SDL_AUDIODRIVER", "dummy"}};
-#ifdef __SANITIZE_ADDRESS__
+#if VTRN_ADDRESS_SANITIZER
   env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");  // X and font libraries keep their caches
 #endif
   ChildProcess program;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/sanitizer.h"
 #include "support/temp_dir.h"
 #include "ui/settings/ini_file.h"
 #include "support/x_session.h"
@@ -38,7 +39,7 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
 }
 
 TEST(Install, InstalledProgramFindsItsDataAndWritesOnlyToTheUsersFolders) {
-#ifdef __SANITIZE_ADDRESS__
+#if VTRN_ADDRESS_SANITIZER
   GTEST_SKIP() << "the installation is checked in the normal build";
 #endif
   const fs::path built_demo = fs::path(VTRN_BINARY_DIR) / "roms" / "vtrndk.zip";

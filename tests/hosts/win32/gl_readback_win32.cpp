@@ -1,13 +1,12 @@
-// Test builds only (VTRN_GL_READBACK): proves that the OpenGL path presents the picture. After
+// The Windows test build's hook (VTRN_GL_READBACK): proves that the OpenGL path presents the picture. After
 // each screenshot, the next presented frame is read back from the back buffer just before the
 // swap and written beside the screenshots as "readback_....png" (one picture pixel per scale
 // step), for comparison with the screenshot. Wine cannot show an OpenGL child window on a
 // virtual X server, so the frames are checked here instead of on the screen.
-#include "hosts/win32/gl_readback_win32.h"
-
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -18,6 +17,8 @@
 #include "platform/local_time.h"
 #include "hosts/sdl/sdl_host.h"
 
+// Reads the frame about to be swapped and writes it as "readback_....png" when a screenshot was
+// taken since the last call (last_screenshot holds App::screenshot_message_until as last seen).
 void gl_readback_before_swap(SdlHost& host, int64_t& last_screenshot) {
   if (!host.video.gl_active || host.video.window == nullptr || host.app.screenshot_message_until == last_screenshot) return;
   last_screenshot = host.app.screenshot_message_until;

@@ -1,5 +1,7 @@
-// Test builds only: WM_DROPFILES made from a file name in VTRN_TEST_DROP.
-#include "hosts/win32/test_drop_win32.h"
+// The Windows test build's hook (VTRN_GL_READBACK): a file drop made by the program itself, since a
+// test cannot drag a file from outside onto a Wine window. WM_DROPFILES is made from a file name in
+// VTRN_TEST_DROP, as Explorer makes it.
+#include <windows.h>
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -7,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+// Sends the host window a WM_DROPFILES for file n of VTRN_TEST_DROP (paths separated by "|"); false
+// when there is no such file name.
 bool send_test_drop(HWND host, int n) {
   // Read as UTF-16: the narrow environment would lose the Korean in a file name.
   const DWORD size = GetEnvironmentVariableW(L"VTRN_TEST_DROP", nullptr, 0);
