@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/clock.h"
 #include "support/menu_fixture.h"
 #include "ui/overlay/notices.h"
 #include "ui/run/actions.h"
@@ -59,6 +60,26 @@ TEST_F(MenuFixture, ASoundDeviceProblemIsShownOncePerProblem) {
   reread.path = app_.settings.path;
   reread.load();
   EXPECT_EQ(reread.audio_problem, "another reason");
+}
+
+// Esc quits at once, but while recording only as a second Esc within a second of the first.
+TEST_F(MenuFixture, EscapeWhileRecordingAsksForASecondOne) {
+  quit_by_escape(app_);
+  EXPECT_FALSE(app_.running) << "not recording: Esc quits";
+
+  app_.running = true;
+  session_->start_recording();
+  quit_by_escape(app_);
+  EXPECT_TRUE(app_.running) << "the first Esc while recording";
+  ASSERT_GT(app_.notices.timed_count, 0);
+  EXPECT_EQ(app_.notices.timed[static_cast<size_t>(app_.notices.timed_count - 1)].text, kNoticeEscapeAgain);
+  app_.escape_at = monotonic_now_ns() - 3'000'000'000;  // an Esc long ago counts for nothing
+  quit_by_escape(app_);
+  EXPECT_TRUE(app_.running) << "an Esc seconds after the first one";
+  const int64_t asked = app_.escape_at;
+  quit_by_escape(app_);
+  if (monotonic_now_ns() - asked > 900'000'000) GTEST_SKIP() << "the machine held this test up for a second";
+  EXPECT_FALSE(app_.running) << "the second Esc within a second quits";
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ void handle_key(SdlHost& host, const SDL_KeyboardEvent& key) {
         leave_fullscreen(host.app);
         note_recreating_key(host, SDLK_ESCAPE);
       } else {
-        host.app.running = false;
+        quit_by_escape(host.app);
       }
       break;
     case SDLK_F11:
@@ -308,8 +308,7 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
   host.app.paused = false;
   host.app.screenshot_message_until = 0;
   host.app.settings.load();
-  // A screen too small for the kept scale, --dev and --mute change this run only.
-  host.app.settings.hold_for_this_run([](Settings& s) { fit_settings_to_screen(s); });
+  // --dev and --mute change this run only (as a screen too small for the kept scale does, below).
   host.app.debugger = debugger;
   if (debugger != nullptr) {
     if (debugger->print_port()) host.app.settings.hold_for_this_run([](Settings& s) { s.developer_mode = true; });
@@ -348,6 +347,7 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
     SDL_Quit();
     return 1;
   }
+  host.app.settings.hold_for_this_run([](Settings& s) { fit_settings_to_screen(s); });
   load_controller_mappings(files.config_folder);
   host.pads.rescan();
   build_menu_bar(host);

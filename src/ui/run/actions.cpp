@@ -82,6 +82,18 @@ void toggle_pause(App& app) {
   refresh_menu_checks(app);
 }
 
+void quit_by_escape(App& app) {
+  constexpr int64_t kSecondEscapeNs = 1'000'000'000;
+  const int64_t now = monotonic_now_ns();
+  const bool recording = app.session != nullptr && app.session->recording();
+  if (recording && (app.escape_at == 0 || now - app.escape_at > kSecondEscapeNs)) {
+    app.escape_at = now;
+    show_notice(app, kNoticeEscapeAgain, NoticeKind::status);
+    return;
+  }
+  app.running = false;
+}
+
 void set_focus_hold(App& app, bool held) {
   if (app.focus_held == held) return;
   app.focus_held = held;

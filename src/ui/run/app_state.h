@@ -28,7 +28,8 @@ struct App {
   PlayerInputs inputs;  // what the player's keys and pads give the board this frame
   bool running = false;
   bool paused = false;
-  bool focus_held = false;  // waiting while another window has the focus (the player asked for that)
+  bool focus_held = false;
+  int64_t escape_at = 0;    // monotonic ns of an Esc that asked for a second one (while recording)  // waiting while another window has the focus (the player asked for that)
   std::atomic<int32_t> pending_command{0};  // menu command id, 0 = none; taken with an exchange
   int64_t screenshot_message_until = 0;     // monotonic ns; the title shows the saved notice before it
   Release loaded_release = Release::New;

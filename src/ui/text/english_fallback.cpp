@@ -24,6 +24,7 @@ constexpr Phrase kPhrases[] = {
     // Notices over the picture (the rest are built from menu phrases).
     {"일시정지 중", "Paused"},
     {"일시정지 (창 비활성)", "Paused (window inactive)"},
+    {"녹화 중: 끝내려면 Esc를 한 번 더 누르세요", "Recording: press Esc again to quit"},
     {"스크린샷 저장됨", "Screenshot saved"},
     {"리셋", "Reset"},
     {"스크린샷 저장", "Save Screenshot"},
