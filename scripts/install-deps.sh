@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick fonts-nanum
   desktop-file-utils man-db
   retroarch ffmpeg dbus
+  emscripten binaryen node-acorn chromium dpkg-dev
 )
 
 missing=()

@@ -168,8 +168,8 @@ Z80_ALWAYS_INLINE inline void run_unprefixed(Z80Cpu& cpu, uint8_t opcode) {
     }
     case 0x18: {  // JR e: unlike JR cc and DJNZ, WZ keeps its value.
       // The displacement is fetched first: it is added to the address after it.
-      const uint8_t d = fetch8(cpu);
-      pc = displaced(pc, d);
+      const uint8_t displacement = fetch8(cpu);
+      pc = displaced(pc, displacement);
       break;
     }
     case 0x19: set_hl(cpu, add16(cpu, hl(cpu), de(cpu))); break;

@@ -153,7 +153,8 @@ bool ZipArchive::index_bytes(std::string& error) {
       error = "Truncated ZIP entry table: " + shown;
       return false;
     }
-    const std::string_view name(reinterpret_cast<const char*>(r + kCentralRecordSize), name_length);
+    const std::string_view name(reinterpret_cast<const char*>(r + kCentralRecordSize),
+                                static_cast<std::size_t>(name_length));
     if (!name.empty() && name.back() != '/' && name.back() != '\\') {
       entries[member_key(name)] = ZipEntry{read16(r + 8), read16(r + 10), read32(r + 16), read32(r + 20),
                                            read32(r + 24), read32(r + 42)};

@@ -1,0 +1,56 @@
+// The page's own texts in Korean and English (the menus' labels come from the program's table).
+const TEXTS = {
+  ko: {
+    tap: '누르면 시작', tapHint: '화면을 누르거나 아무 키나 누르세요 (소리도 켜집니다)',
+    unknownSet: (n) => `이 페이지에 없는 ROM 세트입니다: ${n}`,
+    setLoaded: (n) => `ROM 세트를 열었습니다: ${n}`, notKept: (w) => `브라우저에 보관하지 못했습니다: ${w}`,
+    stateSaved: (n) => `슬롯 ${n}에 저장했습니다`, stateNotSaved: (w) => `상태를 저장하지 못했습니다: ${w}`,
+    stateLoaded: (n) => `슬롯 ${n}을 불러왔습니다`, stateNotLoaded: (w) => `상태를 불러오지 못했습니다: ${w}`,
+    stateLoadedFrom: (n) => `상태를 불러왔습니다: ${n}`, slotEmpty: (n) => `슬롯 ${n}은 비어 있습니다`,
+    recordingStarted: '녹화를 시작했습니다', recordingSaved: '녹화를 내려받았습니다',
+    recordingNotSaved: (w) => `녹화를 저장하지 못했습니다: ${w}`,
+    replayStarted: (n) => `리플레이 재생: ${n}`, replayRefused: (w) => `리플레이를 재생할 수 없습니다: ${w}`,
+    replayEnded: (c) => `리플레이 끝 (확인 ${c}개 일치)`, replayStopped: (w) => `리플레이 중단: ${w}`,
+    rewindRefused: '녹화나 리플레이 중에는 되감을 수 없습니다', reset: '리셋',
+    noSound: (w) => `소리를 낼 수 없습니다: ${w}`, noSet: 'ROM 세트 없음', paused: '일시정지',
+    recording: '녹화 중', replaying: '리플레이 중', fastForward: '빨리 감기', slot: (n) => `슬롯 ${n}`,
+    newRelease: '신버전', oldRelease: '구버전', close: '닫기',
+    web: '웹', openSet: 'ROM 세트 열기...', demoSets: '내장 세트', exportState: '상태 파일 내보내기...',
+    importState: '상태 파일 가져오기...', record: '녹화 시작/끝 (내려받기)', replay: '리플레이 열기...',
+    stopReplay: '리플레이 멈추기', aspect43: '화면비 4:3', aspect11: '화면비 1:1 (픽셀 그대로)',
+    touch: '터치 조작', touchAuto: '자동', touchOn: '항상', touchOff: '끔', language: 'English',
+    keys: '키 설정', keysHelp: '입력을 누른 뒤 새 키를 누르세요 (Esc: 취소)', keysDefaults: '기본값으로',
+    pressKey: '키를 누르세요...', keyList: '키 목록',
+    help: 'F5 저장 · F7 불러오기 · F6 슬롯 · Backspace 되감기 · Tab 빨리 감기 · F8 프레임 진행 · P 일시정지 · F2 리셋 · M 소리 · F11 전체화면 · F12 스크린샷',
+    about: 'VTRN: Orvane System 2 에뮬레이터 (웹)', unavailable: '이 페이지에서는 쓸 수 없습니다',
+  },
+  en: {
+    tap: 'Tap to start', tapHint: 'Tap the screen or press any key (this also turns the sound on)',
+    unknownSet: (n) => `Not a ROM set of this page: ${n}`,
+    setLoaded: (n) => `ROM set opened: ${n}`, notKept: (w) => `The browser did not keep it: ${w}`,
+    stateSaved: (n) => `Saved to slot ${n}`, stateNotSaved: (w) => `State not saved: ${w}`,
+    stateLoaded: (n) => `Slot ${n} loaded`, stateNotLoaded: (w) => `State not loaded: ${w}`,
+    stateLoadedFrom: (n) => `State loaded: ${n}`, slotEmpty: (n) => `Slot ${n} is empty`,
+    recordingStarted: 'Recording started', recordingSaved: 'Recording downloaded',
+    recordingNotSaved: (w) => `Recording not saved: ${w}`,
+    replayStarted: (n) => `Replaying ${n}`, replayRefused: (w) => `Replay refused: ${w}`,
+    replayEnded: (c) => `Replay ended (${c} checks matched)`, replayStopped: (w) => `Replay stopped: ${w}`,
+    rewindRefused: 'No rewinding while recording or replaying', reset: 'Reset',
+    noSound: (w) => `No sound: ${w}`, noSet: 'No ROM set', paused: 'Paused',
+    recording: 'Recording', replaying: 'Replaying', fastForward: 'Fast-forward', slot: (n) => `Slot ${n}`,
+    newRelease: 'new release', oldRelease: 'old release', close: 'Close',
+    web: 'Web', openSet: 'Open ROM set...', demoSets: 'Built-in sets', exportState: 'Export state file...',
+    importState: 'Import state file...', record: 'Start/stop recording (download)', replay: 'Open replay...',
+    stopReplay: 'Stop replay', aspect43: 'Aspect 4:3', aspect11: 'Aspect 1:1 (square pixels)',
+    touch: 'Touch controls', touchAuto: 'Automatic', touchOn: 'Always', touchOff: 'Off', language: '한국어',
+    keys: 'Keys', keysHelp: 'Click an input, then press its new key (Esc: cancel)', keysDefaults: 'Defaults',
+    pressKey: 'Press a key...', keyList: 'Key list',
+    help: 'F5 save · F7 load · F6 slot · Backspace rewind · Tab fast-forward · F8 frame advance · P pause · F2 reset · M sound · F11 fullscreen · F12 screenshot',
+    about: 'VTRN: an Orvane System 2 emulator (web)', unavailable: 'Not available in the page',
+  },
+};
+
+export function text(language, key, ...args) {
+  const t = (TEXTS[language] || TEXTS.ko)[key] ?? TEXTS.ko[key] ?? key;
+  return typeof t === 'function' ? t(...args) : t;
+}
