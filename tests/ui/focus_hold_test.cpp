@@ -30,9 +30,9 @@ TEST_F(MenuFixture, FocusHoldIsShownLikeAPause) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
-    set_focus_hold(app_, s.focus_away);
-    if (s.press_pause) toggle_pause(app_);
-    EXPECT_EQ(app_.notices.lasting, s.notice);
+    set_focus_hold(play_, s.focus_away);
+    if (s.press_pause) toggle_pause(play_);
+    EXPECT_EQ(play_.notices.lasting, s.notice);
     ASSERT_FALSE(host_.titles.empty());
     const std::string& title = host_.titles.back();
     if (s.title_has.empty()) {
@@ -45,41 +45,41 @@ TEST_F(MenuFixture, FocusHoldIsShownLikeAPause) {
 
 // Sound off: a device problem says nothing; sound on: a box the first time, then a notice.
 TEST_F(MenuFixture, ASoundDeviceProblemIsShownOncePerProblem) {
-  app_.settings.sound_enabled = false;
-  EXPECT_EQ(report_audio_problem(app_, "no device"), AudioProblemShown::nothing);
-  app_.settings.sound_enabled = true;
-  EXPECT_EQ(report_audio_problem(app_, "no device"), AudioProblemShown::box);
-  EXPECT_EQ(report_audio_problem(app_, "no device"), AudioProblemShown::notice);
-  EXPECT_EQ(report_audio_problem(app_, "another\nreason"), AudioProblemShown::box);
+  play_.settings.sound_enabled = false;
+  EXPECT_EQ(report_audio_problem(play_, "no device"), AudioProblemShown::nothing);
+  play_.settings.sound_enabled = true;
+  EXPECT_EQ(report_audio_problem(play_, "no device"), AudioProblemShown::box);
+  EXPECT_EQ(report_audio_problem(play_, "no device"), AudioProblemShown::notice);
+  EXPECT_EQ(report_audio_problem(play_, "another\nreason"), AudioProblemShown::box);
   ASSERT_EQ(shown_dialogs().size(), 2u);
   EXPECT_EQ(shown_dialogs()[0].caption, "소리 장치");
   EXPECT_EQ(shown_dialogs()[1].text, audio_problem_text("another\nreason"));
-  audio_device_works(app_);
-  EXPECT_EQ(report_audio_problem(app_, "another\nreason"), AudioProblemShown::box) << "a problem after a working device";
+  audio_device_works(play_);
+  EXPECT_EQ(report_audio_problem(play_, "another\nreason"), AudioProblemShown::box) << "a problem after a working device";
   Settings reread;
-  reread.path = app_.settings.path;
+  reread.path = play_.settings.path;
   reread.load();
   EXPECT_EQ(reread.audio_problem, "another reason");
 }
 
 // Esc quits at once, but while recording only as a second Esc within a second of the first.
 TEST_F(MenuFixture, EscapeWhileRecordingAsksForASecondOne) {
-  quit_by_escape(app_);
-  EXPECT_FALSE(app_.running) << "not recording: Esc quits";
+  quit_by_escape(play_);
+  EXPECT_FALSE(play_.running) << "not recording: Esc quits";
 
-  app_.running = true;
+  play_.running = true;
   session_->start_recording();
-  quit_by_escape(app_);
-  EXPECT_TRUE(app_.running) << "the first Esc while recording";
-  ASSERT_GT(app_.notices.timed_count, 0);
-  EXPECT_EQ(app_.notices.timed[static_cast<size_t>(app_.notices.timed_count - 1)].text, kNoticeEscapeAgain);
-  app_.escape_at = monotonic_now_ns() - 3'000'000'000;  // an Esc long ago counts for nothing
-  quit_by_escape(app_);
-  EXPECT_TRUE(app_.running) << "an Esc seconds after the first one";
-  const int64_t asked = app_.escape_at;
-  quit_by_escape(app_);
+  quit_by_escape(play_);
+  EXPECT_TRUE(play_.running) << "the first Esc while recording";
+  ASSERT_GT(play_.notices.timed_count, 0);
+  EXPECT_EQ(play_.notices.timed[static_cast<size_t>(play_.notices.timed_count - 1)].text, kNoticeEscapeAgain);
+  play_.escape_at = monotonic_now_ns() - 3'000'000'000;  // an Esc long ago counts for nothing
+  quit_by_escape(play_);
+  EXPECT_TRUE(play_.running) << "an Esc seconds after the first one";
+  const int64_t asked = play_.escape_at;
+  quit_by_escape(play_);
   if (monotonic_now_ns() - asked > 900'000'000) GTEST_SKIP() << "the machine held this test up for a second";
-  EXPECT_FALSE(app_.running) << "the second Esc within a second quits";
+  EXPECT_FALSE(play_.running) << "the second Esc within a second quits";
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class SetSlots : public MenuFixture {
  protected:
   void SetUp() override {
     MenuFixture::SetUp();
-    app_.settings.sound_enabled = false;
+    play_.settings.sound_enabled = false;
     use_set("vtrndk.zip", 0x11);
   }
   // Runs the archive name as a set whose first program byte is marker (so sets differ in identity).
@@ -38,41 +38,41 @@ class SetSlots : public MenuFixture {
     Board& board = session_->board_for_loading();
     board.program_rom[0] = marker;
     session_->rom_set_changed(rom_set_identity(board, Release::New));
-    app_.loaded_release = Release::New;
-    app_.loaded_archive = dir_ / archive;
+    play_.loaded_release = Release::New;
+    play_.loaded_archive = dir_ / archive;
   }
   std::filesystem::path slot(const std::string& name) const { return dir_ / name; }
   std::string newest_notice() const {
-    const NoticeBoard& n = app_.notices;
+    const NoticeBoard& n = play_.notices;
     return n.timed_count == 0 ? std::string() : n.timed[static_cast<size_t>(n.timed_count - 1)].text;
   }
 };
 
 TEST_F(SetSlots, TwoSetsOfOneReleaseKeepTheirOwnSlots) {
-  save_state_slot(app_, 4);
+  save_state_slot(play_, 4);
   ASSERT_TRUE(std::filesystem::exists(slot("vtrndk-4.sta")));
   const std::vector<char> demo_slot = bytes_of(slot("vtrndk-4.sta"));
 
   use_set("vtrntest.zip", 0x22);
-  EXPECT_EQ(slot_read_path(app_, 4), slot("vtrntest-4.sta")) << "another set's slot is not this set's";
-  load_state_slot(app_, 4);
+  EXPECT_EQ(slot_read_path(play_, 4), slot("vtrntest-4.sta")) << "another set's slot is not this set's";
+  load_state_slot(play_, 4);
   EXPECT_EQ(newest_notice(), "상태 4: 비어 있음");
-  save_state_slot(app_, 4);
+  save_state_slot(play_, 4);
   EXPECT_TRUE(std::filesystem::exists(slot("vtrntest-4.sta")));
   EXPECT_EQ(bytes_of(slot("vtrndk-4.sta")), demo_slot) << "the demo's slot 4 was overwritten";
 
   // Each set loads its own slot 4.
-  load_state_slot(app_, 4);
+  load_state_slot(play_, 4);
   EXPECT_EQ(newest_notice(), "상태 4 불러옴");
   use_set("vtrndk.zip", 0x11);
-  load_state_slot(app_, 4);
+  load_state_slot(play_, 4);
   EXPECT_EQ(newest_notice(), "상태 4 불러옴");
 }
 
 TEST_F(SetSlots, SlotsNamedAfterTheReleaseAreReadByTheSetThatWroteThem) {
   // An older version named every new-release slot "vtrndk-N.sta", whatever the archive was called.
   use_set("vtrndk.zip", 0x33);
-  save_state_slot(app_, 2);
+  save_state_slot(play_, 2);
   const std::vector<char> old_slot = bytes_of(slot("vtrndk-2.sta"));
 
   struct Case {
@@ -89,17 +89,17 @@ TEST_F(SetSlots, SlotsNamedAfterTheReleaseAreReadByTheSetThatWroteThem) {
     SCOPED_TRACE(c.archive);
     use_set(c.archive, c.marker);
     const std::string own = std::filesystem::path(c.archive).stem().string() + "-2.sta";
-    EXPECT_EQ(slot_read_path(app_, 2), c.reads_the_old_file ? slot("vtrndk-2.sta") : slot(own));
-    load_state_slot(app_, 2);
+    EXPECT_EQ(slot_read_path(play_, 2), c.reads_the_old_file ? slot("vtrndk-2.sta") : slot(own));
+    load_state_slot(play_, 2);
     EXPECT_EQ(newest_notice(), c.reads_the_old_file ? "상태 2 불러옴" : "상태 2: 비어 있음");
   }
 
   // Saving writes the set's own file; the old one stays as it was, and the own file is read from now on.
   use_set("mydump.zip", 0x33);
-  save_state_slot(app_, 2);
+  save_state_slot(play_, 2);
   EXPECT_TRUE(std::filesystem::exists(slot("mydump-2.sta")));
   EXPECT_EQ(bytes_of(slot("vtrndk-2.sta")), old_slot);
-  EXPECT_EQ(slot_read_path(app_, 2), slot("mydump-2.sta"));
+  EXPECT_EQ(slot_read_path(play_, 2), slot("mydump-2.sta"));
 }
 
 // The label of slot's load item in the file menu.
@@ -127,35 +127,35 @@ TEST_F(SetSlots, AFailedLoadMarksTheSlotDamagedAtOnce) {
       {"a state of another set put in its place", 5,
        [this](const std::filesystem::path& path) {
          use_set("vtrndk.zip", 0x77);
-         save_state_slot(app_, 9);
+         save_state_slot(play_, 9);
          std::filesystem::rename(slot("vtrndk-9.sta"), path);
          use_set("vtrndk.zip", 0x11);
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    save_state_slot(app_, c.slot);
+    save_state_slot(play_, c.slot);
     const std::string filled = load_label(menu_.tree, c.slot);
     ASSERT_EQ(filled.find("손상됨"), std::string::npos) << filled;
     c.spoil(slot("vtrndk-" + std::to_string(c.slot) + ".sta"));
-    load_state_slot(app_, c.slot);
+    load_state_slot(play_, c.slot);
     EXPECT_NE(newest_notice().find("불러오기 실패"), std::string::npos) << newest_notice();
     EXPECT_EQ(load_label(menu_.tree, c.slot), "슬롯 " + std::to_string(c.slot) + "  (손상됨)");
     // Saved again, the slot is a good one.
-    save_state_slot(app_, c.slot);
+    save_state_slot(play_, c.slot);
     EXPECT_EQ(load_label(menu_.tree, c.slot).find("손상됨"), std::string::npos);
   }
 }
 
 TEST_F(SetSlots, ScreenshotsAreNamedAfterTheArchive) {
-  app_.screenshots_folder = dir_ / "shots";
+  play_.screenshots_folder = dir_ / "shots";
   use_set("vtrntest.zip", 0x55);
-  save_screenshot(app_);
+  save_screenshot(play_);
   use_set("vtrndk.zip", 0x11);
-  save_screenshot(app_);
-  app_.loaded_archive.clear();  // nothing known: the release's name
-  app_.loaded_release = Release::Old;
-  save_screenshot(app_);
+  save_screenshot(play_);
+  play_.loaded_archive.clear();  // nothing known: the release's name
+  play_.loaded_release = Release::Old;
+  save_screenshot(play_);
   std::vector<std::string> prefixes;
   for (const auto& entry : std::filesystem::directory_iterator(dir_ / "shots")) {
     const std::string name = entry.path().filename().string();

@@ -12,6 +12,7 @@
 #include "platform/utf8_path.h"
 #include "board/save_state.h"
 #include "romset/rom_set.h"
+#include "ui/keys/hot_keys.h"
 
 namespace {
 
@@ -118,14 +119,7 @@ void print_usage(std::ostream& out, const char* program) {
       << "  Arrow keys  P1 move        Z/X  P1 buttons\n"
       << "  5           Coin 1        1     Start 1\n"
       << "  6           Coin 2        2     Start 2\n"
-      << "  P           Pause         M     Mute\n"
-      << "  F2          Reset         Esc   Quit\n"
-      << "  F11/Alt+Enter Fullscreen\n"
-      << "  F12         Screenshot (PNG)\n"
-      << "  F5/F7       Save/load state   F6  Next state slot\n"
-      << "  Tab (held)  Fast-forward      Backspace (held)  Rewind\n"
-      << "  F8          Frame advance (pauses)\n"
-      << "  Ctrl+O      Open another ROM set (File menu)\n"
+      << usage_key_lines()
       << "  Gamepad     SDL2 GameController (A/B, D-Pad/left stick, Back/Start)\n";
 }
 

@@ -14,6 +14,7 @@
 #include "platform/diagnostics.h"
 #include "ui/run/actions.h"
 #include "ui/run/audio_problem.h"
+#include "session/session.h"
 
 std::string unexpected_audio_format_text(int frequency, int format, int channels) {
   char text[96];
@@ -23,9 +24,9 @@ std::string unexpected_audio_format_text(int frequency, int format, int channels
 }
 
 void open_audio(SdlHost& host) {
-  if (!host.app.settings.sound_enabled || host.audio.device != 0) return;
+  if (!host.play.settings.sound_enabled || host.audio.device != 0) return;
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    report_audio_problem(host.app, SDL_GetError());
+    report_audio_problem(host.play, SDL_GetError());
     return;
   }
   SDL_AudioSpec want{};
@@ -45,14 +46,14 @@ void open_audio(SdlHost& host) {
       request_audio_prime(host.audio.rate);
       SDL_PauseAudioDevice(host.audio.device, 0);
       host.audio.resting = false;
-      audio_device_works(host.app);
+      audio_device_works(host.play);
       return;
     }
     SDL_CloseAudioDevice(host.audio.device);
     host.audio.device = 0;
     SDL_SetError("%s", unexpected_audio_format_text(have.freq, have.format, have.channels).c_str());
   }
-  report_audio_problem(host.app, SDL_GetError());
+  report_audio_problem(host.play, SDL_GetError());
 }
 
 void silence_for_modal(SdlHost& host) {
@@ -85,7 +86,7 @@ void trace_target_change(const AudioRateControl& c, uint32_t old_target, int64_t
 }  // namespace
 
 void queue_frame_audio(SdlHost& host) {
-  if (host.audio.device == 0 || host.app.board == nullptr || host.app.board->samples.empty()) return;
+  if (host.audio.device == 0 || host.play.session == nullptr || host.play.session->board().samples.empty()) return;
   AudioRateControl& control = host.audio.rate;
   Uint32 queued = SDL_GetQueuedAudioSize(host.audio.device);
   if (queued > audio_backlog_limit(control) * sizeof(int16_t)) {
@@ -100,7 +101,7 @@ void queue_frame_audio(SdlHost& host) {
   }
   control.last_queue_ns = now;
   const uint32_t old_target = control.target;
-  const std::vector<int16_t>& samples = host.app.board->samples;
+  const std::vector<int16_t>& samples = host.play.session->board().samples;
   const std::vector<int16_t>& block = prepare_audio_block(control, samples.data(), samples.size(),
                                                           static_cast<uint32_t>(queued / sizeof(int16_t)), elapsed);
   trace_target_change(control, old_target, now);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-struct App;
+struct Play;
 
 // The notice over the picture when the game runs without its sound device.
 inline constexpr const char* kNoticeNoSoundDevice = "소리 장치 없이 실행 중";
@@ -20,6 +20,6 @@ std::string audio_problem_text(const std::string& reason);
 // Tells the player that the sound device cannot be used for reason (always a line on standard
 // error): a box when this problem was not shown before (it is remembered in the settings), else
 // a notice; nothing while sound is off.
-AudioProblemShown report_audio_problem(App& app, const std::string& reason);
+AudioProblemShown report_audio_problem(Play& play, const std::string& reason);
 // The sound device works: a later problem is shown in a box again.
-void audio_device_works(App& app);
+void audio_device_works(Play& play);
