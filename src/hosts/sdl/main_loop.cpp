@@ -60,8 +60,12 @@ void handle_key(SdlHost& host, const SDL_KeyboardEvent& key) {
   const HotKey* hot = pressed_hot_key(host.play.settings.input, key.keysym.sym, (key.keysym.mod & KMOD_ALT) != 0,
                                       (key.keysym.mod & KMOD_CTRL) != 0);
   if (hot == nullptr) return;
+  const Uint32 window_before = host.video.window != nullptr ? SDL_GetWindowID(host.video.window) : 0;
   dispatch_command(host.play, hot->command);
-  if (hot->recreates_window) note_recreating_key(host, key.keysym.sym);
+  // Only a window really made anew reports the key again (Esc in a window quits, or asks for a
+  // second Esc while recording: that one is no echo).
+  const Uint32 window_after = host.video.window != nullptr ? SDL_GetWindowID(host.video.window) : 0;
+  if (hot->recreates_window && window_after != window_before) note_recreating_key(host, key.keysym.sym);
 }
 
 // Whether the held hot key is down now (and is not a game input's key).

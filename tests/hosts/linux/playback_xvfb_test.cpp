@@ -76,8 +76,10 @@ class PlaybackUnderX : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
     x("xdotool keyup " + name);
   }
+  // Esc twice in one go: while recording the first one only asks for the second.
   void quit() {
-    key("Escape");
+    x("xdotool windowfocus --sync " + window());
+    x("xdotool key Escape Escape");
     ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
     EXPECT_EQ(program_.exit_code, 0) << read_text(dir_ / "err.txt");
   }

@@ -566,7 +566,9 @@ class IndicatorsUnderX : public NoticesUnderX {
     // Some seconds of play for the replay, then quit (the recording is written).
     key("p");
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-    key("Escape");
+    // While recording the first Esc only asks for a second one: both in one go.
+    x("xdotool windowfocus --sync " + window());
+    x("xdotool key Escape Escape");
     ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
     EXPECT_EQ(program_.exit_code, 0);
     ASSERT_TRUE(fs::exists(recording)) << read_text(dir_ / "err.txt");
