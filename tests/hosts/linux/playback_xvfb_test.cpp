@@ -73,8 +73,10 @@ class PlaybackUnderX : public ::testing::Test {
   std::string title() { return w_.title(); }
   bool title_has(const std::string& part, int timeout_ms = 5000) { return w_.title_has(part, timeout_ms); }
   void key(const std::string& name, int hold_ms = 120) { w_.key(name, hold_ms); }
+  // Esc twice in one go: while recording the first one only asks for the second.
   void quit() {
-    key("Escape");
+    x("xdotool windowfocus --sync " + window());
+    x("xdotool key Escape Escape");
     ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
     EXPECT_EQ(program_.exit_code, 0) << read_text(dir_ / "err.txt");
   }

@@ -42,7 +42,8 @@ class PlayUnderX : public ::testing::Test {
   void write_settings(const std::string& text) { w_.write_settings(text); }
 
   void start_program(const Environment& extra_env = {}, const std::vector<std::string>& extra_args = {}) {
-    Environment env = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}};
+    Environment env = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()},
+                       {"VTRN_DIAGNOSTICS", "1"}};
     env.insert(env.end(), extra_env.begin(), extra_env.end());
     std::string error;
     ASSERT_TRUE(w_.start_with_window(extra_args, env, error)) << error;
@@ -560,7 +561,9 @@ class IndicatorsUnderX : public NoticesUnderX {
     // wait), then quit (the recording is written).
     key("p");
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-    key("Escape");
+    // While recording the first Esc only asks for a second one: both in one go.
+    x("xdotool windowfocus --sync " + window());
+    x("xdotool key Escape Escape");
     ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
     EXPECT_EQ(program_.exit_code, 0);
     ASSERT_TRUE(fs::exists(recording)) << read_text(dir_ / "err.txt");
