@@ -7,7 +7,7 @@
 # Env: VTRN_WIN_DEPS (default /var/cache/vtrn/win-deps), VTRN_WINE_DISPLAY (default :161).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-JOBS="$(nproc)"
+JOBS="${VTRN_JOBS:-$(nproc)}"
 start=$SECONDS
 
 bash scripts/install-windows-deps.sh

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: a normal build with GCC, then the
 # same tests built with Clang under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows
-# build under Wine, then the fuzzers.
+# build under Wine, then the fuzzers. VTRN_JOBS caps the parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-JOBS="$(nproc)"
+JOBS="${VTRN_JOBS:-$(nproc)}"
 # Each stage says when it ended, counted from the start, and the processor time (user, system) its
 # finished children have used so far, so a slow stage shows in the log and what the stages would
 # take on a machine of fewer cores can be worked out.
@@ -44,7 +44,10 @@ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-
   -DVTRN_Z80_TESTS_DIR="$Z80_TESTS" -DVTRN_REFERENCE_BUILD="$PWD/build"
 cmake --build build-clang -j"$JOBS"
 stage_done "the sanitizer build (Clang)"
-(cd build-clang && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$JOBS")
+# The sound checks run alone here too: they judge timing against what the machine gave the program,
+# and a parallel run of everything else would take the processors they measure.
+(cd build-clang && export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 &&
+  ctest --output-on-failure -j"$JOBS" -E '^AudioUnderLoad\.' && ctest --output-on-failure -V -R '^AudioUnderLoad\.')
 stage_done "the sanitizer tests"
 
 # The Windows program, cross-built and tested under Wine (uses build/ as the reference).

@@ -1,21 +1,28 @@
 #!/usr/bin/env python3
-"""Checks which layer of src/ may use which: the includes of every source file, the file I/O and
-system conditionals of the emulation core, and what the core library links.
+"""Checks which folder of src/ may use which: the includes of every source file, the file access and
+system conditionals of the layers below the hosts, and what the core, game and ui libraries link.
 
     check_layers.py SRC_DIR [--core-links "LIB;LIB"] [--game-links "LIB;LIB"] [--ui-links "LIB;LIB"]
                                                        exit 0 when every rule holds, 1 otherwise
     check_layers.py --self-test                        proves that each rule catches a violation
 
-Layers: src/cpu and src/board (the core) use nothing but themselves and zlib; src/session uses only
-the core (no files, no system calls, no host); src/romset may use the platform layer; src/platform
-uses none of our other folders; src/game (this game's tables, its player's choices and opening a
-ROM set) uses the session, the ROM set loader and the platform layer: nothing of src/ui or the
-hosts, no SDL, ImGui, OpenGL or Windows header, and its library links only those layers; src/ui
-uses no SDL, ImGui, OpenGL or Windows header and none of the hosts (app, frontend, libretro) above
-it, and its library links only the layers below it. src/libretro (the libretro core, a host like
-src/app and src/frontend) uses the layers below the hosts except src/ui: no other host, nothing of
-src/ui, no SDL, ImGui or OpenGL. Nothing below the hosts uses a host, and nothing below the game
-uses the game.
+The layers, each using only those below it (LAYERS below says exactly which folders):
+
+    hosts     hosts/cli (command line, headless)   hosts/sdl + one shell (hosts/linux | hosts/win32)
+              hosts/libretro (the libretro core)   hosts/web (the web page's host)
+              hosts/main.cpp (the entry file)
+    ui        ui/*
+    game      game (this game's tables, the player's game choices, opening a ROM set)
+    session   session; debug (the debugger's model: breakpoints, stepping, disassembler, symbols)
+    core      cpu, board; romset (may read files through the platform layer)
+    platform  platform
+
+Below the hosts nothing includes SDL, Dear ImGui, OpenGL or Windows headers, has code for one
+operating system or opens a file itself (the platform layer does both). Among the hosts a shell
+includes no other shell, only the entry file sees both the command line and the interactive host,
+the libretro core and the web page's host use no other host, the libretro core nothing of src/ui (what it shares with the desktop
+programs is in src/game). A file in a folder this script does not know is reported,
+so a new folder gets its rules here.
 """
 import argparse
 import os
@@ -32,6 +39,61 @@ GAME_LINKS_ALLOWED = {"ZLIB::ZLIB", "vtrn_session", "vtrn_romset", "vtrn_platfor
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".inc")
 
+# Each folder of src/ (or single file, for the entry file) and its layer's name in the messages.
+LAYERS = {
+    "platform": "the platform layer",
+    "cpu": "the CPU",
+    "board": "the board",
+    "romset": "the ROM set loader",
+    "session": "the session",
+    "debug": "the debugger's model",
+    "game": "the game layer",
+    "ui": "src/ui",
+    "hosts/cli": "the command line",
+    "hosts/sdl": "the SDL host",
+    "hosts/linux": "the Linux shell",
+    "hosts/win32": "the Win32 shell",
+    "hosts/libretro": "the libretro core",
+    "hosts/web": "the web page's host",
+    "hosts/main.cpp": "the entry file",
+}
+
+BELOW_GAME = {"session", "romset", "board", "cpu", "platform"}
+BELOW_UI = BELOW_GAME | {"game", "debug", "ui"}
+BELOW_HOSTS_BUT_UI = BELOW_GAME | {"game", "debug"}
+# Which folders each one may include besides its own.
+USES = {
+    "platform": set(),
+    "cpu": set(),
+    "board": {"cpu"},
+    "romset": {"board", "cpu", "platform"},
+    "session": {"board", "cpu"},
+    "game": BELOW_GAME,
+    "debug": BELOW_GAME,
+    "ui": BELOW_UI,
+    "hosts/cli": BELOW_UI,
+    "hosts/sdl": BELOW_UI,
+    "hosts/linux": BELOW_UI | {"hosts/sdl"},
+    "hosts/win32": BELOW_UI | {"hosts/sdl"},
+    "hosts/libretro": BELOW_HOSTS_BUT_UI,
+    "hosts/web": BELOW_UI,
+    "hosts/main.cpp": BELOW_UI | {"hosts/cli", "hosts/sdl"},
+}
+CORE = {"cpu", "board", "session"}
+# Headers of the core's own units: only their folder includes them (and the tests of those units),
+# and the debugger's model, whose viewers show video RAM as the renderer reads it, board/video.h.
+CORE_INTERNAL_HEADERS = {
+    "board/board_internal.h": ("board", {"board"}),
+    "board/video.h": ("board", {"board", "debug"}),
+    "cpu/z80_ops.h": ("cpu", {"cpu"}),
+}
+BELOW_HOSTS = {"platform", "cpu", "board", "romset", "session", "debug", "game", "ui"}
+# Below the hosts, those that reach files only through the platform layer (the debugger's console
+# writes its trace file as a stream).
+FILES_THROUGH_PLATFORM = {"romset", "game", "ui"}
+SHELLS = {"hosts/linux", "hosts/win32"}
+INTERACTIVE = {"hosts/sdl"} | SHELLS
+
 
 def is_sdl(header):
     return os.path.basename(header).startswith("SDL")
@@ -45,125 +107,112 @@ def is_gl(header):
     return header.startswith(("GL/", "OpenGL/")) or header in ("gl.h", "glu.h") or "opengl" in header.lower()
 
 
+WINDOWS_HEADERS = {"windows.h", "winbase.h", "windef.h", "winuser.h", "winver.h", "shlobj.h", "shellapi.h",
+                   "commdlg.h", "commctrl.h", "shellscalingapi.h", "io.h"}
+
+
 def is_windows(header):
-    return header.lower() in ("windows.h", "winbase.h", "windef.h", "shlobj.h", "io.h")
+    return header.lower() in WINDOWS_HEADERS
 
 
-def is_host(header):
-    return is_sdl(header) or is_imgui(header) or is_gl(header) or is_windows(header)
-
-
-def is_our_folder(header, folders):
-    return header.split("/", 1)[0] in folders and "/" in header
-
+HEADER_KINDS = {"SDL": is_sdl, "Dear ImGui": is_imgui, "OpenGL": is_gl, "Windows": is_windows}
+# The outside libraries each layer may not include (the platform layer's *_win32.cpp files use Windows).
+FORBIDDEN_KINDS = {
+    "platform": {"SDL", "Dear ImGui", "OpenGL"},
+    "hosts/cli": {"SDL", "Dear ImGui", "OpenGL"},
+    "hosts/sdl": {"Dear ImGui", "Windows"},
+    "hosts/linux": {"Windows"},
+    "hosts/win32": {"Dear ImGui"},
+    "hosts/libretro": {"SDL", "Dear ImGui", "OpenGL"},
+    "hosts/web": {"SDL", "Dear ImGui", "OpenGL", "Windows"},
+    "hosts/main.cpp": {"Dear ImGui", "OpenGL", "Windows"},
+}
+for _layer in BELOW_HOSTS - {"platform"}:
+    FORBIDDEN_KINDS[_layer] = set(HEADER_KINDS)
 
 # Headers through which a program reaches files or the operating system.
-CORE_SYSTEM_HEADERS = {"fstream", "filesystem", "unistd.h", "fcntl.h", "io.h", "windows.h", "dirent.h"}
-# File calls of the C library; the core may print (<cstdio>) but never open a file.
-CORE_FILE_CALLS = re.compile(r"\b(fopen|_wfopen|freopen|tmpfile|fread|fwrite|fclose|fseek|_wopen|open|creat)\s*\(")
+SYSTEM_HEADERS = {"fstream", "unistd.h", "fcntl.h", "io.h", "windows.h", "dirent.h"}
+# The core does not even name paths.
+CORE_SYSTEM_HEADERS = SYSTEM_HEADERS | {"filesystem"}
+# File calls of the C library; the layers below the hosts may print (<cstdio>) but never open a file.
+# Above the core a member function may be named open: there only ::open( counts.
+FILE_CALLS = re.compile(r"(?<![\w.>])(?:std::)?(fopen|_wfopen|freopen|tmpfile|fread|fwrite|fclose|fseek|_wopen)\s*\(|"
+                        r"(?<!\w)::(open|creat)\s*\(")
+CORE_FILE_CALLS = re.compile(FILE_CALLS.pattern + r"|\b(open|creat)\s*\(")
 SYSTEM_CONDITIONAL = re.compile(r"^\s*#\s*(if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|__linux__|__unix__|__APPLE__|_MSC_VER|__MINGW32__)\b")
-
-
-# Headers of the core's own units: only their folder includes them (and the tests of those units).
-CORE_INTERNAL_HEADERS = {"board/board_internal.h": "board", "board/video.h": "board", "cpu/z80_ops.h": "cpu"}
 
 
 def strip_comments(line):
     return line.split("//", 1)[0]
 
 
-# The host folders under the names the rules below give them.
-HOST_FOLDERS = {"hosts/cli": "app", "hosts/sdl": "frontend", "hosts/linux": "frontend", "hosts/win32": "frontend",
-                "hosts/libretro": "libretro", "hosts/web": "web", "hosts/main.cpp": "app"}
+def layer_of(path):
+    """The layer a path below src/ (or an include's path) belongs to, or None."""
+    for layer in LAYERS:
+        if path == layer or path.startswith(layer + "/"):
+            return layer
+    return None
 
 
-def rule_name(path):
-    """The rules' name for a path below src/: its first folder, a host folder by its kind."""
-    for folder, name in HOST_FOLDERS.items():
-        if path == folder or path.startswith(folder + "/"):
-            return name + path[len(folder):]
-    return path
+def include_problem(layer, header, where):
+    """The broken rule of one include in a file of layer, or None."""
+    target = layer_of(header) if "/" in header else None
+    what = LAYERS[layer]
+    if header in CORE_INTERNAL_HEADERS and layer not in CORE_INTERNAL_HEADERS[header][1]:
+        owner = CORE_INTERNAL_HEADERS[header][0]
+        return f"{where}: {header} is internal to src/{owner}; the board's public header is board/board.h"
+    if target is not None and target != layer and target not in USES[layer]:
+        if layer in SHELLS and target in SHELLS:
+            return f"{where}: {what} includes {header}; a shell includes no other shell"
+        if (layer == "hosts/cli" and target in INTERACTIVE) or (layer in INTERACTIVE and target == "hosts/cli"):
+            return (f"{where}: {what} includes {header}; only the entry file (src/hosts/main.cpp) sees both the "
+                    "command line and the interactive host")
+        if layer in ("hosts/libretro", "hosts/web") and target.startswith("hosts/"):
+            return f"{where}: {what} includes {header}; it uses no other host"
+        if layer == "hosts/libretro" and target == "ui":
+            return f"{where}: {what} includes {header}; what it shares with the desktop programs is in src/game"
+        if layer in BELOW_HOSTS and target.startswith("hosts/"):
+            return f"{where}: {what} includes {header}; the hosts are above it (reach them through ui/run/host.h)"
+        if target == "hosts/main.cpp":
+            return f"{where}: {what} includes {header}; nothing includes the entry file"
+        allowed = ", ".join(sorted(USES[layer])) or "nothing of ours"
+        return f"{where}: {what} includes {header}; {target} is above it (it may use {allowed})"
+    for kind in sorted(FORBIDDEN_KINDS.get(layer, ())):
+        if HEADER_KINDS[kind](header):
+            return f"{where}: {what} includes the {kind} header {header}; {kind} belongs to other hosts"
+    if layer in CORE and (header in CORE_SYSTEM_HEADERS or header.startswith("sys/")):
+        return f"{where}: {what} includes {header}; the core does no file or system calls"
+    if layer in FILES_THROUGH_PLATFORM and (header in SYSTEM_HEADERS or header.startswith("sys/")):
+        return f"{where}: {what} includes {header}; files and the system are reached through the platform layer"
+    return None
 
 
 def check_file(rel, text):
     """Returns the broken rules of one file (rel: its path below src/, with forward slashes)."""
-    layer = rule_name(rel).split("/", 1)[0]
+    layer = layer_of(rel)
+    if layer is None:
+        return [f"src/{rel}: a folder the layering check does not know; give it its rules in tests/check_layers.py"]
     problems = []
     for number, line in enumerate(text.splitlines(), 1):
         where = f"src/{rel}:{number}"
         match = INCLUDE.match(line)
-        header = rule_name(match.group(1)) if match else None
-        if header is not None:
-            owner = CORE_INTERNAL_HEADERS.get(header)
-            if owner is not None and layer != owner:
-                problems.append(f"{where}: {header} is internal to src/{owner}; the board's public header is "
-                                "board/board.h")
-            if layer in ("board", "cpu", "romset"):
-                if is_our_folder(header, {"app", "frontend", "ui", "session", "debug", "libretro", "game", "web"}):
-                    problems.append(f"{where}: the emulation core includes {header} (session, debug, game, app, "
-                                    "frontend "
-                                    "and ui are above it)")
-                elif is_host(header):
-                    problems.append(f"{where}: the emulation core includes the host header {header}")
-            if layer == "session":
-                if is_our_folder(header, {"app", "frontend", "ui", "platform", "romset", "debug", "libretro",
-                                          "game"}):
-                    problems.append(f"{where}: the session includes {header}; it uses only the board and the CPU")
-                elif is_host(header):
-                    problems.append(f"{where}: the session includes the host header {header}")
-            if layer in ("board", "cpu", "session"):
-                if is_our_folder(header, {"platform", "romset"}) and layer != "session":
-                    problems.append(f"{where}: the board and CPU include {header}; they do no file or system calls")
-                elif header in CORE_SYSTEM_HEADERS or header.startswith("sys/"):
-                    problems.append(f"{where}: the board and CPU include {header}; file I/O belongs outside the core")
-            if layer == "debug":
-                if is_host(header):
-                    problems.append(f"{where}: src/debug includes the host header {header}; its windows belong to "
-                                    "the hosts")
-                elif is_our_folder(header, {"ui", "game", "app", "frontend", "libretro"}):
-                    problems.append(f"{where}: src/debug includes {header}; the debugger's model sits below them")
-            if layer == "platform" and is_our_folder(header, {"board", "cpu", "romset", "ui", "frontend", "app",
-                                                              "debug", "libretro", "game", "session"}):
-                problems.append(f"{where}: the platform layer includes {header}; it uses none of our other folders")
-            if layer == "game":
-                if is_host(header):
-                    problems.append(f"{where}: src/game includes {header}; SDL, ImGui, OpenGL and Windows belong to "
-                                    "the hosts")
-                elif is_our_folder(header, {"ui", "app", "frontend", "libretro", "web"}):
-                    problems.append(f"{where}: src/game includes {header}; the ui and the hosts are above the game "
-                                    "(it uses the session, the ROM sets and the platform layer)")
-            if layer == "ui":
-                if is_host(header):
-                    problems.append(f"{where}: src/ui includes {header}; SDL, ImGui, OpenGL and Windows belong to "
-                                    "the hosts (src/frontend)")
-                elif is_our_folder(header, {"app", "frontend", "libretro", "web"}):
-                    problems.append(f"{where}: src/ui includes {header}; the hosts are above it (reach them "
-                                    "through ui/host.h)")
-            if layer == "libretro":
-                if is_our_folder(header, {"app", "frontend"}):
-                    problems.append(f"{where}: the libretro core includes {header}; it uses no other host")
-                elif is_our_folder(header, {"ui"}):
-                    problems.append(f"{where}: the libretro core includes {header}; what it shares with the "
-                                    "desktop programs is in src/game")
-                elif is_sdl(header) or is_imgui(header) or is_gl(header):
-                    problems.append(f"{where}: the libretro core includes the host header {header}")
-            if layer == "web":
-                if is_our_folder(header, {"app", "frontend", "libretro"}):
-                    problems.append(f"{where}: the web page's host includes {header}; it uses no other host")
-                elif is_sdl(header) or is_imgui(header) or is_gl(header) or is_windows(header):
-                    problems.append(f"{where}: the web page's host includes the host header {header}")
-        elif layer in ("board", "cpu", "session"):
+        if match:
+            problem = include_problem(layer, match.group(1), where)
+            if problem:
+                problems.append(problem)
+        elif layer in BELOW_HOSTS - {"platform"}:
             if SYSTEM_CONDITIONAL.match(line):
-                problems.append(f"{where}: the board and CPU have no code for one operating system")
-            elif CORE_FILE_CALLS.search(strip_comments(line)):
-                problems.append(f"{where}: the board and CPU open, read or write files")
+                problems.append(f"{where}: {LAYERS[layer]} has code for one operating system; such code belongs "
+                                "in the platform layer or a host")
+            elif layer in CORE | FILES_THROUGH_PLATFORM and \
+                    (CORE_FILE_CALLS if layer in CORE else FILE_CALLS).search(strip_comments(line)):
+                problems.append(f"{where}: {LAYERS[layer]} opens, reads or writes a file itself; files are "
+                                "reached through the platform layer")
     return problems
-
 
 
 def check_tree(src):
     problems = []
-    seen = {}
     for root, _, names in os.walk(src):
         for name in sorted(names):
             if not name.endswith(SOURCE_SUFFIXES):
@@ -171,92 +220,126 @@ def check_tree(src):
             path = os.path.join(root, name)
             rel = os.path.relpath(path, src).replace(os.sep, "/")
             with open(path, encoding="utf-8", errors="replace") as f:
-                text = f.read()
-            seen[rel] = text
-            problems += check_file(rel, text)
+                problems += check_file(rel, f.read())
     return problems
 
 
-def check_core_links(links):
+def check_links(what, links, allowed):
     items = [item for item in re.split(r"[;,]", links) if item]
-    return [f"the core library links {item}; it may link only {', '.join(sorted(CORE_LINKS_ALLOWED))}"
-            for item in items if item not in CORE_LINKS_ALLOWED]
-
-
-def check_links(library, links, allowed):
-    items = [item for item in re.split(r"[;,]", links) if item]
-    return [f"the {library} library links {item}; it may link only {', '.join(sorted(allowed))}"
+    return [f"the {what} library links {item}; it may link only {', '.join(sorted(allowed))}"
             for item in items if item not in allowed]
-
-
-def check_ui_links(links):
-    return check_links("ui", links, UI_LINKS_ALLOWED)
-
-
-def check_game_links(links):
-    return check_links("game", links, GAME_LINKS_ALLOWED)
 
 
 # One violation per rule, each of which must be reported: (file below src/, its text, words of the message).
 SELF_TEST_CASES = [
+    # The core: nothing above it, no outside library but zlib, no files, no system.
+    ("board/a.cpp", '#include "ui/settings/settings.h"\n', "ui is above it"),
+    ("cpu/a.cpp", '#include "board/board.h"\n', "board is above it"),
+    ("board/a.cpp", '#include "session/session.h"\n', "session is above it"),
+    ("board/a.cpp", '#include "game/cheats.h"\n', "game is above it"),
+    ("romset/a.cpp", '#include "session/session.h"\n', "session is above it"),
+    ("romset/a.cpp", "#include <SDL.h>\n", "SDL header SDL.h"),
+    ("board/a.h", "#include <imgui.h>\n", "Dear ImGui header imgui.h"),
+    ("cpu/a.cpp", "#include <GL/gl.h>\n", "OpenGL header GL/gl.h"),
+    ("board/a.cpp", "#include <windows.h>\n", "Windows header windows.h"),
+    ("board/a.cpp", '#include "platform/read_file.h"\n', "platform is above it"),
+    ("cpu/a.cpp", "#include <fstream>\n", "the core does no file or system calls"),
+    ("board/a.cpp", "#include <unistd.h>\n", "the core does no file or system calls"),
+    ("board/a.cpp", "#include <sys/stat.h>\n", "the core does no file or system calls"),
+    ("board/a.cpp", "#include <filesystem>\n", "the core does no file or system calls"),
+    ("board/a.cpp", "#ifdef _WIN32\n#endif\n", "code for one operating system"),
+    ("cpu/a.cpp", "#if defined(__linux__)\n#endif\n", "code for one operating system"),
+    ("board/a.cpp", '  std::FILE* f = std::fopen("x", "rb");\n', "opens, reads or writes a file"),
+    ("session/a.cpp", '#include "platform/read_file.h"\n', "platform is above it"),
+    ("session/a.cpp", '#include "romset/rom_set.h"\n', "romset is above it"),
+    ("session/a.cpp", '#include "game/cheats.h"\n', "game is above it"),
+    ("session/a.h", "#include <SDL.h>\n", "SDL header"),
+    ("session/a.cpp", "#include <fstream>\n", "the core does no file or system calls"),
+    ("session/a.cpp", "#ifdef _WIN32\n#endif\n", "code for one operating system"),
+    ("platform/a.cpp", '#include "board/board.h"\n', "board is above it (it may use nothing of ours)"),
+    ("platform/a.cpp", '#include "ui/settings/settings.h"\n', "ui is above it"),
+    ("platform/a.cpp", '#include "hosts/cli/app.h"\n', "the hosts are above it"),
+    ("platform/a.cpp", "#include <SDL.h>\n", "SDL header"),
+    # The game layer and ui: no host, no outside library, files through the platform layer.
+    ("game/a.cpp", '#include "hosts/sdl/sdl_host.h"\n', "the hosts are above it"),
+    ("game/a.cpp", '#include "ui/settings/settings.h"\n', "ui is above it"),
+    ("game/a.h", '#include "ui/menus/menu_ids.h"\n', "ui is above it"),
+    ("game/a.cpp", '#include "hosts/libretro/core.h"\n', "the hosts are above it"),
+    ("romset/a.cpp", '#include "game/game_options.h"\n', "game is above it"),
+    ("platform/a.cpp", '#include "game/set_loading.h"\n', "game is above it"),
+    ("platform/a.cpp", '#include "session/session.h"\n', "session is above it"),
+    ("game/a.cpp", "#include <windows.h>\n", "Windows header"),
+    ("game/a.cpp", "#include <SDL.h>\n", "SDL header"),
+    ("game/a.cpp", "#include <fstream>\n", "through the platform layer"),
+    ("game/a.cpp", "#ifdef _WIN32\n#endif\n", "code for one operating system"),
+    ("ui/a.cpp", "#include <SDL.h>\n", "SDL header"),
+    ("ui/run/a.cpp", '#include "imgui.h"\n', "Dear ImGui header"),
+    ("ui/a.cpp", "#include <windows.h>\n", "Windows header"),
+    ("ui/a.cpp", "#include <shellapi.h>\n", "Windows header"),
+    ("ui/a.cpp", '#include "hosts/sdl/sdl_host.h"\n', "the hosts are above it"),
+    ("ui/a.cpp", '#include "hosts/cli/app.h"\n', "the hosts are above it"),
+    ("ui/menus/a.cpp", '#include "hosts/libretro/core.h"\n', "the hosts are above it"),
+    ("ui/a.cpp", '#include "hosts/main.cpp"\n', "the hosts are above it"),
+    ("ui/a.cpp", "#include <unistd.h>\n", "through the platform layer"),
+    ("ui/settings/a.cpp", '  std::FILE* f = std::fopen("x", "wb");\n', "opens, reads or writes a file"),
+    ("game/a.cpp", '  int fd = ::open("x", O_RDONLY);\n', "opens, reads or writes a file"),
+    ("session/a.cpp", '  int fd = open("x", O_RDONLY);\n', "opens, reads or writes a file"),
+    ("ui/a.cpp", "#if defined(_MSC_VER)\n#endif\n", "code for one operating system"),
+    ("romset/a.cpp", "#include <dirent.h>\n", "through the platform layer"),
+    ("session/a.cpp", '#include "hosts/libretro/core.h"\n', "the hosts are above it"),
+    ("board/a.cpp", '#include "hosts/libretro/core.h"\n', "the hosts are above it"),
+    # The hosts among themselves.
+    ("hosts/linux/a.cpp", '#include "hosts/win32/dpi_win32.h"\n', "a shell includes no other shell"),
+    ("hosts/win32/a.cpp", '#include "hosts/linux/imgui_layer.h"\n', "a shell includes no other shell"),
+    ("hosts/sdl/a.cpp", '#include "hosts/cli/app.h"\n', "only the entry file"),
+    ("hosts/linux/a.cpp", '#include "hosts/cli/headless.h"\n', "only the entry file"),
+    ("hosts/win32/a.cpp", '#include "hosts/cli/console.h"\n', "only the entry file"),
+    ("hosts/cli/a.cpp", '#include "hosts/sdl/frontend.h"\n', "only the entry file"),
+    ("hosts/cli/a.cpp", '#include "hosts/linux/dialog_window.h"\n', "only the entry file"),
+    ("hosts/sdl/a.cpp", '#include "hosts/linux/imgui_layer.h"\n', "hosts/linux is above it"),
+    ("hosts/sdl/a.cpp", '#include "hosts/win32/dpi_win32.h"\n', "hosts/win32 is above it"),
+    ("hosts/main.cpp", '#include "hosts/win32/dpi_win32.h"\n', "hosts/win32 is above it"),
+    ("hosts/sdl/a.cpp", '#include "hosts/main.cpp"\n', "nothing includes the entry file"),
+    ("hosts/libretro/a.cpp", '#include "hosts/cli/headless.h"\n', "it uses no other host"),
+    ("hosts/libretro/a.cpp", '#include "hosts/sdl/video.h"\n', "it uses no other host"),
+    ("hosts/libretro/a.cpp", '#include "hosts/linux/dialog_window.h"\n', "it uses no other host"),
+    ("hosts/cli/a.cpp", '#include "hosts/libretro/core.h"\n', "hosts/libretro is above it"),
+    ("hosts/libretro/a.cpp", "#include <SDL.h>\n", "SDL header"),
     ("hosts/web/a.cpp", '#include "hosts/sdl/sdl_host.h"\n', "it uses no other host"),
-    ("hosts/web/a.cpp", "#include <SDL.h>\n", "web page's host includes the host header"),
+    ("hosts/web/a.cpp", '#include "hosts/cli/headless.h"\n', "it uses no other host"),
+    ("hosts/web/a.cpp", "#include <SDL.h>\n", "SDL header"),
+    ("hosts/web/a.cpp", "#include <GL/gl.h>\n", "OpenGL header"),
     ("ui/a.cpp", '#include "hosts/web/web_machine.h"\n', "the hosts are above it"),
-    ("board/a.cpp", '#include "debug/debugger.h"\n', "are above it"),
-    ("session/a.cpp", '#include "debug/debugger.h"\n', "uses only the board and the CPU"),
-    ("debug/a.cpp", "#include <imgui.h>\n", "its windows belong to the hosts"),
-    ("debug/a.cpp", '#include "ui/settings/settings.h"\n', "the debugger's model sits below them"),
-    ("board/a.cpp", '#include "ui/settings.h"\n', "are above it"),
-    ("cpu/a.cpp", '#include "frontend/video.h"\n', "are above it"),
-    ("romset/a.cpp", '#include "app/app.h"\n', "are above it"),
-    ("romset/a.cpp", "#include <SDL.h>\n", "host header SDL.h"),
-    ("board/a.h", "#include <imgui.h>\n", "host header imgui.h"),
-    ("cpu/a.cpp", "#include <GL/gl.h>\n", "host header GL/gl.h"),
-    ("board/a.cpp", "#include <windows.h>\n", "host header windows.h"),
-    ("board/a.cpp", '#include "platform/read_file.h"\n', "no file or system calls"),
-    ("cpu/a.cpp", "#include <fstream>\n", "file I/O belongs outside"),
-    ("board/a.cpp", "#include <unistd.h>\n", "file I/O belongs outside"),
-    ("board/a.cpp", "#include <sys/stat.h>\n", "file I/O belongs outside"),
-    ("board/a.cpp", "#ifdef _WIN32\n#endif\n", "no code for one operating system"),
-    ("cpu/a.cpp", "#if defined(__linux__)\n#endif\n", "no code for one operating system"),
-    ("board/a.cpp", '  std::FILE* f = std::fopen("x", "rb");\n', "open, read or write files"),
-    ("board/a.cpp", '#include "session/session.h"\n', "are above it"),
-    ("session/a.cpp", '#include "platform/read_file.h"\n', "uses only the board and the CPU"),
-    ("session/a.cpp", '#include "ui/settings.h"\n', "uses only the board and the CPU"),
-    ("session/a.cpp", '#include "romset/rom_set.h"\n', "uses only the board and the CPU"),
-    ("session/a.h", "#include <SDL.h>\n", "session includes the host header"),
-    ("session/a.cpp", "#include <fstream>\n", "file I/O belongs outside"),
-    ("session/a.cpp", "#ifdef _WIN32\n#endif\n", "no code for one operating system"),
-    ("platform/a.cpp", '#include "board/board.h"\n', "none of our other folders"),
-    ("platform/a.cpp", '#include "ui/settings.h"\n', "none of our other folders"),
-    ("platform/a.cpp", '#include "app/app.h"\n', "none of our other folders"),
-    ("ui/a.cpp", "#include <SDL.h>\n", "belong to the hosts"),
-    ("ui/a.cpp", '#include "imgui.h"\n', "belong to the hosts"),
-    ("ui/a.cpp", "#include <windows.h>\n", "belong to the hosts"),
-    ("ui/a.cpp", '#include "frontend/sdl_host.h"\n', "the hosts are above it"),
-    ("ui/a.cpp", '#include "app/app.h"\n', "the hosts are above it"),
-    ("ui/a.cpp", '#include "libretro/core.h"\n', "the hosts are above it"),
-    ("session/a.cpp", '#include "libretro/core.h"\n', "uses only the board and the CPU"),
-    ("board/a.cpp", '#include "libretro/core.h"\n', "are above it"),
-    ("platform/a.cpp", '#include "libretro/core.h"\n', "none of our other folders"),
-    ("libretro/a.cpp", '#include "app/headless.h"\n', "uses no other host"),
-    ("libretro/a.cpp", '#include "frontend/video.h"\n', "uses no other host"),
-    ("libretro/a.cpp", "#include <SDL.h>\n", "libretro core includes the host header"),
-    ("libretro/a.cpp", "#include <GL/gl.h>\n", "libretro core includes the host header"),
-    ("libretro/a.cpp", '#include "ui/settings/settings.h"\n', "what it shares with the desktop programs"),
-    ("game/a.cpp", '#include "ui/settings/settings.h"\n', "the ui and the hosts are above the game"),
-    ("game/a.h", '#include "ui/menus/menu_ids.h"\n', "the ui and the hosts are above the game"),
-    ("game/a.cpp", '#include "hosts/libretro/core.h"\n', "the ui and the hosts are above the game"),
-    ("game/a.cpp", '#include "hosts/cli/app.h"\n', "the ui and the hosts are above the game"),
-    ("game/a.cpp", "#include <SDL.h>\n", "src/game includes SDL.h"),
-    ("game/a.cpp", "#include <windows.h>\n", "src/game includes windows.h"),
-    ("board/a.cpp", '#include "game/cheats.h"\n', "are above it"),
-    ("romset/a.cpp", '#include "game/game_options.h"\n', "are above it"),
-    ("session/a.cpp", '#include "game/cheats.h"\n', "uses only the board and the CPU"),
-    ("platform/a.cpp", '#include "game/set_loading.h"\n', "none of our other folders"),
+    ("hosts/sdl/a.cpp", '#include "hosts/web/web_machine.h"\n', "hosts/web is above it"),
+    ("hosts/libretro/a.cpp", '#include "ui/settings/settings.h"\n', "what it shares with the desktop programs"),
+    ("hosts/libretro/a.cpp", "#include <GL/gl.h>\n", "OpenGL header"),
+    ("hosts/cli/a.cpp", "#include <SDL.h>\n", "SDL header"),
+    ("hosts/sdl/a.cpp", "#include <imgui.h>\n", "Dear ImGui header"),
+    ("hosts/sdl/a.cpp", "#include <windows.h>\n", "Windows header"),
+    ("hosts/linux/a.cpp", "#include <commdlg.h>\n", "Windows header"),
+    ("hosts/win32/a.cpp", "#include <imgui.h>\n", "Dear ImGui header"),
+    ("hosts/main.cpp", "#include <imgui.h>\n", "Dear ImGui header"),
+    # The core's internal headers stay inside their folder.
     ("romset/a.cpp", '#include "board/board_internal.h"\n', "internal to src/board"),
     ("ui/a.cpp", '#include "board/video.h"\n', "internal to src/board"),
     ("board/a.cpp", '#include "cpu/z80_ops.h"\n', "internal to src/cpu"),
+    ("hosts/libretro/a.cpp", '#include "board/board_internal.h"\n', "internal to src/board"),
+    ("debug/a.cpp", '#include "board/board_internal.h"\n', "internal to src/board"),
+    ("debug/a.cpp", '#include "cpu/z80_ops.h"\n', "internal to src/cpu"),
+    # The debugger's model: below the game, the ui and the hosts.
+    ("debug/a.cpp", '#include "ui/settings/settings.h"\n', "ui is above it"),
+    ("debug/a.cpp", '#include "game/cheats.h"\n', "game is above it"),
+    ("debug/a.cpp", '#include "hosts/cli/app.h"\n', "the hosts are above it"),
+    ("debug/a.cpp", "#include <imgui.h>\n", "Dear ImGui header"),
+    ("debug/a.cpp", "#ifdef _WIN32\n#endif\n", "code for one operating system"),
+    ("board/a.cpp", '#include "debug/debugger.h"\n', "debug is above it"),
+    ("session/a.cpp", '#include "debug/debugger.h"\n', "debug is above it"),
+    ("game/a.cpp", '#include "debug/debugger.h"\n', "debug is above it"),
+    ("platform/a.cpp", '#include "debug/debugger.h"\n', "debug is above it"),
+    # Every folder has its rules.
+    ("tools/a.cpp", "", "a folder the layering check does not know"),
+    ("hosts/a.cpp", "", "a folder the layering check does not know"),
+    ("hosts/ios/a.cpp", "", "a folder the layering check does not know"),
 ]
 
 # What each rule must let through.
@@ -265,15 +348,30 @@ SELF_TEST_ALLOWED = [
     ("board/a.cpp", "#include <zlib.h>\n#include \"cpu/z80.h\"\n  // fopen( in a comment\n"),
     ("board/a.cpp", '#include "board/board_internal.h"\n#include "board/video.h"\n'),
     ("cpu/a.cpp", '#include "cpu/z80_ops.h"\n'),
-    ("romset/a.cpp", '#include "platform/read_file.h"\n'),
+    ("debug/viewers.cpp", '#include "board/board.h"\n#include "board/video.h"\n'),
+    ("romset/a.cpp", '#include "platform/read_file.h"\n#include "board/release.h"\n#include <filesystem>\n'
+                     'bool ZipArchive::open(const Path& p) {\n  if (!archive.open(p)) return file->open(p);\n'),
     ("session/a.cpp", '#include "board/board.h"\n#include "session/input_log.h"\n#include <zlib.h>\n'),
-    ("frontend/a.cpp", "#include <SDL.h>\n#include <imgui.h>\n"),
-    ("ui/key_config.cpp", '#include "ui/host.h"\n#include "session/session.h"\n#include "platform/clock.h"\n'),
-    ("libretro/a.cpp", '#include "session/session.h"\n#include "romset/rom_set.h"\n#include "game/game_options.h"\n'),
+    ("platform/file_access_win32.cpp", "#include <windows.h>\n#ifdef _WIN32\n#endif\n  _wfopen(p, L\"rb\");\n"),
     ("game/a.cpp", '#include "session/session.h"\n#include "romset/rom_set.h"\n#include "platform/utf8_path.h"\n'
                    '#include "game/cheats.h"\n#include "board/release.h"\n'),
     ("ui/a.cpp", '#include "game/game_settings.h"\n'),
-    ("hosts/cli/a.cpp", '#include "game/set_loading.h"\n'),
+    ("hosts/cli/a.cpp", '#include "game/set_loading.h"\n#include "debug/console.h"\n'),
+    ("debug/a.cpp", '#include "session/session.h"\n#include "board/board.h"\n#include "platform/read_file.h"\n'
+                    '#include <fstream>\n'),
+    ("ui/keys/key_config.cpp", '#include "ui/run/host.h"\n#include "game/input_config.h"\n'
+                               '#include "session/session.h"\n#include "platform/clock.h"\n#include <filesystem>\n'),
+    ("hosts/cli/console_win32.cpp", '#include "hosts/cli/console.h"\n#include <windows.h>\n#include <io.h>\n'
+                                    '#include "ui/playback/state_files.h"\n'),
+    ("hosts/sdl/a.cpp", "#include <SDL.h>\n#include <SDL_opengl.h>\n#include \"ui/run/host.h\"\n"),
+    ("hosts/linux/a.cpp", '#include <SDL.h>\n#include <imgui.h>\n#include "hosts/sdl/sdl_host.h"\n'
+                          '#include "ui/menus/menu_tree.h"\n#ifdef __linux__\n#endif\n  std::fopen("x", "r");\n'),
+    ("hosts/win32/a.cpp", '#include <windows.h>\n#include <shellapi.h>\n#include "hosts/sdl/menu_hooks.h"\n'),
+    ("hosts/libretro/a.cpp", '#include "session/session.h"\n#include "romset/rom_set.h"\n'
+                             '#include "game/game_options.h"\n#include "hosts/libretro/core.h"\n'),
+    ("hosts/main.cpp", '#include "hosts/cli/app.h"\n#include "hosts/sdl/frontend.h"\n#include <SDL_main.h>\n'),
+    ("hosts/web/a.cpp", '#include <emscripten.h>\n#include "ui/menus/menu_tree.h"\n#include "game/cheats.h"\n'
+                        '#include "hosts/web/web_machine.h"\n#include <sys/stat.h>\n'),
 ]
 
 
@@ -287,22 +385,21 @@ def self_test():
         problems = check_file(rel, text)
         if problems:
             failures.append(f"wrongly refused: {rel}: {text.strip()!r}: {problems}")
-    if not check_ui_links("vtrn_session;SDL2::SDL2"):
-        failures.append("a ui library linking SDL is not reported")
-    if check_ui_links("vtrn_session;vtrn_romset;vtrn_platform;ZLIB::ZLIB"):
-        failures.append("a ui library linking only the lower layers is refused")
-    if not check_core_links("ZLIB::ZLIB;vtrn_platform"):
-        failures.append("a core library linking vtrn_platform is not reported")
-    if check_core_links("ZLIB::ZLIB"):
-        failures.append("a core library linking only zlib is refused")
-    if not check_game_links("vtrn_session;vtrn_ui"):
-        failures.append("a game library linking the ui library is not reported")
-    if check_game_links("vtrn_session;vtrn_romset;vtrn_platform"):
-        failures.append("a game library linking only the session, ROM sets and platform is refused")
+    link_cases = [  # (library, its links, allowed links, whether refused)
+        ("ui", "vtrn_session;SDL2::SDL2", UI_LINKS_ALLOWED, True),
+        ("ui", "vtrn_game;vtrn_session;vtrn_romset;vtrn_platform;ZLIB::ZLIB", UI_LINKS_ALLOWED, False),
+        ("core", "ZLIB::ZLIB;vtrn_platform", CORE_LINKS_ALLOWED, True),
+        ("core", "ZLIB::ZLIB", CORE_LINKS_ALLOWED, False),
+        ("game", "vtrn_session;vtrn_ui", GAME_LINKS_ALLOWED, True),
+        ("game", "vtrn_session;vtrn_romset;vtrn_platform", GAME_LINKS_ALLOWED, False),
+    ]
+    for what, links, allowed, refused in link_cases:
+        if bool(check_links(what, links, allowed)) != refused:
+            failures.append(f"the {what} library linking {links} is {'not refused' if refused else 'refused'}")
+    total = len(SELF_TEST_CASES) + len(SELF_TEST_ALLOWED) + len(link_cases)
     for failure in failures:
         print(failure)
-    print(f"self-test: {len(SELF_TEST_CASES) + len(SELF_TEST_ALLOWED) + 6 - len(failures)} checks passed, "
-          f"{len(failures)} failed")
+    print(f"self-test: {total - len(failures)} checks passed, {len(failures)} failed")
     return 1 if failures else 0
 
 
@@ -320,11 +417,11 @@ def main():
         parser.error("the src folder is needed")
     problems = check_tree(args.src)
     if args.core_links is not None:
-        problems += check_core_links(args.core_links)
+        problems += check_links("core", args.core_links, CORE_LINKS_ALLOWED)
     if args.game_links is not None:
-        problems += check_game_links(args.game_links)
+        problems += check_links("game", args.game_links, GAME_LINKS_ALLOWED)
     if args.ui_links is not None:
-        problems += check_ui_links(args.ui_links)
+        problems += check_links("ui", args.ui_links, UI_LINKS_ALLOWED)
     for problem in problems:
         print(problem)
     if problems:

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -31,8 +32,20 @@ std::vector<std::string> child_environment(const ProcessOptions& options) {
 
 }  // namespace
 
+bool other_programs_allowed(std::string& error) {
+  const char* label = std::getenv("VTRN_TEST_LABEL");
+  if (label == nullptr || std::strcmp(label, "unit") != 0) return true;
+  error = "a unit test starts no other program: give this test the label walk in tests/CMakeLists.txt";
+  return false;
+}
+
 ProcessResult run_process(const std::filesystem::path& program, const std::vector<std::string>& args,
                           const ProcessOptions& options) {
+  ProcessResult refused;
+  if (!other_programs_allowed(refused.err)) {
+    std::fprintf(stderr, "%s (%s)\n", refused.err.c_str(), program.c_str());
+    return refused;
+  }
   std::vector<std::string> argv_text;
   argv_text.push_back(options.argv0.empty() ? program.string() : options.argv0);
   argv_text.insert(argv_text.end(), args.begin(), args.end());

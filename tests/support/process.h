@@ -19,6 +19,11 @@ struct ProcessOptions {
   std::vector<std::string> unset_env;                      // variables removed in the child
 };
 
-// Starts program with the arguments (after argv[0]) and waits for it; standard input is empty.
+// Whether this test may start another program: not when ctest runs it as a unit test
+// (VTRN_TEST_LABEL=unit); then false with a message saying where the test's label is set.
+bool other_programs_allowed(std::string& error);
+
+// Starts program with the arguments (after argv[0]) and waits for it; standard input is empty. In a
+// unit test it starts nothing and returns exit code -1 with other_programs_allowed's message.
 ProcessResult run_process(const std::filesystem::path& program, const std::vector<std::string>& args,
                           const ProcessOptions& options = {});

@@ -13,7 +13,10 @@
 #include <iterator>
 #include <sstream>
 
+#include "support/process.h"
+
 bool XvfbServer::start(std::string& error) {
+  if (!other_programs_allowed(error)) return false;
   int fds[2];
   if (pipe(fds) != 0) {
     error = "pipe failed";
@@ -71,6 +74,11 @@ void XvfbServer::stop() {
 bool ChildProcess::start(const std::filesystem::path& program, const std::vector<std::string>& args,
                          const std::vector<std::pair<std::string, std::string>>& env,
                          const std::filesystem::path& out, const std::filesystem::path& err) {
+  std::string refused;
+  if (!other_programs_allowed(refused)) {
+    std::fprintf(stderr, "%s (%s)\n", refused.c_str(), program.c_str());
+    return false;
+  }
   pid = fork();
   if (pid == 0) {
     const int in = open("/dev/null", O_RDONLY);
@@ -131,6 +139,12 @@ void ChildProcess::kill_now() {
 }
 
 std::string run_x_command(const std::string& display, const std::string& command, int timeout_seconds, bool& ok) {
+  std::string refused;
+  if (!other_programs_allowed(refused)) {
+    std::fprintf(stderr, "%s (%s)\n", refused.c_str(), command.c_str());
+    ok = false;
+    return {};
+  }
   const std::string full =
       "DISPLAY=" + display + " timeout " + std::to_string(timeout_seconds) + " " + command + " 2>/dev/null";
   FILE* pipe = popen(full.c_str(), "r");

@@ -1,5 +1,6 @@
 // Every key and option of the program is listed where a player looks for it: the help menu's
-// key window, the usage text, the manual page, the README and the Windows read-me.
+// key window, the usage text, the manual page, the player's manual (docs/manual.md), the README's
+// key table and the Windows read-me.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -54,6 +55,7 @@ TEST(KeyList, TheManualsListEveryKeyAndOption) {
   const std::vector<Document> documents = {
       {"usage", usage.str(), true},
       {"manual page", plain(read_text(source / "dist/linux/vtrn.6")), true},
+      {"player's manual", read_text(source / "docs/manual.md"), true},
       {"README", read_text(source / "README.md"), true},
       {"Windows read-me", read_text(source / "dist/windows/README.txt"), false},
   };
@@ -69,7 +71,7 @@ TEST(KeyList, TheManualsListEveryKeyAndOption) {
     if (!d.options) continue;
     for (const char* option : options) EXPECT_NE(d.text.find(option), std::string::npos) << option << " in " << d.name;
   }
-  // What only the manual page and the README explain.
+  // What only the manual page and the player's manual explain.
   for (const Document& d : {documents[1], documents[2]}) {
     for (const char* part : {"VTRN_TRACE_INPUT", "vtrndk-", ".sta", "run-ahead"}) {
       EXPECT_NE(d.text.find(part), std::string::npos) << part << " in " << d.name;

@@ -5,15 +5,10 @@
 #include <string>
 
 #include "board/release.h"
+#include "ui/playback/playback_files.h"
 
 class Session;
 class Debugger;
-
-// Input recording and replay files named on the command line (empty when not given).
-struct PlaybackFiles {
-  std::filesystem::path record;  // "--record FILE": the session's inputs are written here at exit
-  std::filesystem::path replay;  // "--replay FILE": the inputs come from this recording
-};
 
 // What the entry routine needs from an interactive front end. The core and the command line do
 // not depend on any windowing library; the program's main() hands these in when it has one.

@@ -18,7 +18,7 @@
 #include "hosts/sdl/pacing.h"
 #include "ui/playback/playback.h"
 #include "hosts/sdl/pointer_idle.h"
-#include "hosts/cli/app.h"
+#include "ui/playback/playback_files.h"
 #include "ui/playback/state_slots.h"
 #include "ui/keys/key_conflicts.h"
 #include "ui/romsets/rom_mode.h"
