@@ -448,6 +448,8 @@ async function boot() {
   window.addEventListener('keyup', (e) => onKey(e, false));
   window.addEventListener('blur', () => page.inputs.releaseAll());
   window.addEventListener('resize', () => page.video.layout());
+  // The picture's box also changes when the touch controls come and go.
+  if (window.ResizeObserver) new ResizeObserver(() => page.video.layout()).observe($('screen'));
   document.addEventListener('fullscreenchange', () => page.video.layout());
   document.addEventListener('visibilitychange', () => {
     page.hidden = document.hidden;
