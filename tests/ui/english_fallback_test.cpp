@@ -11,6 +11,7 @@
 #include "ui/menus/commands.h"
 #include "ui/text/english_fallback.h"
 #include "ui/overlay/indicators.h"
+#include "ui/keys/hot_keys.h"
 #include "ui/keys/key_conflicts.h"
 #include "ui/run/board_truth.h"
 #include "ui/playback/state_slots.h"
@@ -94,18 +95,12 @@ TEST(EnglishFallback, EveryShownTextHasAnEnglishVersion) {
                                  kNoticeSoundOn, kNoticeSoundOff, kNoticeReset, std::string(kNoticeScale) + "2",
                                  kNoticeFilterNearest, kNoticeFilterBilinear, kNoticeScanlinesOff,
                                  std::string(kNoticeScanlines) + "25%", kNoticeRendererOpenGL,
-                                 kNoticeRendererSoftware, kKeysHelpText, kNoticeNotWhileReplaying,
+                                 kNoticeRendererSoftware, keys_help_text(), kNoticeNotWhileReplaying,
                                  kNoticeNotWhileRecording,
                                  slot_menu_label(3, SlotInfo{false, true, "empty", {}})};
   for (const LogicalInputInfo& input : kLogicalInputs) texts.push_back(input.label);
   for (int k = 0; k < kLogicalInputCount; ++k) texts.push_back(key_taken_text("Z", k));
-  const std::vector<int32_t> hot_keys = {'p',        'm',        '\t',       '\b',       27,         0x4000003B,
-                                         0x4000003E, 0x4000003F, 0x40000040, 0x40000041, 0x40000044, 0x40000045};
-  for (const int32_t keycode : hot_keys) {
-    const HotKey* hot = find_hot_key(keycode);
-    ASSERT_NE(hot, nullptr) << keycode;
-    texts.push_back(hot_key_text(*hot));
-  }
+  for (const HotKey& hot : hot_key_table()) texts.push_back(hot_key_text(hot));
   for (const GameText& text : game_texts()) texts.push_back(text.korean);
   for (Indicator i : {Indicator::Recording, Indicator::Replay, Indicator::Rewind, Indicator::FastForward})
     texts.push_back(indicator_text(i));

@@ -30,7 +30,7 @@ std::string plain(std::string text) {
 }
 
 TEST_F(MenuFixture, HelpMenuShowsEveryKey) {
-  dispatch_command(app_, cmd::kKeysHelp);
+  dispatch_command(play_, cmd::kKeysHelp);
   ASSERT_EQ(shown_dialogs().size(), 1u);
   EXPECT_EQ(shown_dialogs()[0].caption, "키 안내");
   EXPECT_EQ(english_fallback(shown_dialogs()[0].caption), "Keys");

@@ -11,10 +11,12 @@
 #include "game/set_loading.h"
 #include "hosts/cli/command_line.h"
 #include "hosts/cli/headless.h"
+#include "hosts/cli/netplay_run.h"
 #include "hosts/cli/rom_error.h"
 #include "debug/console.h"
 #include "debug/debugger.h"
 #include "platform/read_file.h"
+#include "platform/udp_socket.h"
 #include "platform/utf8_path.h"
 #include "romset/rom_set.h"
 #include "session/session.h"
@@ -149,13 +151,33 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   }
 
   RecordingFile* const record = record_file.is_open() ? &record_file : nullptr;
-  if (line.headless_frames > 0 && !line.replay.empty()) {
-    return run_headless_replay(session, std::move(replay), line.headless_frames, std::cout, std::cerr, record,
-                               line.hashes);
+  const bool netplay = !line.net_host_port.empty() || !line.net_connect.empty() || !line.net_watch.empty();
+  if (line.headless_frames > 0 && netplay) {
+    NetplayRunOptions net;
+    net.role = !line.net_host_port.empty() ? NetplayRunOptions::Role::host
+               : !line.net_connect.empty() ? NetplayRunOptions::Role::join
+                                           : NetplayRunOptions::Role::watch;
+    if (!line.net_host_port.empty()) parse_port(line.net_host_port, net.port);
+    net.address = !line.net_connect.empty() ? line.net_connect : line.net_watch;
+    net.inputs = line.net_inputs;
+    net.input_delay = line.net_delay;
+    net.frames = line.headless_frames;
+    const int code = run_headless_netplay(session, net, std::cout, std::cerr, record);
+    if (code == 0 && !line.save_state.empty() && !write_final_state(session, line.save_state, std::cout, std::cerr)) {
+      return 1;
+    }
+    return code;
   }
   if (line.headless_frames > 0) {
-    return run_headless(session, line.headless_frames, std::cout, record, &std::cerr, line.hashes,
-                        debugging ? debugger.get() : nullptr);
+    const int code = !line.replay.empty()
+                         ? run_headless_replay(session, std::move(replay), line.headless_frames, std::cout,
+                                               std::cerr, record, line.hashes)
+                         : run_headless(session, line.headless_frames, std::cout, record, &std::cerr, line.hashes,
+                                        debugging ? debugger.get() : nullptr);
+    if (code == 0 && !line.save_state.empty() && !write_final_state(session, line.save_state, std::cout, std::cerr)) {
+      return 1;
+    }
+    return code;
   }
 
   std::cout.flush();

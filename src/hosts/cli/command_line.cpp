@@ -9,8 +9,10 @@
 
 #include "platform/file_access.h"
 #include "platform/install_layout.h"
+#include "platform/udp_socket.h"
 #include "platform/utf8_path.h"
 #include "romset/rom_set.h"
+#include "ui/keys/hot_keys.h"
 
 namespace {
 
@@ -95,34 +97,47 @@ std::filesystem::path program_folder(const char* argv0) {
   return absolute_form(path_from_utf8(argv0 != nullptr ? argv0 : "")).parent_path();
 }
 
+namespace {
+
+// "HOST:PORT" or "[IPV6]:PORT" (a port of digits; no folder separators): the address --watch
+// takes, as opposed to a ROM folder or archive named after a bare --watch.
+bool looks_like_host_port(std::string_view text) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 >= text.size() || colon + 6 < text.size()) return false;
+  if (text.find('/') != std::string_view::npos || text.find('\\') != std::string_view::npos) return false;
+  for (const char c : text.substr(colon + 1)) {
+    if (c < '0' || c > '9') return false;
+  }
+  const std::string_view host = text.substr(0, colon);
+  return host.front() == '[' ? host.back() == ']' : host.find(':') == std::string_view::npos;
+}
+
+}  // namespace
+
 void print_usage(std::ostream& out, const char* program) {
   const std::string p = program != nullptr ? program : "vtrn";
   out << "VTRN Standalone - Orvane System 2 / Korean VTRN dedicated emulator\n\n"
       << "Usage:\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--mute] [--console]\n"
-      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES [--hashes]\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES [--hashes] [--save-state FILE]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--record FILE] [--replay FILE]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--replay FILE] [--record FILE] --headless FRAMES\n"
-      << "  " << p << " ROM_ZIP [--symbols FILE]... [--dev] [--watch] [--debug-script FILE] [--headless FRAMES]\n\n"
+      << "  " << p << " ROM_ZIP [--symbols FILE]... [--dev] [--watch] [--debug-script FILE] [--headless FRAMES]\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] (--host PORT | --connect HOST:PORT | --watch HOST:PORT)\n"
+      << "       [--delay 0-4] [--inputs FILE] [--record FILE] [--headless FRAMES]   (play over the network)\n\n"
       << "Examples:\n"
       << "  " << p << "\n"
       << "  " << p << " roms --old\n"
       << "  " << p << " roms/vtrndk.zip --new --headless 300\n"
       << "  " << p << " roms --record session.vrp      (then: --replay session.vrp --headless 3000)\n"
       << "  " << p << " --replay session.vrp --record first.vrp --headless 600   (the first 10 s of it)\n"
-      << "  " << p << " build/roms/vtrntest.zip --dev --debug-script checks.txt --headless 600\n\n"
+      << "  " << p << " build/roms/vtrntest.zip --dev --debug-script checks.txt --headless 600\n"
+      << "  " << p << " --host 7845 --headless 3600   (then on the other machine: --connect HOST:7845 --headless 3600)\n\n"
       << "Keys:\n"
       << "  Arrow keys  P1 move        Z/X  P1 buttons\n"
       << "  5           Coin 1        1     Start 1\n"
       << "  6           Coin 2        2     Start 2\n"
-      << "  P           Pause         M     Mute\n"
-      << "  F2          Reset         Esc   Quit\n"
-      << "  F11/Alt+Enter Fullscreen\n"
-      << "  F12         Screenshot (PNG)\n"
-      << "  F5/F7       Save/load state   F6  Next state slot\n"
-      << "  Tab (held)  Fast-forward      Backspace (held)  Rewind\n"
-      << "  F8          Frame advance (pauses)\n"
-      << "  Ctrl+O      Open another ROM set (File menu)\n"
+      << usage_key_lines()
       << "  Gamepad     SDL2 GameController (A/B, D-Pad/left stick, Back/Start)\n";
 }
 
@@ -157,9 +172,10 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
       ++i;
     } else if (arg == "--dev") {
       line.dev = true;
-    } else if (arg == "--watch") {
-      line.watch = true;
-    } else if (arg == "--record" || arg == "--replay" || arg == "--debug-script" || arg == "--symbols") {
+    } else if (arg == "--watch" && !(i + 1 < argc && looks_like_host_port(argv[i + 1]))) {
+      line.watch = true;  // followed by HOST:PORT it watches a game over the network (below)
+    } else if (arg == "--record" || arg == "--replay" || arg == "--debug-script" || arg == "--symbols" ||
+               arg == "--save-state") {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
         err << arg << " requires a file name\n";
         exit_code = 2;
@@ -177,6 +193,40 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
       if (arg == "--replay") line.replay = file;
       if (arg == "--debug-script") line.debug_script = file;
       if (arg == "--symbols") line.symbols.push_back(file);
+      if (arg == "--save-state") line.save_state = file;
+      ++i;
+    } else if (arg == "--host" || arg == "--connect" || arg == "--watch") {
+      uint16_t port = 0;
+      const bool hosting = arg == "--host";
+      const bool given = i + 1 < argc && argv[i + 1][0] != '\0' && argv[i + 1][0] != '-';
+      if (!given || (hosting && !parse_port(argv[i + 1], port))) {
+        err << arg << (hosting ? " requires a UDP port (1-65535)\n" : " requires HOST:PORT\n");
+        exit_code = 2;
+        return false;
+      }
+      if (!line.net_host_port.empty() || !line.net_connect.empty() || !line.net_watch.empty()) {
+        err << "--host, --connect and --watch go one at a time\n";
+        exit_code = 2;
+        return false;
+      }
+      (hosting ? line.net_host_port : arg == "--connect" ? line.net_connect : line.net_watch) = argv[i + 1];
+      ++i;
+    } else if (arg == "--inputs") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0' || argv[i + 1][0] == '-') {
+        err << "--inputs requires a file name\n";
+        exit_code = 2;
+        return false;
+      }
+      line.net_inputs = path_from_utf8(argv[i + 1]);
+      ++i;
+    } else if (arg == "--delay") {
+      const std::string_view n = i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view();
+      if (n.size() != 1 || n[0] < '0' || n[0] > '4') {
+        err << "--delay requires a frame count of 0-4\n";
+        exit_code = 2;
+        return false;
+      }
+      line.net_delay = n[0] - '0';
       ++i;
     } else if (!arg.empty() && arg.front() == '-') {
       err << "Unknown option: " << arg << "\n";
@@ -192,6 +242,27 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
         line.roms_dir = given;
       }
     }
+  }
+  const bool netplay = !line.net_host_port.empty() || !line.net_connect.empty() || !line.net_watch.empty();
+  if (netplay && !line.replay.empty()) {
+    err << "--replay does not go with --host, --connect or --watch\n";
+    exit_code = 2;
+    return false;
+  }
+  if (!netplay && (!line.net_inputs.empty() || line.net_delay >= 0)) {
+    err << (line.net_inputs.empty() ? "--delay" : "--inputs") << " works with --host or --connect only\n";
+    exit_code = 2;
+    return false;
+  }
+  if (netplay && line.headless_frames == 0) {
+    err << "--host, --connect and --watch work with --headless FRAMES\n";
+    exit_code = 2;
+    return false;
+  }
+  if (!line.save_state.empty() && line.headless_frames == 0) {
+    err << "--save-state works with --headless FRAMES only\n";
+    exit_code = 2;
+    return false;
   }
   return true;
 }

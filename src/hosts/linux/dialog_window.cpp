@@ -115,7 +115,7 @@ class MessageBoxClient : public ModalWindowClient {
 
 bool run_modal_window(SdlHost& host, const std::string& title, int width, int height,
                       ModalWindowClient& client) {
-  if (host.app.menu == nullptr || imgui_view(host) == nullptr) return false;
+  if (host.play.menu == nullptr || imgui_view(host) == nullptr) return false;
   const ImGuiMenuView& view = *imgui_view(host);
   present_frame(host);  // the game window without the menu that was just closed
   int x = 0, y = 0;
@@ -142,7 +142,7 @@ bool run_modal_window(SdlHost& host, const std::string& title, int width, int he
     while (client.is_open(host) && SDL_PollEvent(&e)) {
       took_event = true;
       if (e.type == SDL_QUIT) {
-        host.app.running = false;
+        host.play.running = false;
         client.close(host);
       } else if (is_device_event(e)) {
         device_events.push_back(e);
@@ -191,7 +191,7 @@ namespace {
 // The message box as a modal window of ours (over the game window when there is one); false
 // when no window could be opened.
 bool show_message_window(SdlHost& host, const std::string& caption, const std::string& text, MessageStyle style) {
-  if (host.app.menu == nullptr || imgui_view(host) == nullptr) return false;
+  if (host.play.menu == nullptr || imgui_view(host) == nullptr) return false;
   {
     const ImGuiMenuView& view = *imgui_view(host);
     const std::string shown = shown_text(view, text);
@@ -224,7 +224,7 @@ bool show_standalone_error_box(const std::string& caption, const std::string& te
   bool shown = false;
   if (video_driver_is_visible()) {
     // A front-end state of its own: the font atlas of the menu code, no game window, no board.
-    auto run = std::make_unique<App>();
+    auto run = std::make_unique<Play>();
     auto host = std::make_unique<SdlHost>(*run);
     MenuState menu;
     ImGuiMenuView* view = create_menu_view();
@@ -241,8 +241,8 @@ bool show_standalone_error_box(const std::string& caption, const std::string& te
 
 void SdlHost::show_message(const std::string& caption, const std::string& text, MessageStyle style) {
   // In a window of ours while the menu bar exists; before it and after it, the standalone box.
-  if (app.menu != nullptr && show_message_window(*this, caption, text, style)) return;
-  if (app.menu == nullptr && video.window == nullptr && style == MessageStyle::Error &&
+  if (play.menu != nullptr && show_message_window(*this, caption, text, style)) return;
+  if (play.menu == nullptr && video.window == nullptr && style == MessageStyle::Error &&
       show_standalone_error_box(caption, text)) {
     return;
   }

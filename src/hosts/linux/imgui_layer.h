@@ -102,7 +102,7 @@ void destroy_menu_view(ImGuiMenuView* view);
 int menu_bar_height_of(const ImGuiMenuView& view);
 // Creates an ImGui context that shares the view's fonts, with the program's style.
 ImGuiContext* create_view_context(const ImGuiMenuView& view);
-// Sets the backends of the menu bar's context up for the app's current window and renderer.
+// Sets the backends of the menu bar's context up for the game window and renderer.
 void attach_menu_view(SdlHost& host, ImGuiMenuView& view);
 // Shuts the backends of the menu bar's context down (before the window or GL context goes).
 void detach_menu_view(ImGuiMenuView& view);

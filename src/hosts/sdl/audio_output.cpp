@@ -12,6 +12,7 @@
 #include "hosts/sdl/pacing.h"
 #include "platform/diagnostics.h"
 #include "ui/run/actions.h"
+#include "session/session.h"
 
 std::string unexpected_audio_format_text(int frequency, int format, int channels) {
   char text[96];
@@ -67,7 +68,7 @@ void trace_target_change(const AudioRateControl& c, uint32_t old_target, int64_t
 }  // namespace
 
 void queue_frame_audio(SdlHost& host) {
-  if (host.audio.device == 0 || host.app.board == nullptr || host.app.board->samples.empty()) return;
+  if (host.audio.device == 0 || host.play.session == nullptr || host.play.session->board().samples.empty()) return;
   AudioRateControl& control = host.audio.rate;
   Uint32 queued = SDL_GetQueuedAudioSize(host.audio.device);
   if (queued > audio_backlog_limit(control) * sizeof(int16_t)) {
@@ -82,7 +83,7 @@ void queue_frame_audio(SdlHost& host) {
   }
   control.last_queue_ns = now;
   const uint32_t old_target = control.target;
-  const std::vector<int16_t>& samples = host.app.board->samples;
+  const std::vector<int16_t>& samples = host.play.session->board().samples;
   const std::vector<int16_t>& block = prepare_audio_block(control, samples.data(), samples.size(),
                                                           static_cast<uint32_t>(queued / sizeof(int16_t)), elapsed);
   trace_target_change(control, old_target, now);

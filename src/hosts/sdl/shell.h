@@ -17,7 +17,7 @@ union SDL_Event;
 
 // ---- the menu bar ----
 
-// Builds the menu bar once at start-up (App::menu); false when it cannot be built.
+// Builds the menu bar once at start-up (Play::menu); false when it cannot be built.
 bool build_menu_bar(SdlHost& host);
 // Destroys the menu bar at shutdown when it still exists.
 void destroy_menu_bar(SdlHost& host);

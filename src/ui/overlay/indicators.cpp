@@ -2,7 +2,7 @@
 #include "ui/overlay/indicators.h"
 
 #include "session/session.h"
-#include "ui/run/app_state.h"
+#include "ui/run/play_state.h"
 
 IndicatorList active_indicators(const IndicatorState& state) {
   IndicatorList list;
@@ -17,13 +17,13 @@ IndicatorList active_indicators(const IndicatorState& state) {
   return list;
 }
 
-IndicatorState indicator_state(const App& app) {
+IndicatorState indicator_state(const Play& play) {
   IndicatorState s;
-  s.recording = app.session != nullptr && app.session->recording();
-  s.replaying = app.session != nullptr && app.session->replaying();
-  s.rewinding = app.playback.rewinding;
-  s.fast_forward_held = app.playback.fast_forward_held;
-  s.fast_forward_on = app.playback.fast_forward_on;
+  s.recording = play.session != nullptr && play.session->recording();
+  s.replaying = play.session != nullptr && play.session->replaying();
+  s.rewinding = play.playback.rewinding;
+  s.fast_forward_held = play.playback.fast_forward_held;
+  s.fast_forward_on = play.playback.fast_forward_on;
   return s;
 }
 

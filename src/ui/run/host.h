@@ -24,6 +24,9 @@ class Host {
   virtual void show_message(const std::string& caption, const std::string& text, MessageStyle style) = 0;
   // Opens the key configuration window and runs it modally until it closes.
   virtual void open_key_window() = 0;
+  // Lets the player choose a ROM set archive (a file dialog or the program's own chooser, now or
+  // at the next frames) and opens it with open_rom_archive.
+  virtual void choose_rom_set() = 0;
   // (Re)creates the window and one presentation path for the current settings; false when none works.
   virtual bool recreate_video() = 0;
   // Drops whatever sound is queued; the next frame primes the queue again.

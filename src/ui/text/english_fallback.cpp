@@ -39,6 +39,7 @@ constexpr Phrase kPhrases[] = {
     {"방향키", "Arrow keys"},
     {"이동", "move"},
     {"전체화면 해제", "leave fullscreen"},
+    {"전체화면 해제, 종료", "Leave fullscreen, quit"},
     {"누르는 동안", "held"},
     {"게임 키는 설정 > 입력 설정에서 바꿀 수 있습니다.", "The game's keys can be changed in Settings > Input Settings."},
     // The key window's taken keys.
