@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the ZIP reader and save state reader fuzzers with clang, AddressSanitizer and UBSan, and
-# runs both at once for about the given number of seconds (default 60) on scratch copies of their seed
+# Builds the ZIP reader, save state reader and netplay packet fuzzers with clang, AddressSanitizer and UBSan, and
+# runs them at once for about the given number of seconds (default 60) on scratch copies of their seed
 # corpora. Exits non-zero on any crash, leak or timeout; the failing input is kept in
 # build-fuzz/artifacts/.
 set -euo pipefail
@@ -11,13 +11,15 @@ JOBS="${VTRN_JOBS:-$(nproc)}"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVTRN_FUZZ=ON -DVTRN_SANITIZE=ON -DVTRN_TESTS=OFF -DVTRN_BENCH=OFF -DVTRN_FRONTEND=OFF >/dev/null
-cmake --build build-fuzz -j"$JOBS" --target vtrn_zip_fuzzer vtrn_state_fuzzer
+cmake --build build-fuzz -j"$JOBS" --target vtrn_zip_fuzzer vtrn_state_fuzzer vtrn_packet_fuzzer
 
 work="$(mktemp -d)"
 state_work="$(mktemp -d)"
-trap 'rm -rf "$work" "$state_work"' EXIT
+packet_work="$(mktemp -d)"
+trap 'rm -rf "$work" "$state_work" "$packet_work"' EXIT
 cp fuzz/corpus/* "$work/"
 cp fuzz/state_corpus/* "$state_work/"
+cp fuzz/packet_corpus/* "$packet_work/"
 mkdir -p build-fuzz/artifacts
 
 # Both fuzzers run at the same time (one processor each); each one's output is kept in its own
@@ -33,8 +35,10 @@ run_fuzzer vtrn_zip_fuzzer build-fuzz/zip-fuzzer.log -max_len=4096 -dict=fuzz/zi
 zip_pid=$!
 run_fuzzer vtrn_state_fuzzer build-fuzz/state-fuzzer.log -max_len=32768 "$state_work" &
 state_pid=$!
+run_fuzzer vtrn_packet_fuzzer build-fuzz/packet-fuzzer.log -max_len=8192 "$packet_work" &
+packet_pid=$!
 failed=0
-for job in "zip:$zip_pid" "state:$state_pid"; do
+for job in "zip:$zip_pid" "state:$state_pid" "packet:$packet_pid"; do
   name="${job%%:*}"
   if wait "${job#*:}"; then
     echo "$name fuzzer:"

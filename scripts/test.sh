@@ -50,6 +50,9 @@ stage_done "the sanitizer build (Clang)"
   ctest --output-on-failure -j"$JOBS" -E '^AudioUnderLoad\.' && ctest --output-on-failure -V -R '^AudioUnderLoad\.')
 stage_done "the sanitizer tests"
 
+# The state after 3,000 frames of each demo set, from the Clang build, is the golden one.
+bash tests/demo/same_state.sh build/roms build-clang/vtrn
+
 # The Windows program, cross-built and tested under Wine (uses build/ as the reference).
 bash scripts/test-windows.sh
 stage_done "the Windows part"

@@ -13,7 +13,8 @@ The layers, each using only those below it (LAYERS below says exactly which fold
               hosts/main.cpp (the entry file)
     ui        ui/*
     game      game (this game's tables, the player's game choices, opening a ROM set)
-    session   session; debug (the debugger's model: breakpoints, stepping, disassembler, symbols)
+    session   session; debug (the debugger's model: breakpoints, stepping, disassembler, symbols);
+              netplay (rollback netplay over the session; sockets and addresses from the platform)
     core      cpu, board; romset (may read files through the platform layer)
     platform  platform
 
@@ -47,6 +48,7 @@ LAYERS = {
     "romset": "the ROM set loader",
     "session": "the session",
     "debug": "the debugger's model",
+    "netplay": "the netplay session",
     "game": "the game layer",
     "ui": "src/ui",
     "hosts/cli": "the command line",
@@ -70,14 +72,16 @@ USES = {
     "session": {"board", "cpu"},
     "game": BELOW_GAME,
     "debug": BELOW_GAME,
+    # Rollback netplay: the session and the platform's addresses (its callers own the sockets).
+    "netplay": {"session", "board", "cpu", "platform"},
     "ui": BELOW_UI,
-    "hosts/cli": BELOW_UI,
+    "hosts/cli": BELOW_UI | {"netplay"},
     "hosts/sdl": BELOW_UI,
     "hosts/linux": BELOW_UI | {"hosts/sdl"},
     "hosts/win32": BELOW_UI | {"hosts/sdl"},
     "hosts/libretro": BELOW_HOSTS_BUT_UI,
     "hosts/web": BELOW_UI,
-    "hosts/main.cpp": BELOW_UI | {"hosts/cli", "hosts/sdl"},
+    "hosts/main.cpp": BELOW_UI | {"netplay", "hosts/cli", "hosts/sdl"},
 }
 CORE = {"cpu", "board", "session"}
 # Headers of the core's own units: only their folder includes them (and the tests of those units),
@@ -87,10 +91,10 @@ CORE_INTERNAL_HEADERS = {
     "board/video.h": ("board", {"board", "debug"}),
     "cpu/z80_ops.h": ("cpu", {"cpu"}),
 }
-BELOW_HOSTS = {"platform", "cpu", "board", "romset", "session", "debug", "game", "ui"}
+BELOW_HOSTS = {"platform", "cpu", "board", "romset", "session", "debug", "netplay", "game", "ui"}
 # Below the hosts, those that reach files only through the platform layer (the debugger's console
 # writes its trace file as a stream).
-FILES_THROUGH_PLATFORM = {"romset", "game", "ui"}
+FILES_THROUGH_PLATFORM = {"romset", "game", "ui", "netplay"}
 SHELLS = {"hosts/linux", "hosts/win32"}
 INTERACTIVE = {"hosts/sdl"} | SHELLS
 
@@ -253,6 +257,11 @@ SELF_TEST_CASES = [
     ("session/a.cpp", '#include "platform/read_file.h"\n', "platform is above it"),
     ("session/a.cpp", '#include "romset/rom_set.h"\n', "romset is above it"),
     ("session/a.cpp", '#include "game/cheats.h"\n', "game is above it"),
+    ("netplay/a.cpp", '#include "game/input_config.h"\n', "game is above it"),
+    ("netplay/a.cpp", '#include "ui/settings/settings.h"\n', "ui is above it"),
+    ("netplay/a.cpp", "#include <sys/socket.h>\n", "reached through the platform layer"),
+    ("netplay/a.h", "#include <windows.h>\n", "the Windows header windows.h"),
+    ("ui/a.cpp", '#include "netplay/netplay.h"\n', "netplay is above it"),
     ("session/a.h", "#include <SDL.h>\n", "SDL header"),
     ("session/a.cpp", "#include <fstream>\n", "the core does no file or system calls"),
     ("session/a.cpp", "#ifdef _WIN32\n#endif\n", "code for one operating system"),

@@ -13,17 +13,12 @@
 
 namespace {
 
-// Output level per 4-bit attenuation: 2 dB per step, 15 is silence.
-std::array<float, 16> make_amplitudes() {
-  std::array<float, 16> table{};
-  for (int a = 0; a < 15; ++a) {
-    table[a] = static_cast<float>(std::pow(10.0, (a * -2.0) / 20.0));
-  }
-  table[15] = 0.0f;
-  return table;
-}
-
-const std::array<float, 16> kAmplitude = make_amplitudes();
+// Output level per 4-bit attenuation: 2 dB per step (10^(-a/10)), 15 is silence. Written out
+// rather than computed so that every C library gives the same bits.
+constexpr std::array<float, 16> kAmplitude = {
+    0x1p+0f,       0x1.96b23p-1f,  0x1.430cd8p-1f, 0x1.009b9cp-1f, 0x1.97a968p-2f, 0x1.43d136p-2f,
+    0x1.013798p-2f, 0x1.98a136p-3f, 0x1.44960cp-3f, 0x1.01d3f2p-3f, 0x1.99999ap-4f, 0x1.455b5ap-4f,
+    0x1.0270acp-4f, 0x1.9a9294p-5f, 0x1.46212p-5f,  0.0f};
 
 // Clock divisor of a 10-bit tone period; periods 0 and 1 both divide by 32.
 double period_divisor(uint16_t period) { return period >= 2 ? 32.0 * period : 32.0; }
@@ -49,6 +44,25 @@ double bessel_i0(double x) {
   return sum;
 }
 
+// sin(pi * t) from additions, multiplications and divisions alone (each exactly rounded on every
+// platform), so the step table below has the same bits wherever it is built; the C library's sin
+// differs in its last bits between libraries. t is brought to r in [-1/2, 1/2] (exactly: t has
+// few significant bits), then the Taylor series of sin(pi r) runs until its terms vanish.
+double sin_pi(double t) {
+  const double n = std::floor(t + 0.5);
+  const double r = t - n;
+  const double x = 3.14159265358979323846 * r;
+  const double x2 = x * x;
+  double term = x;
+  double sum = x;
+  for (int k = 1; k < 14; ++k) {
+    term *= -x2 / ((2.0 * k) * (2.0 * k + 1.0));
+    sum += term;
+  }
+  const bool odd = std::fmod(n, 2.0) != 0.0;
+  return odd ? -sum : sum;
+}
+
 // The low-pass kernel: a sinc with its cut-off at half the sample rate under a Kaiser window
 // (beta 7: about 70 dB of stop-band rejection from about 27 kHz at 48 kHz), centred on t = 0.
 double kernel(double t) {
@@ -58,7 +72,7 @@ double kernel(double t) {
   const double r = t / kHalf;
   const double window = bessel_i0(kBeta * std::sqrt(1.0 - r * r)) / bessel_i0(kBeta);
   const double pi_t = 3.14159265358979323846 * t;
-  return (t == 0.0 ? 1.0 : std::sin(pi_t) / pi_t) * window;
+  return (t == 0.0 ? 1.0 : sin_pi(t) / pi_t) * window;
 }
 
 // Per step position phi (0..1 sample, kPhases + 1 rows) the step's contribution to each of the

@@ -53,3 +53,18 @@ void input_bytes_from(const bool (&pressed)[kLogicalInputCount], uint8_t& p1, ui
   p2 = bytes[1];
   system = bytes[2];
 }
+
+void seat_controls(const PlayerInputs& local, int seat, uint8_t& player, uint8_t& system) {
+  const auto bit = [](LogicalInput input) { return kLogicalInputs[input].bit; };
+  const uint8_t pressed = static_cast<uint8_t>(~local.system);
+  uint8_t mine = 0;
+  if (seat == 1) {
+    mine = static_cast<uint8_t>(pressed & (bit(kCoin1) | bit(kStart1) | bit(kService)));
+  } else {
+    if (pressed & bit(kCoin1)) mine |= bit(kCoin2);
+    if (pressed & bit(kStart1)) mine |= bit(kStart2);
+    mine |= static_cast<uint8_t>(pressed & (bit(kCoin2) | bit(kStart2)));
+  }
+  player = local.p1;
+  system = static_cast<uint8_t>(~mine);
+}

@@ -51,6 +51,11 @@ struct LogicalInputInfo {
 // The fixed table, indexed by LogicalInput.
 extern const LogicalInputInfo kLogicalInputs[kLogicalInputCount];
 
+// One seat of a game played over the network, from the local player's controls (their player-1
+// keys): their input byte, and the system byte with only that seat's coin and start (and, for
+// seat 1, service) pressed. Seat 2 plays player 1's keys as player 2's.
+void seat_controls(const PlayerInputs& local, int seat, uint8_t& player, uint8_t& system);
+
 enum PadBindingKind : int32_t {
   kBindNone = 0, kBindButton = 1, kBindAxisNegative = 2, kBindAxisPositive = 3,
   kBindHatUp = 4, kBindHatDown = 5, kBindHatLeft = 6, kBindHatRight = 7,

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr char kRecordingMagic[8] = {'V', 'T', 'R', 'N', 'R', 'P', 'L', 'Y'};
-constexpr uint16_t kRecordingVersion = 1;
 // magic, version, variant, member count, 15 CRCs, frames, state size, event size, packed size
 constexpr std::size_t kRecordingHeaderSize = 8 + 2 + 1 + 1 + 4 * kStateRomMembers + 4 + 4 + 4 + 4;
 // Far beyond any real session (about 250 hours of play); refusing more keeps damaged sizes harmless.

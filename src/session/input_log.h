@@ -13,6 +13,9 @@
 
 struct Board;
 
+// Layout version of a recording file; reading refuses any other.
+constexpr uint16_t kRecordingVersion = 1;
+
 // Event tags of the stream. Each is followed by its fixed operands.
 enum class InputEvent : uint8_t {
   frame = 1,   // one Board::run_frame

@@ -115,6 +115,11 @@ class Session {
   // is refused (also while recording or replaying). Empties the rewind ring.
   bool load_state(std::span<const uint8_t> state, std::string& error);
 
+  // The board's running state, kept in memory by rollback netplay and put back with
+  // restore_running_state (a state taken from this same board; never a file).
+  const BoardState& running_state() const { return board_->state(); }
+  void restore_running_state(const BoardState& state) { board_->state() = state; }
+
   // Starts recording what the board receives from now on: from power-on when no frame has run
   // yet, else from a copy of the current state.
   void start_recording();

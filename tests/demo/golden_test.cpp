@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/process.h"
+#include "support/temp_dir.h"
 #include "support/text_file.h"
 
 namespace {
@@ -40,6 +41,29 @@ TEST_P(GoldenTrace, HeadlessRunMatches) {
       read_text(std::filesystem::path(VTRN_SOURCE_DIR) / "tests/demo/golden" / (set + "_headless_600.txt"));
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(shown, golden);
+}
+
+// The state after 3,000 frames, down to the last bit of every tone generator's filter: the same
+// from every compiler and platform (the Windows tests and the Clang build compare with these too).
+// Regenerated with
+//   cd build && ./vtrn roms/vtrndk.zip --headless 3000 --save-state /tmp/s.vst | grep state:
+//     > ../tests/demo/golden/vtrndk_state_3000.txt
+TEST_P(GoldenTrace, StateAfter3000FramesMatches) {
+  const std::string set = GetParam();
+  TempDir dir;
+  ProcessOptions options;
+  options.cwd = VTRN_BINARY_DIR;
+  const std::filesystem::path file = dir.path / "end.vst";
+  const ProcessResult run = run_process(
+      VTRN_EXE, {"roms/" + set + ".zip", "--headless", "3000", "--save-state", file.string()}, options);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::size_t line = run.out.find("  state: ");
+  ASSERT_NE(line, std::string::npos) << run.out;
+  const std::string golden =
+      read_text(std::filesystem::path(VTRN_SOURCE_DIR) / "tests/demo/golden" / (set + "_state_3000.txt"));
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(run.out.substr(line), golden);
+  EXPECT_TRUE(std::filesystem::is_regular_file(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, GoldenTrace, ::testing::Values("vtrndk", "vtrnkod"));

@@ -22,6 +22,7 @@ class FakeHost final : public Host {
     messages.push_back({caption, text, style});
   }
   void open_key_window() override { ++key_windows_opened; }
+  void choose_rom_set() override { ++rom_set_choosers_opened; }
   bool recreate_video() override {
     ++video_recreations;
     return video_works;
@@ -47,6 +48,7 @@ class FakeHost final : public Host {
   std::vector<std::string> titles;
   std::vector<ShownMessage> messages;
   int key_windows_opened = 0;
+  int rom_set_choosers_opened = 0;
   int video_recreations = 0;
   int audio_clears = 0;
   int audio_blocks = 0;

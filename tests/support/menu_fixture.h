@@ -12,7 +12,7 @@
 
 #include "board/board.h"
 #include "session/session.h"
-#include "ui/run/app_state.h"
+#include "ui/run/play_state.h"
 #include "support/fake_host.h"
 #include "support/temp_dir.h"
 #include "ui/settings/ini_file.h"
@@ -25,24 +25,23 @@ class MenuFixture : public ::testing::Test {
     board_ = std::make_unique<Board>();
     board_->power_on();
     session_ = std::make_unique<Session>(*board_, RomSetIdentity{});
-    app_.session = session_.get();
-    app_.board = board_.get();
-    app_.running = true;
-    app_.exe_dir = dir_.path;
-    app_.roms_dir = dir_.path;
-    app_.settings.path = dir_ / kSettingsFileName;
-    app_.menu = &menu_;
-    app_.host = &host_;
+    play_.session = session_.get();
+    play_.running = true;
+    play_.exe_dir = dir_.path;
+    play_.roms_dir = dir_.path;
+    play_.settings.path = dir_ / kSettingsFileName;
+    play_.menu = &menu_;
+    play_.host = &host_;
   }
 
   // Every box shown by the code under test, oldest first.
   const std::vector<ShownMessage>& shown_dialogs() const { return host_.messages; }
 
-  bool settings_file_exists() const { return std::filesystem::exists(app_.settings.path); }
+  bool settings_file_exists() const { return std::filesystem::exists(play_.settings.path); }
   // One value of the settings file as written, or fallback when missing.
   int32_t file_value(const std::string& section, const std::string& key, int32_t fallback) {
     IniFile ini;
-    ini.load(app_.settings.path);
+    ini.load(play_.settings.path);
     return ini.get_int(section, key, fallback);
   }
   uint8_t ram(uint16_t address) const { return board_->work_ram[address - 0xC000]; }
@@ -52,5 +51,5 @@ class MenuFixture : public ::testing::Test {
   std::unique_ptr<Session> session_;
   MenuState menu_;
   FakeHost host_;
-  App app_;
+  Play play_;
 };

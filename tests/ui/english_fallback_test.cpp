@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "ui/run/audio_problem.h"
 #include "hosts/cli/rom_error.h"
 #include "ui/overlay/notices.h"
 #include "ui/menus/commands.h"
 #include "ui/text/english_fallback.h"
 #include "ui/overlay/indicators.h"
+#include "ui/keys/hot_keys.h"
 #include "ui/keys/key_conflicts.h"
 #include "ui/run/board_truth.h"
 #include "ui/playback/state_slots.h"
@@ -90,22 +92,17 @@ TEST(EnglishFallback, EveryShownTextHasAnEnglishVersion) {
                                  "(이름 없음)", "열기...\tCtrl+O", "ROM 세트 열기", "열기", "이 폴더를 읽을 수 없습니다",
                                  rom_error_text("roms/vtrndk.zip", "", RomError::not_found),
                                  rom_error_text("roms/vtrndk.zip", "x", RomError::load_failed),
-                                 kNoticePaused, std::string(kNoticeScreenshotSaved) + "vtrndk_20261215_101010.png",
+                                 kNoticePaused, kNoticeFocusPaused, kNoticeEscapeAgain, kNoticeNoSoundDevice, kAudioProblemCaption,
+                                 audio_problem_text("x"), std::string(kNoticeScreenshotSaved) + "vtrndk_20261215_101010.png",
                                  kNoticeSoundOn, kNoticeSoundOff, kNoticeReset, std::string(kNoticeScale) + "2",
                                  kNoticeFilterNearest, kNoticeFilterBilinear, kNoticeScanlinesOff,
                                  std::string(kNoticeScanlines) + "25%", kNoticeRendererOpenGL,
-                                 kNoticeRendererSoftware, kKeysHelpText, kNoticeNotWhileReplaying,
+                                 kNoticeRendererSoftware, keys_help_text(), kNoticeNotWhileReplaying,
                                  kNoticeNotWhileRecording,
                                  slot_menu_label(3, SlotInfo{false, true, "empty", {}})};
   for (const LogicalInputInfo& input : kLogicalInputs) texts.push_back(input.label);
   for (int k = 0; k < kLogicalInputCount; ++k) texts.push_back(key_taken_text("Z", k));
-  const std::vector<int32_t> hot_keys = {'p',        'm',        '\t',       '\b',       27,         0x4000003B,
-                                         0x4000003E, 0x4000003F, 0x40000040, 0x40000041, 0x40000044, 0x40000045};
-  for (const int32_t keycode : hot_keys) {
-    const HotKey* hot = find_hot_key(keycode);
-    ASSERT_NE(hot, nullptr) << keycode;
-    texts.push_back(hot_key_text(*hot));
-  }
+  for (const HotKey& hot : hot_key_table()) texts.push_back(hot_key_text(hot));
   for (const GameText& text : game_texts()) texts.push_back(text.korean);
   for (Indicator i : {Indicator::Recording, Indicator::Replay, Indicator::Rewind, Indicator::FastForward})
     texts.push_back(indicator_text(i));

@@ -17,16 +17,16 @@ class KeyConflicts : public MenuFixture {
  protected:
   void SetUp() override {
     MenuFixture::SetUp();
-    key_config_opened(app_);
+    key_config_opened(play_);
   }
-  int32_t key(int input) const { return app_.settings.input.keys[input]; }
+  int32_t key(int input) const { return play_.settings.input.keys[input]; }
   // A key press as the programs hand it over: the virtual key and the key code it assigns
   // (letters their lower-case code, F7 its SDL code, Enter and Esc answer the window).
   void press(int virtual_key) {
     int32_t keycode = 0;
     if (virtual_key >= 'A' && virtual_key <= 'Z') keycode = virtual_key + 0x20;
     if (virtual_key == 0x76) keycode = kSdlF7;
-    key_config_key_down(app_, virtual_key, keycode);
+    key_config_key_down(play_, virtual_key, keycode);
   }
 
   static constexpr int kEnter = 0x0D;
@@ -61,9 +61,9 @@ TEST_F(KeyConflicts, TakenKeysSwapOrCancelAndHotKeysAreRefused) {
       {"the input's own key is no conflict", kP1Button1, {'Z'}, "", 'z', kCoin2, '6', false},
   };
   for (const Case& c : cases) {
-    reset_input_defaults(app_.settings.input);
-    refresh_key_labels(app_);
-    key_config_command(app_, kKeyButtonFirst + c.input);
+    reset_input_defaults(play_.settings.input);
+    refresh_key_labels(play_);
+    key_config_command(play_, kKeyButtonFirst + c.input);
     for (size_t i = 0; i < c.presses.size(); ++i) {
       press(c.presses[i]);
       if (i == 0 && !c.status.empty()) {
@@ -75,17 +75,17 @@ TEST_F(KeyConflicts, TakenKeysSwapOrCancelAndHotKeysAreRefused) {
     EXPECT_EQ(menu_.key_config.capture_index >= 0, c.capturing) << c.name;
     // No two inputs ever share a key.
     for (int a = 0; a < kLogicalInputCount; ++a) {
-      EXPECT_EQ(input_with_key(app_.settings.input, a, key(a)), -1) << c.name << ": input " << a;
+      EXPECT_EQ(input_with_key(play_.settings.input, a, key(a)), -1) << c.name << ": input " << a;
     }
     press(kEscape);
   }
 }
 
 TEST_F(KeyConflicts, AKeyOfAGameInputIsNotAHotKey) {
-  EXPECT_FALSE(key_is_game_input(app_.settings.input, 'p'));
-  EXPECT_TRUE(key_is_game_input(app_.settings.input, 'z'));
-  app_.settings.input.keys[kStart1] = 'p';  // a settings file edited by hand
-  EXPECT_TRUE(key_is_game_input(app_.settings.input, 'p'));
+  EXPECT_FALSE(key_is_game_input(play_.settings.input, 'p'));
+  EXPECT_TRUE(key_is_game_input(play_.settings.input, 'z'));
+  play_.settings.input.keys[kStart1] = 'p';  // a settings file edited by hand
+  EXPECT_TRUE(key_is_game_input(play_.settings.input, 'p'));
   ASSERT_NE(find_hot_key('p'), nullptr);
   EXPECT_EQ(find_hot_key('z'), nullptr);
 }

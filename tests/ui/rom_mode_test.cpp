@@ -34,12 +34,12 @@ class RomMode : public MenuFixture {
 };
 
 TEST_F(RomMode, SwitchLoadsTheOtherSetAndReappliesDipsAndCheats) {
-  app_.settings.dip_a = 0xF2;
-  app_.settings.cheats_enabled = true;
-  cheat_flag(app_.settings, "InfiniteMoney") = true;
-  dispatch_command(app_, cmd::kRomOld);
-  EXPECT_EQ(app_.loaded_release, Release::Old);
-  EXPECT_EQ(app_.settings.rom_release, Release::Old);
+  play_.settings.dip_a = 0xF2;
+  play_.settings.cheats_enabled = true;
+  cheat_flag(play_.settings, "InfiniteMoney") = true;
+  dispatch_command(play_, cmd::kRomOld);
+  EXPECT_EQ(play_.loaded_release, Release::Old);
+  EXPECT_EQ(play_.settings.rom_release, Release::Old);
   EXPECT_EQ(first_program_byte(), old_images_.program_rom[0]);
   EXPECT_EQ(board_->dip_a, 0xF2);
   EXPECT_EQ(ram(0xC21F), 0x09);
@@ -51,8 +51,8 @@ TEST_F(RomMode, SwitchLoadsTheOtherSetAndReappliesDipsAndCheats) {
 
 TEST_F(RomMode, ReloadKeepsTheModeAndRestartsTheBoard) {
   board_->work_ram[0x100] = 0x42;
-  dispatch_command(app_, cmd::kRomReload);
-  EXPECT_EQ(app_.loaded_release, Release::New);
+  dispatch_command(play_, cmd::kRomReload);
+  EXPECT_EQ(play_.loaded_release, Release::New);
   EXPECT_EQ(ram(0xC100), 0x00);
   EXPECT_EQ(file_value("ROM", "Mode", -1), 0);
 }
@@ -60,9 +60,9 @@ TEST_F(RomMode, ReloadKeepsTheModeAndRestartsTheBoard) {
 TEST_F(RomMode, FailedSwitchKeepsTheRunningSetAndExplains) {
   std::filesystem::remove(dir_ / "vtrnkod.zip");
   board_->work_ram[0x100] = 0x42;
-  dispatch_command(app_, cmd::kRomOld);
-  EXPECT_EQ(app_.loaded_release, Release::New);
-  EXPECT_EQ(app_.settings.rom_release, Release::New);
+  dispatch_command(play_, cmd::kRomOld);
+  EXPECT_EQ(play_.loaded_release, Release::New);
+  EXPECT_EQ(play_.settings.rom_release, Release::New);
   EXPECT_EQ(ram(0xC100), 0x42);
   EXPECT_EQ(first_program_byte(), new_images_.program_rom[0]);
   EXPECT_FALSE(settings_file_exists());
@@ -71,34 +71,34 @@ TEST_F(RomMode, FailedSwitchKeepsTheRunningSetAndExplains) {
   EXPECT_EQ(shown_dialogs()[0].caption, "ROM load failed");
   EXPECT_EQ(shown_dialogs()[0].text,
             path + "\n\nROM ZIP not found: " + path +
-                "\n\nCRC/checksum verification is disabled; member filename and size are checked.");
+                "\n\nEach member's name, size and CRC-32 are checked.");
 }
 
 TEST_F(RomMode, SavedModeAtStartUp) {
   // Fixed on the command line: the loaded set is recorded, nothing is loaded.
-  app_.settings.rom_release = Release::Old;
-  apply_saved_rom_mode(app_, true);
-  EXPECT_EQ(app_.settings.rom_release, Release::New);
-  EXPECT_EQ(app_.loaded_release, Release::New);
+  play_.settings.rom_release = Release::Old;
+  apply_saved_rom_mode(play_, true);
+  EXPECT_EQ(play_.settings.rom_release, Release::New);
+  EXPECT_EQ(play_.loaded_release, Release::New);
   EXPECT_EQ(first_program_byte(), new_images_.program_rom[0]);
   // Same mode: nothing happens.
   board_->work_ram[0x100] = 0x42;
-  apply_saved_rom_mode(app_, false);
+  apply_saved_rom_mode(play_, false);
   EXPECT_EQ(ram(0xC100), 0x42);
   // Another mode saved: it is loaded.
-  app_.settings.rom_release = Release::Old;
-  apply_saved_rom_mode(app_, false);
-  EXPECT_EQ(app_.loaded_release, Release::Old);
+  play_.settings.rom_release = Release::Old;
+  apply_saved_rom_mode(play_, false);
+  EXPECT_EQ(play_.loaded_release, Release::Old);
   EXPECT_EQ(first_program_byte(), old_images_.program_rom[0]);
   EXPECT_TRUE(shown_dialogs().empty());
 }
 
 TEST_F(RomMode, SavedModeThatFailsKeepsTheLoadedSet) {
   std::filesystem::remove(dir_ / "vtrnkod.zip");
-  app_.settings.rom_release = Release::Old;
-  apply_saved_rom_mode(app_, false);
-  EXPECT_EQ(app_.loaded_release, Release::New);
-  EXPECT_EQ(app_.settings.rom_release, Release::New);
+  play_.settings.rom_release = Release::Old;
+  apply_saved_rom_mode(play_, false);
+  EXPECT_EQ(play_.loaded_release, Release::New);
+  EXPECT_EQ(play_.settings.rom_release, Release::New);
   ASSERT_EQ(shown_dialogs().size(), 1u);
   EXPECT_EQ(shown_dialogs()[0].caption, "ROM load failed");
   const std::string text = shown_dialogs()[0].text;
@@ -132,8 +132,8 @@ TEST_F(RomMode, StandardOutputNamesTheSetThatRuns) {
   for (const Case& c : cases) {
     std::string error;
     ASSERT_TRUE(load_rom_set(*board_, dir_ / "vtrndk.zip", Release::New, error)) << error;
-    app_.loaded_release = Release::New;
-    app_.settings.rom_release = c.saved;
+    play_.loaded_release = Release::New;
+    play_.settings.rom_release = c.saved;
     if (c.old_archive_present) {
       write_rom_set_zip(dir_ / "vtrnkod.zip", Release::Old, old_images_);
     } else {
@@ -141,8 +141,8 @@ TEST_F(RomMode, StandardOutputNamesTheSetThatRuns) {
     }
     std::ostringstream out;
     std::streambuf* const kept = std::cout.rdbuf(out.rdbuf());
-    apply_saved_rom_mode(app_, c.set_locked);
-    if (c.command != 0) dispatch_command(app_, c.command);
+    apply_saved_rom_mode(play_, c.set_locked);
+    if (c.command != 0) dispatch_command(play_, c.command);
     std::cout.rdbuf(kept);
     EXPECT_EQ(out.str(), c.expected) << c.name;
   }

@@ -41,7 +41,7 @@ done
 
 # ---------------------------------------------------------------- the .exe file
 OBJDUMP=x86_64-w64-mingw32-objdump
-allowed=" advapi32.dll comdlg32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll opengl32.dll setupapi.dll shell32.dll user32.dll version.dll winmm.dll "
+allowed=" advapi32.dll comdlg32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll opengl32.dll setupapi.dll shell32.dll user32.dll version.dll winmm.dll ws2_32.dll "
 imports=$($OBJDUMP -p "$EXE" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
 echo "     imports: $imports"
 only_system=1
@@ -84,6 +84,12 @@ for set in vtrndk vtrnkod vtrntest; do
     cmp -s <(without_rom_line "$H/$set.native.txt") <(without_rom_line "$H/$set.wine.txt")
   check "headless $set: the rom line names the same archive" grep -q "^  rom: .*.$set.zip\$" "$H/$set.wine.txt"
 done
+
+# The same frames to the same bytes: the state after 3,000 frames of each demo set equals the
+# golden state of the Linux builds.
+while read -r line; do
+  case "$line" in ok*) ok "${line#ok   }" ;; FAIL*) bad "${line#FAIL }" ;; *) echo "     $line" ;; esac
+done < <(bash "$ROOT/tests/demo/same_state.sh" "$ROMS" "$EXE" timeout 300 wine 2>&1)
 
 # Korean folder names: a ROM folder given on the command line, and the program's own folder.
 KR="$H/한글 롬 폴더"

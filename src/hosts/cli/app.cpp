@@ -11,10 +11,12 @@
 #include "game/set_loading.h"
 #include "hosts/cli/command_line.h"
 #include "hosts/cli/headless.h"
+#include "hosts/cli/netplay_run.h"
 #include "hosts/cli/rom_error.h"
 #include "debug/console.h"
 #include "debug/debugger.h"
 #include "platform/read_file.h"
+#include "platform/udp_socket.h"
 #include "platform/utf8_path.h"
 #include "romset/rom_set.h"
 #include "session/session.h"
@@ -27,7 +29,7 @@ void write_banner(std::ostream& out, Release release, const std::filesystem::pat
   out << "VTRN Standalone\n"
       << "  set: " << release_set_name(release) << "\n"
       << "  rom: " << utf8_of(rom_path) << "\n"
-      << "  checksum: disabled\n"
+      << "  checksum: CRC-32\n"
       << "  core: dedicated Orvane System 2 (no multi-system frontend/UI)\n";
 }
 
@@ -58,8 +60,12 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   RecordingFile record_file;
   if (!line.record.empty()) {
     std::string error;
-    if (!record_file.open(line.record, error)) {
-      std::cerr << "Recording refused: " << error << "\n";
+    if (!recording_target_allowed(line.record, line.replay, line.overwrite, error) ||
+        !record_file.open(line.record, error)) {
+      std::cerr << "Recording refused: " << error << "\n" << std::flush;
+      if (interactive && hooks != nullptr && hooks->show_startup_error != nullptr) {
+        hooks->show_startup_error("Veltrona Korean", "녹화를 시작할 수 없습니다.\n\n" + error);
+      }
       return 2;
     }
   }
@@ -89,7 +95,8 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   const std::filesystem::path rom_path = rom_path_of(line);
   const SetRequest request{rom_path, line.release, !line.mode_given && !line.rom_zip.empty(), SetOpening::start_up};
   SetFailure failure;
-  if (!open_set(session, request, SetSteps{}, line.release, failure)) {
+  if (!open_set(session, request, SetSteps{}, line.release, failure,
+                line.roms_dir_given ? line.roms_dir : std::filesystem::path())) {
     show_rom_error(failure, hooks);
     return 1;
   }
@@ -149,13 +156,33 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   }
 
   RecordingFile* const record = record_file.is_open() ? &record_file : nullptr;
-  if (line.headless_frames > 0 && !line.replay.empty()) {
-    return run_headless_replay(session, std::move(replay), line.headless_frames, std::cout, std::cerr, record,
-                               line.hashes);
+  const bool netplay = !line.net_host_port.empty() || !line.net_connect.empty() || !line.net_watch.empty();
+  if (line.headless_frames > 0 && netplay) {
+    NetplayRunOptions net;
+    net.role = !line.net_host_port.empty() ? NetplayRunOptions::Role::host
+               : !line.net_connect.empty() ? NetplayRunOptions::Role::join
+                                           : NetplayRunOptions::Role::watch;
+    if (!line.net_host_port.empty()) parse_port(line.net_host_port, net.port);
+    net.address = !line.net_connect.empty() ? line.net_connect : line.net_watch;
+    net.inputs = line.net_inputs;
+    net.input_delay = line.net_delay;
+    net.frames = line.headless_frames;
+    const int code = run_headless_netplay(session, net, std::cout, std::cerr, record);
+    if (code == 0 && !line.save_state.empty() && !write_final_state(session, line.save_state, std::cout, std::cerr)) {
+      return 1;
+    }
+    return code;
   }
   if (line.headless_frames > 0) {
-    return run_headless(session, line.headless_frames, std::cout, record, &std::cerr, line.hashes,
-                        debugging ? debugger.get() : nullptr);
+    const int code = !line.replay.empty()
+                         ? run_headless_replay(session, std::move(replay), line.headless_frames, std::cout,
+                                               std::cerr, record, line.hashes)
+                         : run_headless(session, line.headless_frames, std::cout, record, &std::cerr, line.hashes,
+                                        debugging ? debugger.get() : nullptr);
+    if (code == 0 && !line.save_state.empty() && !write_final_state(session, line.save_state, std::cout, std::cerr)) {
+      return 1;
+    }
+    return code;
   }
 
   std::cout.flush();
@@ -169,5 +196,5 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
     session.attach_runner(debugger.get());
   }
   return hooks->run_interactive(session, line.exe_dir, line.roms_dir, line.release, set_locked,
-                                PlaybackFiles{line.record, line.replay}, debugger.get());
+                                PlaybackFiles{line.record, line.replay, rom_path}, debugger.get());
 }

@@ -9,8 +9,11 @@
 
 #include "platform/file_access.h"
 #include "platform/install_layout.h"
+#include "platform/udp_socket.h"
 #include "platform/utf8_path.h"
+#include "board/save_state.h"
 #include "romset/rom_set.h"
+#include "ui/keys/hot_keys.h"
 
 namespace {
 
@@ -95,34 +98,49 @@ std::filesystem::path program_folder(const char* argv0) {
   return absolute_form(path_from_utf8(argv0 != nullptr ? argv0 : "")).parent_path();
 }
 
+namespace {
+
+// "HOST:PORT" or "[IPV6]:PORT" (a port of digits; no folder separators): the address --watch
+// takes, as opposed to a ROM folder or archive named after a bare --watch.
+bool looks_like_host_port(std::string_view text) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 >= text.size() || colon + 6 < text.size()) return false;
+  if (text.find('/') != std::string_view::npos || text.find('\\') != std::string_view::npos) return false;
+  for (const char c : text.substr(colon + 1)) {
+    if (c < '0' || c > '9') return false;
+  }
+  const std::string_view host = text.substr(0, colon);
+  return host.front() == '[' ? host.back() == ']' : host.find(':') == std::string_view::npos;
+}
+
+}  // namespace
+
 void print_usage(std::ostream& out, const char* program) {
   const std::string p = program != nullptr ? program : "vtrn";
   out << "VTRN Standalone - Orvane System 2 / Korean VTRN dedicated emulator\n\n"
       << "Usage:\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--mute] [--console]\n"
-      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES [--hashes]\n"
-      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--record FILE] [--replay FILE]\n"
+      << "  " << p << " --help | --version\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES [--hashes] [--save-state FILE]\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--record FILE [--overwrite]] [--replay FILE]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--replay FILE] [--record FILE] --headless FRAMES\n"
-      << "  " << p << " ROM_ZIP [--symbols FILE]... [--dev] [--watch] [--debug-script FILE] [--headless FRAMES]\n\n"
+      << "  " << p << " ROM_ZIP [--symbols FILE]... [--dev] [--watch] [--debug-script FILE] [--headless FRAMES]\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] (--host PORT | --connect HOST:PORT | --watch HOST:PORT)\n"
+      << "       [--delay 0-4] [--inputs FILE] [--record FILE] [--headless FRAMES]   (play over the network)\n\n"
       << "Examples:\n"
       << "  " << p << "\n"
       << "  " << p << " roms --old\n"
       << "  " << p << " roms/vtrndk.zip --new --headless 300\n"
       << "  " << p << " roms --record session.vrp      (then: --replay session.vrp --headless 3000)\n"
       << "  " << p << " --replay session.vrp --record first.vrp --headless 600   (the first 10 s of it)\n"
-      << "  " << p << " build/roms/vtrntest.zip --dev --debug-script checks.txt --headless 600\n\n"
+      << "  " << p << " build/roms/vtrntest.zip --dev --debug-script checks.txt --headless 600\n"
+      << "  " << p << " --host 7845 --headless 3600   (then on the other machine: --connect HOST:7845 --headless 3600)\n"
+      << "  (--record never writes over an existing file unless --overwrite is given, nor over the replay)\n\n"
       << "Keys:\n"
       << "  Arrow keys  P1 move        Z/X  P1 buttons\n"
       << "  5           Coin 1        1     Start 1\n"
       << "  6           Coin 2        2     Start 2\n"
-      << "  P           Pause         M     Mute\n"
-      << "  F2          Reset         Esc   Quit\n"
-      << "  F11/Alt+Enter Fullscreen\n"
-      << "  F12         Screenshot (PNG)\n"
-      << "  F5/F7       Save/load state   F6  Next state slot\n"
-      << "  Tab (held)  Fast-forward      Backspace (held)  Rewind\n"
-      << "  F8          Frame advance (pauses)\n"
-      << "  Ctrl+O      Open another ROM set (File menu)\n"
+      << usage_key_lines()
       << "  Gamepad     SDL2 GameController (A/B, D-Pad/left stick, Back/Start)\n";
 }
 
@@ -131,6 +149,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "vtrn";
   line.exe_dir = program_folder(argv != nullptr && argc > 0 ? argv[0] : nullptr);
   line.roms_dir = default_roms_folder(line.exe_dir);
+  bool named_place = false;  // a ROM folder or archive was named
+  std::string_view named;
 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -139,11 +159,18 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
       exit_code = 0;
       return false;
     }
+    if (arg == "--version") {
+      out << "VTRN Standalone " << kProgramVersion << "\n";
+      exit_code = 0;
+      return false;
+    }
     if (arg == "--mute") {
       line.mute = true;
     } else if (arg == "--new" || arg == "--old") {
       line.mode_given = true;
       line.release = arg == "--old" ? Release::Old : Release::New;
+    } else if (arg == "--overwrite") {
+      line.overwrite = true;
     } else if (arg == "--hashes") {
       line.hashes = true;
     } else if (arg == "--console") {
@@ -157,9 +184,10 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
       ++i;
     } else if (arg == "--dev") {
       line.dev = true;
-    } else if (arg == "--watch") {
-      line.watch = true;
-    } else if (arg == "--record" || arg == "--replay" || arg == "--debug-script" || arg == "--symbols") {
+    } else if (arg == "--watch" && !(i + 1 < argc && looks_like_host_port(argv[i + 1]))) {
+      line.watch = true;  // followed by HOST:PORT it watches a game over the network (below)
+    } else if (arg == "--record" || arg == "--replay" || arg == "--debug-script" || arg == "--symbols" ||
+               arg == "--save-state") {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
         err << arg << " requires a file name\n";
         exit_code = 2;
@@ -177,6 +205,40 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
       if (arg == "--replay") line.replay = file;
       if (arg == "--debug-script") line.debug_script = file;
       if (arg == "--symbols") line.symbols.push_back(file);
+      if (arg == "--save-state") line.save_state = file;
+      ++i;
+    } else if (arg == "--host" || arg == "--connect" || arg == "--watch") {
+      uint16_t port = 0;
+      const bool hosting = arg == "--host";
+      const bool given = i + 1 < argc && argv[i + 1][0] != '\0' && argv[i + 1][0] != '-';
+      if (!given || (hosting && !parse_port(argv[i + 1], port))) {
+        err << arg << (hosting ? " requires a UDP port (1-65535)\n" : " requires HOST:PORT\n");
+        exit_code = 2;
+        return false;
+      }
+      if (!line.net_host_port.empty() || !line.net_connect.empty() || !line.net_watch.empty()) {
+        err << "--host, --connect and --watch go one at a time\n";
+        exit_code = 2;
+        return false;
+      }
+      (hosting ? line.net_host_port : arg == "--connect" ? line.net_connect : line.net_watch) = argv[i + 1];
+      ++i;
+    } else if (arg == "--inputs") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0' || argv[i + 1][0] == '-') {
+        err << "--inputs requires a file name\n";
+        exit_code = 2;
+        return false;
+      }
+      line.net_inputs = path_from_utf8(argv[i + 1]);
+      ++i;
+    } else if (arg == "--delay") {
+      const std::string_view n = i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view();
+      if (n.size() != 1 || n[0] < '0' || n[0] > '4') {
+        err << "--delay requires a frame count of 0-4\n";
+        exit_code = 2;
+        return false;
+      }
+      line.net_delay = n[0] - '0';
       ++i;
     } else if (!arg.empty() && arg.front() == '-') {
       err << "Unknown option: " << arg << "\n";
@@ -184,14 +246,56 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
       exit_code = 2;
       return false;
     } else {
+      if (named_place) {
+        err << "Only one ROM folder or archive may be named (\"" << named << "\" and \"" << arg << "\")\n";
+        exit_code = 2;
+        return false;
+      }
+      named_place = true;
+      named = arg;
       const std::filesystem::path given = path_from_utf8(arg);
-      if (lower_extension(given) == ".zip") {
+      // A name ending in ".zip", or any file that is there, is an archive; anything else a folder.
+      std::error_code ec;
+      const bool is_file = std::filesystem::exists(given, ec) && !std::filesystem::is_directory(given, ec);
+      if (lower_extension(given) == ".zip" || is_file) {
         line.rom_zip = given;
         line.roms_dir = absolute_form(given).parent_path();
       } else {
         line.roms_dir = given;
+        line.roms_dir_given = true;
       }
     }
+  }
+  if (line.hashes && line.headless_frames == 0) {
+    err << "--hashes needs --headless FRAMES\n";
+    exit_code = 2;
+    return false;
+  }
+  if (line.overwrite && line.record.empty()) {
+    err << "--overwrite needs --record FILE\n";
+    exit_code = 2;
+    return false;
+  }
+  const bool netplay = !line.net_host_port.empty() || !line.net_connect.empty() || !line.net_watch.empty();
+  if (netplay && !line.replay.empty()) {
+    err << "--replay does not go with --host, --connect or --watch\n";
+    exit_code = 2;
+    return false;
+  }
+  if (!netplay && (!line.net_inputs.empty() || line.net_delay >= 0)) {
+    err << (line.net_inputs.empty() ? "--delay" : "--inputs") << " works with --host or --connect only\n";
+    exit_code = 2;
+    return false;
+  }
+  if (netplay && line.headless_frames == 0) {
+    err << "--host, --connect and --watch work with --headless FRAMES\n";
+    exit_code = 2;
+    return false;
+  }
+  if (!line.save_state.empty() && line.headless_frames == 0) {
+    err << "--save-state works with --headless FRAMES only\n";
+    exit_code = 2;
+    return false;
   }
   return true;
 }

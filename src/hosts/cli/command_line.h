@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <iosfwd>
 #include <vector>
 
@@ -16,13 +17,21 @@ struct CommandLine {
   int32_t headless_frames = 0;      // frames to run without a window; 0 = interactive
   bool hashes = false;              // "--hashes": the headless run prints every frame's hashes
   std::filesystem::path record;     // "--record FILE": the session's input recording
+  bool overwrite = false;           // "--overwrite": the recording may replace an existing file
   std::filesystem::path replay;     // "--replay FILE": inputs come from this recording
+  std::filesystem::path save_state; // "--save-state FILE": the headless run's last state is written here
+  std::string net_host_port;        // "--host PORT": play as player 1 and wait for player 2 there
+  std::string net_connect;          // "--connect HOST:PORT": join as player 2
+  std::string net_watch;            // "--watch HOST:PORT": watch a game over the network
+  std::filesystem::path net_inputs; // "--inputs FILE": this side plays a recording's player-1 inputs
+  int net_delay = -1;               // "--delay N": input delay 0-4 (else from the round trip)
   std::filesystem::path debug_script;            // "--debug-script FILE": debugger commands to run
   std::vector<std::filesystem::path> symbols;    // "--symbols FILE" (repeatable): SDCC symbol files
   bool dev = false;                 // "--dev": the debug print port prints what the program writes
-  bool watch = false;               // "--watch": the ROM set is loaded again when its file changes
+  bool watch = false;               // "--watch" alone: the ROM set is loaded again when its file changes
   std::filesystem::path rom_zip;    // an archive named on the command line
   std::filesystem::path roms_dir;   // folder holding the archives
+  bool roms_dir_given = false;      // the folder was named on the command line
   std::filesystem::path exe_dir;    // folder of the program
 };
 

@@ -9,18 +9,25 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ui/playback/recording_file.h"
 #include "board/board.h"
 #include "debug/debugger.h"
 #include "platform/utf8_path.h"
 #include "session/session.h"
+#include "ui/playback/state_files.h"
+
+void write_report_values(std::ostream& out, int32_t frame, uint16_t main_pc, uint16_t sound_pc, uint8_t bank,
+                         uint8_t video, uint8_t vram, std::size_t samples) {
+  out << "  frame " << std::dec << frame << "  main_pc=$" << std::hex << main_pc << " sound_pc=$" << sound_pc
+      << " bank=" << static_cast<unsigned>(bank) << " video=$" << static_cast<unsigned>(video) << " vram=$"
+      << static_cast<unsigned>(vram) << std::dec << " audio=" << samples << "\n";
+}
 
 void write_report_line(std::ostream& out, int32_t frame, const Board& board) {
-  out << "  frame " << std::dec << frame << "  main_pc=$" << std::hex << board.main_cpu.pc
-      << " sound_pc=$" << board.sound_cpu.pc << " bank=" << static_cast<unsigned>(board.rom_bank)
-      << " video=$" << static_cast<unsigned>(board.video_mode) << " vram=$"
-      << static_cast<unsigned>(board.vram_select) << std::dec << " audio=" << board.samples.size() << "\n";
+  write_report_values(out, frame, board.main_cpu.pc, board.sound_cpu.pc, board.rom_bank, board.video_mode,
+                      board.vram_select, board.samples.size());
 }
 
 void write_hash_line(std::ostream& out, int32_t frame, const Board& board) {
@@ -121,4 +128,21 @@ int run_headless_replay(Session& session, Recording recording, int32_t frames, s
   if (record == nullptr) return 0;
   session.stop_recording();
   return save_recording(session, record, true, err) ? 0 : 1;
+}
+
+bool write_final_state(const Session& session, const std::filesystem::path& path, std::ostream& out,
+                       std::ostream& err) {
+  std::vector<uint8_t> state;
+  session.save_state(false, state);
+  std::string error;
+  if (!write_state_file(path, state, error)) {
+    err << "State not saved: " << error << "\n";
+    return false;
+  }
+  char text[80];
+  std::snprintf(text, sizeof text, "  state: %zu bytes, crc %08x\n", state.size(),
+                static_cast<unsigned>(crc32_of(state.data(), state.size())));
+  out << text;
+  out.flush();
+  return true;
 }

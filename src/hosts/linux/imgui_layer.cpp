@@ -116,7 +116,7 @@ std::string shown_text(const ImGuiMenuView& view, std::string_view utf8) {
 }
 
 ImGuiMenuView* imgui_view(const SdlHost& host) {
-  return host.app.menu != nullptr ? static_cast<ImGuiMenuView*>(host.app.menu->view) : nullptr;
+  return host.play.menu != nullptr ? static_cast<ImGuiMenuView*>(host.play.menu->view) : nullptr;
 }
 
 ImGuiMenuView* create_menu_view(const char* const* font_candidates) {

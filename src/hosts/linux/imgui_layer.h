@@ -83,6 +83,7 @@ struct ImGuiMenuView : MenuView {
   bool open_items_listed = false;    // the file menu holds "열기..." and the recent sets
   std::filesystem::path open_path;   // an archive chosen in the menus, opened between frames
   uint32_t open_event = 0;           // the SDL event type that wakes the main loop for it (0: none yet)
+  int largest_scale = 4;             // the window scales above it do not fit the screen (greyed)
 };
 
 // The menu view of the host's menus (null before the menu bar is built or without a display).
@@ -102,7 +103,7 @@ void destroy_menu_view(ImGuiMenuView* view);
 int menu_bar_height_of(const ImGuiMenuView& view);
 // Creates an ImGui context that shares the view's fonts, with the program's style.
 ImGuiContext* create_view_context(const ImGuiMenuView& view);
-// Sets the backends of the menu bar's context up for the app's current window and renderer.
+// Sets the backends of the menu bar's context up for the game window and renderer.
 void attach_menu_view(SdlHost& host, ImGuiMenuView& view);
 // Shuts the backends of the menu bar's context down (before the window or GL context goes).
 void detach_menu_view(ImGuiMenuView& view);

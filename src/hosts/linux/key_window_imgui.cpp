@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/key_codes.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/linux/dialog_window.h"
@@ -18,7 +19,7 @@ constexpr int kClientHeight = 382;
 class KeyWindowClient : public ModalWindowClient {
  public:
   void draw(SdlHost& host) override {
-    KeyConfigState& kc = host.app.menu->key_config;
+    KeyConfigState& kc = host.play.menu->key_config;
     const ImGuiMenuView& view = *imgui_view(host);
     for (int k = 0; k < kLogicalInputCount; ++k) {
       const int column = k < 9 ? 0 : 1;
@@ -33,7 +34,7 @@ class KeyWindowClient : public ModalWindowClient {
       const bool capturing = kc.capture_index == k;
       if (capturing) ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(255, 220, 120, 255));
       if (ImGui::Button(text.c_str(), ImVec2(205.0f, 25.0f))) {
-        key_config_command(host.app, kKeyButtonFirst + k);
+        key_config_command(host.play, kKeyButtonFirst + k);
       }
       if (capturing) ImGui::PopStyleColor();
     }
@@ -50,41 +51,41 @@ class KeyWindowClient : public ModalWindowClient {
   }
 
   bool key_down(SdlHost& host, const SDL_KeyboardEvent& key) override {
-    KeyConfigState& kc = host.app.menu->key_config;
+    KeyConfigState& kc = host.play.menu->key_config;
     if (kc.capture_index >= 0) {
       {
         const int virtual_key = virtual_key_from_sdl_keycode(key.keysym.sym);
-        key_config_key_down(host.app, virtual_key, keycode_from_virtual_key(virtual_key));
+        key_config_key_down(host.play, virtual_key, keycode_from_virtual_key(virtual_key));
       }
       return true;  // every key is swallowed while capturing
     }
     if (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) {
-      key_config_command(host.app, kKeyClose);  // the default button
+      key_config_command(host.play, kKeyClose);  // the default button
       return true;
     }
     return false;
   }
 
   void idle(SdlHost& host) override {
-    if (host.app.menu->key_config.capture_index >= 0 && host.pads.subsystem_ready) {
-      poll_pad_capture(host.app);
+    if (host.play.menu->key_config.capture_index >= 0 && host.pads.subsystem_ready) {
+      poll_pad_capture(host.play);
     }
   }
 
   bool polls(const SdlHost& host) const override {
-    return host.app.menu->key_config.capture_index >= 0 && host.pads.subsystem_ready;
+    return host.play.menu->key_config.capture_index >= 0 && host.pads.subsystem_ready;
   }
 
-  bool is_open(const SdlHost& host) const override { return host.app.menu->key_config.open; }
+  bool is_open(const SdlHost& host) const override { return host.play.menu->key_config.open; }
 
-  void close(SdlHost& host) override { key_config_command(host.app, kKeyClose); }
+  void close(SdlHost& host) override { key_config_command(host.play, kKeyClose); }
 
  private:
   static void button(SdlHost& host, const ImGuiMenuView& view, const char* label, int id, float x,
                      float width) {
     ImGui::SetCursorPos(ImVec2(x, 342.0f));
     if (ImGui::Button(shown_text(view, label).c_str(), ImVec2(width, 27.0f))) {
-      key_config_command(host.app, id);
+      key_config_command(host.play, id);
     }
   }
 };
@@ -92,10 +93,11 @@ class KeyWindowClient : public ModalWindowClient {
 }  // namespace
 
 void SdlHost::open_key_window() {
+  silence_for_modal(*this);
   SdlHost& host = *this;
-  if (host.app.menu == nullptr || imgui_view(host) == nullptr || host.video.window == nullptr) return;
-  key_config_opened(host.app);
+  if (host.play.menu == nullptr || imgui_view(host) == nullptr || host.video.window == nullptr) return;
+  key_config_opened(host.play);
   KeyWindowClient client;
   run_modal_window(host, shown_text(*imgui_view(host), kKeyWindowTitle), kClientWidth, kClientHeight, client);
-  key_config_closed(host.app);
+  key_config_closed(host.play);
 }

@@ -20,8 +20,10 @@
 #include "hosts/linux/imgui_layer.h"
 #include "hosts/sdl/shell.h"
 #include "hosts/linux/open_set_imgui.h"
+#include "ui/keys/hot_keys.h"
 #include "ui/text/english_fallback.h"
 #include "ui/overlay/indicators.h"
+#include "ui/menus/menu_ids.h"
 #include "ui/menus/menu_state.h"
 #include "ui/overlay/notice_plates.h"
 #include "ui/overlay/overlay_layout.h"
@@ -65,8 +67,11 @@ void draw_entries(SdlHost& host, ImGuiMenuView& view, const std::vector<MenuEntr
         ImGui::PushID(entry.id);
         const std::string text = menu_label_text(entry.label);
         const std::string shortcut = menu_label_shortcut(entry.label);
+        // A window scale too large for the screen is greyed, as on Windows.
+        const bool enabled = entry.id < cmd::kScale1 || entry.id > cmd::kScale4 ||
+                             entry.id - cmd::kScale1 + 1 <= view.largest_scale;
         bool chosen = ImGui::MenuItem(text.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(),
-                                      host.app.menu->checks.checked(entry.id));
+                                      host.play.menu->checks.checked(entry.id), enabled);
         record(view, entry);
         // A recent set is also chosen with its number, as the menu lists it.
         const int recent = recent_set_index(entry.id);
@@ -75,16 +80,21 @@ void draw_entries(SdlHost& host, ImGuiMenuView& view, const std::vector<MenuEntr
           ImGui::CloseCurrentPopup();
         }
         // Carried out by the main loop, between frames.
-        if (chosen && is_open_item(entry.id)) {
-          choose_open_item(host, view, entry.id);
-        } else if (chosen) {
-          post_command(host.app, entry.id);
-        }
+        if (chosen) post_command(host.play, entry.id);
         ImGui::PopID();
         break;
       }
     }
   }
+}
+
+// The hot key with Ctrl that a key press (no Alt, no Shift) stands for; null for any other event.
+const HotKey* ctrl_hot_key(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN || e.key.repeat != 0) return nullptr;
+  const Uint16 mod = e.key.keysym.mod;
+  if ((mod & KMOD_CTRL) == 0 || (mod & (KMOD_ALT | KMOD_SHIFT)) != 0) return nullptr;
+  const HotKey* hot = hot_key_for_press(e.key.keysym.sym, false, true);
+  return hot != nullptr && hot->modifier == HotKeyModifier::ctrl ? hot : nullptr;
 }
 
 bool is_keyboard_event(const SDL_Event& e) {
@@ -123,8 +133,8 @@ void draw_overlay_plates(SdlHost& host, const ImGuiMenuView& view) {
   if (any_popup_open()) return;
   constexpr int kMaxNotices = NoticeBoard::kMaxTimed + 1;
   std::array<ShownNotice, kMaxNotices> shown{};
-  const int count = notices_shown(host.app.notices, monotonic_now_ns(), shown);
-  const IndicatorList indicators = active_indicators(indicator_state(host.app));
+  const int count = notices_shown(host.play.notices, monotonic_now_ns(), shown);
+  const IndicatorList indicators = active_indicators(indicator_state(host.play));
   if (count == 0 && indicators.count == 0) return;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const PictureRect r = output_picture_rect(host, static_cast<int>(display.x), static_cast<int>(display.y));
@@ -179,8 +189,8 @@ void draw_overlay_plates(SdlHost& host, const ImGuiMenuView& view) {
 
 // The window's size for the picture and the menu bar alone.
 void base_window_size(const SdlHost& host, int& w, int& h) {
-  w = kPictureWidth * host.app.settings.scale;
-  h = kPictureHeight * host.app.settings.scale + host.video.menu_bar_height;
+  w = kPictureWidth * host.play.settings.scale;
+  h = kPictureHeight * host.play.settings.scale + host.video.menu_bar_height;
 }
 
 // While a menu is open in a window too small for the menus (the smallest scale), the window grows
@@ -191,19 +201,19 @@ void fit_window_to_menus(SdlHost& host, ImGuiMenuView& view, bool was_open) {
   int base_w = 0, base_h = 0;
   base_window_size(host, base_w, base_h);
   int want_w = base_w, want_h = base_h;
-  if (view.menu_open && view.chooser.open && !host.app.settings.fullscreen) {
+  if (view.menu_open && view.chooser.open && !host.play.settings.fullscreen) {
     want_w = std::max(base_w, kChooserRoomWidth);
     want_h = std::max(base_h, host.video.menu_bar_height + kChooserRoomHeight);
-  } else if (view.menu_open && !host.app.settings.fullscreen) {
+  } else if (view.menu_open && !host.play.settings.fullscreen) {
     // Measured when a menu opens: the slot labels change with the files.
-    if (!was_open || view.room.w <= 0.0f) view.room = menu_room(view, host.app.menu->tree);
+    if (!was_open || view.room.w <= 0.0f) view.room = menu_room(view, host.play.menu->tree);
     want_w = std::max(base_w, static_cast<int>(std::ceil(view.room.w)));
     want_h = std::max(base_h, static_cast<int>(std::ceil(view.room.h)));
   }
   // The picture keeps its place in as much of this room as the window really got.
   host.video.spare_width = want_w - base_w;
   host.video.spare_height = want_h - base_h;
-  if (host.app.settings.fullscreen) return;
+  if (host.play.settings.fullscreen) return;
   if (want_w == view.asked_w && want_h == view.asked_h) return;  // asked once (a window manager may refuse)
   view.asked_w = want_w;
   view.asked_h = want_h;
@@ -277,9 +287,9 @@ MenuSize menu_room(const ImGuiMenuView& view, const std::vector<MenuEntry>& tree
 void draw_menu_bar_widgets(SdlHost& host, ImGuiMenuView& view) {
   if (view.close_menus && any_popup_open() && !view.chooser.open) ImGui::ClosePopupToLevel(0, true);
   view.close_menus = false;
-  const std::vector<std::string>& recent = host.app.settings.recent_sets;
+  const std::vector<std::string>& recent = host.play.settings.recent_sets;
   if (!view.open_items_listed || view.recent_listed != recent) {
-    sync_open_items(host.app.menu->tree, recent, !view.korean_font);
+    sync_open_items(host.play.menu->tree, recent, !view.korean_font);
     view.recent_listed = recent;
     view.open_items_listed = true;
   }
@@ -289,14 +299,14 @@ void draw_menu_bar_widgets(SdlHost& host, ImGuiMenuView& view) {
   // A submenu opens right beside its menu, not a few pixels over it.
   ImGui::PushStyleVar(ImGuiStyleVar_ItemInnerSpacing, ImVec2(0.0f, ImGui::GetStyle().ItemInnerSpacing.y));
   if (ImGui::BeginMainMenuBar()) {
-    draw_entries(host, view, host.app.menu->tree);
+    draw_entries(host, view, host.play.menu->tree);
     ImGui::EndMainMenuBar();
   }
   ImGui::PopStyleVar(2);
 }
 
 void draw_overlay_widgets(SdlHost& host, ImGuiMenuView& view) {
-  if (!host.app.settings.fullscreen || fullscreen_bar_wanted(view, host.video.menu_bar_height)) {
+  if (!host.play.settings.fullscreen || fullscreen_bar_wanted(view, host.video.menu_bar_height)) {
     draw_menu_bar_widgets(host, view);
   } else {
     view.drawn.clear();
@@ -306,26 +316,27 @@ void draw_overlay_widgets(SdlHost& host, ImGuiMenuView& view) {
 }
 
 bool build_menu_bar(SdlHost& host) {
-  if (host.app.menu != nullptr) return true;
-  host.app.menu = new MenuState;
-  host.app.menu->view = create_menu_view();
+  if (host.play.menu != nullptr) return true;
+  host.play.menu = new MenuState;
+  host.play.menu->view = create_menu_view();
   if (!imgui_view(host)->korean_font) {
-    use_english_fallback_labels(host.app.menu->tree);
-    host.app.menu->english_labels = true;
+    use_english_fallback_labels(host.play.menu->tree);
+    host.play.menu->english_labels = true;
   }
   host.video.menu_bar_height = menu_bar_height_of(*imgui_view(host));
-  refresh_menu_checks(host.app);
+  imgui_view(host)->largest_scale = largest_scale_on_screen();
+  refresh_menu_checks(host.play);
   return true;
 }
 
 void destroy_menu_bar(SdlHost& host) {
-  if (host.app.menu == nullptr) return;
+  if (host.play.menu == nullptr) return;
   if (imgui_view(host) != nullptr) {
     detach_menu_view(*imgui_view(host));
     destroy_menu_view(imgui_view(host));
   }
-  delete host.app.menu;
-  host.app.menu = nullptr;
+  delete host.play.menu;
+  host.play.menu = nullptr;
 }
 
 uint32_t menu_window_flags(const SdlHost&) { return 0; }
@@ -333,25 +344,25 @@ uint32_t menu_window_flags(const SdlHost&) { return 0; }
 bool menu_window_tells_focus(const SdlHost&) { return false; }  // the game window is the top-level window
 
 void menu_video_created(SdlHost& host) {
-  if (host.app.menu == nullptr || imgui_view(host) == nullptr) return;
+  if (host.play.menu == nullptr || imgui_view(host) == nullptr) return;
   attach_menu_view(host, *imgui_view(host));
 }
 
 void menu_video_releasing(SdlHost& host) {
-  if (host.app.menu == nullptr || imgui_view(host) == nullptr) return;
+  if (host.play.menu == nullptr || imgui_view(host) == nullptr) return;
   detach_menu_view(*imgui_view(host));
 }
 
 bool menu_has_keyboard(const SdlHost& host) {
-  return host.app.menu != nullptr && imgui_view(host) != nullptr && imgui_view(host)->has_keyboard;
+  return host.play.menu != nullptr && imgui_view(host) != nullptr && imgui_view(host)->has_keyboard;
 }
 
 bool menu_is_open(const SdlHost& host) {
-  return host.app.menu != nullptr && imgui_view(host) != nullptr && imgui_view(host)->menu_open;
+  return host.play.menu != nullptr && imgui_view(host) != nullptr && imgui_view(host)->menu_open;
 }
 
 bool menu_process_event(SdlHost& host, const SDL_Event& event) {
-  if (host.app.menu == nullptr || imgui_view(host) == nullptr) return false;
+  if (host.play.menu == nullptr || imgui_view(host) == nullptr) return false;
   ImGuiMenuView& view = *imgui_view(host);
   if (view.open_event != 0 && event.type == view.open_event) {
     run_open_request(host, view);
@@ -361,11 +372,10 @@ bool menu_process_event(SdlHost& host, const SDL_Event& event) {
   ImGui::SetCurrentContext(view.context);
   ImGui_ImplSDL2_ProcessEvent(&event);
   track_pointer(view.pointer, event);
-  // Ctrl+O, as the file menu's item says (before the game's keys, as in the Windows program).
-  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_o && event.key.repeat == 0 &&
-      (event.key.keysym.mod & KMOD_CTRL) != 0 && (event.key.keysym.mod & (KMOD_ALT | KMOD_SHIFT)) == 0) {
-    if (!view.chooser.open) view.close_menus = true;
-    request_set_chooser(view);
+  // A hot key with Ctrl (Ctrl+O, as the file menu's item says) acts over the menus and the game's
+  // keys too, as in the Windows program.
+  if (const HotKey* hot = ctrl_hot_key(event)) {
+    dispatch_command(host.play, hot->command);
     return true;
   }
   // While a menu or the chooser is open the keyboard belongs to it: no hot key fires, and Escape
@@ -382,7 +392,7 @@ bool menu_process_event(SdlHost& host, const SDL_Event& event) {
 }
 
 void draw_menu(SdlHost& host) {
-  if (host.app.menu == nullptr || imgui_view(host) == nullptr) return;
+  if (host.play.menu == nullptr || imgui_view(host) == nullptr) return;
   ImGuiMenuView& view = *imgui_view(host);
   if (view.attached_window == nullptr || view.attached_window != host.video.window) return;
   ImGuiContext* previous = ImGui::GetCurrentContext();

@@ -15,6 +15,8 @@
 #include "ui/text/english_fallback.h"
 #include "ui/menus/menu_tree.h"
 #include "ui/romsets/open_set.h"
+#include "ui/menus/command_table.h"
+#include "ui/menus/menu_state.h"
 #include "ui/settings/settings.h"
 
 namespace {
@@ -54,7 +56,7 @@ void start_chooser(SdlHost& host, ImGuiMenuView& view) {
   c.open_button = shown_text(view, "열기");
   // (The key window's "취소" is a lower-case word inside a sentence in English.)
   c.cancel_button = view.korean_font ? "취소" : "Cancel";
-  show_folder(view, chooser_start_folder(host.app.roms_dir));
+  show_folder(view, chooser_start_folder(host.play.roms_dir));
   c.open = true;
   ImGui::OpenPopup(kChooserId);
 }
@@ -126,7 +128,8 @@ void sync_open_items(std::vector<MenuEntry>& tree, const std::vector<std::string
   if (first_kept != file.begin() && first_kept != file.end() && first_kept->kind == MenuEntryKind::Separator) ++first_kept;
   file.erase(file.begin(), first_kept);
   std::vector<MenuEntry> head;
-  head.push_back({MenuEntryKind::Item, kOpenSetItem, english ? english_fallback("열기...\tCtrl+O") : "열기...\tCtrl+O", {}});
+  const char* open_label = find_command(kOpenSetItem)->label;
+  head.push_back({MenuEntryKind::Item, kOpenSetItem, english ? english_fallback(open_label) : open_label, {}});
   for (size_t i = 0; i < recent.size() && i < kRecentSetCount; ++i) {
     head.push_back({MenuEntryKind::Item, kRecentSetItemFirst + static_cast<int>(i), recent_set_label(i, recent[i]), {}});
   }
@@ -134,16 +137,11 @@ void sync_open_items(std::vector<MenuEntry>& tree, const std::vector<std::string
   file.insert(file.begin(), std::make_move_iterator(head.begin()), std::make_move_iterator(head.end()));
 }
 
-void choose_open_item(SdlHost& host, ImGuiMenuView& view, int id) {
-  if (id == kOpenSetItem) {
-    request_set_chooser(view);
-  } else {
-    const int index = recent_set_index(id);
-    const std::vector<std::string>& recent = host.app.settings.recent_sets;
-    if (index < 0 || static_cast<size_t>(index) >= recent.size()) return;
-    view.open_path = path_from_utf8(recent[static_cast<size_t>(index)]);
-  }
-  wake_main_loop(view);
+void SdlHost::choose_rom_set() {
+  if (play.menu == nullptr || imgui_view(*this) == nullptr) return;
+  ImGuiMenuView& view = *imgui_view(*this);
+  if (!view.chooser.open) view.close_menus = true;
+  request_set_chooser(view);
 }
 
 void request_set_chooser(ImGuiMenuView& view) {
@@ -213,7 +211,7 @@ void draw_set_chooser(SdlHost& host, ImGuiMenuView& view) {
 bool run_open_request(SdlHost& host, ImGuiMenuView& view) {
   if (view.open_path.empty()) return false;
   const std::filesystem::path path = std::exchange(view.open_path, {});
-  open_rom_archive(host.app, path);
+  open_rom_archive(host.play, path);
   return true;
 }
 

@@ -38,16 +38,13 @@ struct SetChooser {
 // Puts "열기...\tCtrl+O", the recent sets and a separator at the head of the file menu (the tree's
 // first popup), in place of those of an earlier call; English labels when english is set.
 void sync_open_items(std::vector<MenuEntry>& tree, const std::vector<std::string>& recent, bool english);
-// What choosing an item of is_open_item does: the chooser opens at the next frame, or the recent
-// set is noted for run_open_request; the main loop is woken either way.
-void choose_open_item(SdlHost& host, ImGuiMenuView& view, int id);
-// Opens the chooser at the next frame (Ctrl+O); nothing when it is open already.
+// Opens the chooser at the next frame (열기..., Ctrl+O); nothing when it is open already.
 void request_set_chooser(ImGuiMenuView& view);
 // Draws the chooser into the current frame while it is open (and opens it when asked for), with
 // the keys pressed since the last frame, which are then forgotten; a picked archive is noted for
 // run_open_request.
 void draw_set_chooser(SdlHost& host, ImGuiMenuView& view);
-// Opens the archive a choice noted, if any (through open_rom_archive); true when there was one.
+// Opens the archive the chooser picked, if any (through open_rom_archive); true when there was one.
 bool run_open_request(SdlHost& host, ImGuiMenuView& view);
 // The folder the chooser starts in: the ROM folder, else the user's home, else the current one.
 std::filesystem::path chooser_start_folder(const std::filesystem::path& roms_dir);

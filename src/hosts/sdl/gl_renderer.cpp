@@ -7,6 +7,7 @@
 #include "hosts/sdl/shell.h"
 #include "ui/presentation/picture.h"
 #include "hosts/sdl/video.h"
+#include "session/session.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ bool gl_setup(SdlHost& host) {
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter_of(host.app.settings));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter_of(host.app.settings));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter_of(host.play.settings));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter_of(host.play.settings));
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 256, 256, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -45,7 +46,7 @@ bool gl_setup(SdlHost& host) {
 
 void gl_present(SdlHost& host) {
   if (host.video.gl_context == nullptr || host.video.gl_texture == 0) return;
-  const Settings& s = host.app.settings;
+  const Settings& s = host.play.settings;
   int ow = 0;
   int oh = 0;
   SDL_GL_GetDrawableSize(host.video.window, &ow, &oh);
@@ -59,7 +60,7 @@ void gl_present(SdlHost& host) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 
-  extract_picture(host.app.board->frame_buffer, host.video.picture);
+  extract_picture(host.play.session->board().frame_buffer, host.video.picture);
   uint8_t* out = host.video.upload;
   for (uint32_t c : host.video.picture.pixels) {
     *out++ = static_cast<uint8_t>(c >> 16);
@@ -90,10 +91,11 @@ void gl_present(SdlHost& host) {
   glEnd();
   glDisable(GL_TEXTURE_2D);
 
-  if (s.scanline == 25 || s.scanline == 50) {
+  const int scanline = shown_scanline(s.scanline, r.h);
+  if (scanline == 25 || scanline == 50) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0.0f, 0.0f, 0.0f, s.scanline == 25 ? 0.25f : 0.5f);
+    glColor4f(0.0f, 0.0f, 0.0f, scanline == 25 ? 0.25f : 0.5f);
     glBegin(GL_LINES);
     if (r.h > 1) {
       for (int i = 1; i < r.h; i += 2) {

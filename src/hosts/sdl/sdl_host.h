@@ -1,5 +1,5 @@
 // The host of the interactive programs: the SDL window with its OpenGL or software presentation,
-// the SDL sound queue and the game pads, around the platform-free record of the run (App). The
+// the SDL sound queue and the game pads, around the platform-free record of the run (Play). The
 // Linux program draws its menu bar and dialogs with Dear ImGui inside the window; the Windows
 // program puts the window into a Win32 host window with a real menu bar.
 #pragma once
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "hosts/sdl/pad_registry.h"
-#include "ui/run/app_state.h"
+#include "ui/run/play_state.h"
 #include "ui/presentation/audio_rate.h"
 #include "ui/run/host.h"
 #include "ui/presentation/picture.h"
@@ -34,29 +34,32 @@ struct VideoOutput {
 // The sound device and its queue depth control.
 struct AudioOutput {
   uint32_t device = 0;  // SDL device id, 0 = no device (or shutdown has begun)
+  bool resting = false; // the device is paused while nothing is queued for it
   AudioRateControl rate;
 };
 
 // Large (picture buffers inside): create it on the heap.
 class SdlHost final : public Host {
  public:
-  explicit SdlHost(App& run) : app(run) { app.host = this; }
-  ~SdlHost() override { app.host = nullptr; }
+  explicit SdlHost(Play& run) : play(run) { play.host = this; }
+  ~SdlHost() override { play.host = nullptr; }
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
   void set_title(const std::string& title) override;
   void show_message(const std::string& caption, const std::string& text, MessageStyle style) override;
   void open_key_window() override;
+  void choose_rom_set() override;
   bool recreate_video() override;
   void clear_audio() override;
   void queue_audio() override;
+  void sound_switched(bool on) override;
   int rescan_pads() override;
   std::string pads_summary() const override;
   void read_pads(std::vector<std::optional<PadBaseline>>& states) override;
   std::string key_name(int32_t keycode) const override;
 
-  App& app;
+  Play& play;
   VideoOutput video;
   AudioOutput audio;
   PadRegistry pads;

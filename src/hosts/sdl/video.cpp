@@ -1,4 +1,5 @@
 // Creating and releasing the video output, with the OpenGL-to-software fallback.
+#include "platform/diagnostics.h"
 #include "hosts/sdl/video.h"
 
 #include <SDL.h>
@@ -11,19 +12,21 @@
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/shell.h"
 #include "ui/presentation/picture.h"
+#include "session/session.h"
+#include "ui/run/status.h"
 
 namespace {
 
 // Creates the SDL window for the current settings; windowed mode reserves the menu bar above the picture.
 SDL_Window* create_window(SdlHost& host, bool opengl) {
-  const Settings& s = host.app.settings;
+  const Settings& s = host.play.settings;
   const int w = kPictureWidth * s.scale;
   const int h = kPictureHeight * s.scale + (s.fullscreen ? 0 : host.video.menu_bar_height);
   const Uint32 menu_flags = menu_window_flags(host);
   Uint32 flags = (menu_flags & SDL_WINDOW_HIDDEN) != 0 ? menu_flags : SDL_WINDOW_SHOWN | menu_flags;
   if (opengl) flags |= SDL_WINDOW_OPENGL;
   if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  const std::string title = current_window_title(host.app);
+  const std::string title = current_window_title(host.play);
   return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
 }
 
@@ -68,15 +71,16 @@ void print_geometry(SdlHost& host) {
     dh = host.video.window_surface->h;
   }
   // The SDL window is the top-level window here: there is no host window.
+  if (!diagnostics_enabled()) return;
   std::fprintf(stderr, "[video] host-client=%dx%d child-client=%dx%d SDL=%dx%d drawable=%dx%d target=%dx%d\n", 0,
-               0, sw, sh, sw, sh, dw, dh, kPictureWidth * host.app.settings.scale, kPictureHeight * host.app.settings.scale);
+               0, sw, sh, sw, sh, dw, dh, kPictureWidth * host.play.settings.scale, kPictureHeight * host.play.settings.scale);
 }
 
 }  // namespace
 
 bool init_video(SdlHost& host) {
   teardown_video(host);
-  if (host.app.settings.renderer == Renderer::OpenGL) {
+  if (host.play.settings.renderer == Renderer::OpenGL) {
     set_gl_attributes();
     host.video.window = create_window(host, true);
     const bool ok = host.video.window != nullptr && gl_setup(host);
@@ -89,8 +93,8 @@ bool init_video(SdlHost& host) {
       std::fprintf(stderr, "OpenGL renderer failed: %s\n", reason.c_str());
       teardown_video(host);
       if (!start_software(host, "SDL2 software fallback failed: %s\n")) return false;
-      host.app.settings.renderer = Renderer::Software;
-      host.app.settings.save();
+      host.play.settings.renderer = Renderer::Software;
+      host.play.settings.save();
       host.show_message("OpenGL renderer",
                         "OpenGL initialization failed.\n\nSoftware renderer will be used instead.\n\n" + reason, MessageStyle::Error);
     }
@@ -98,9 +102,9 @@ bool init_video(SdlHost& host) {
     return false;
   }
   print_geometry(host);
-  update_window_title(host.app);
+  update_window_title(host.play);
   menu_video_created(host);
-  refresh_menu_checks(host.app);
+  refresh_menu_checks(host.play);
   present_frame(host);
   return true;
 }
@@ -115,7 +119,7 @@ void teardown_video(SdlHost& host) {
 }
 
 void present_frame(SdlHost& host) {
-  if (host.video.window == nullptr || host.app.board == nullptr) return;
+  if (host.video.window == nullptr || host.play.session == nullptr) return;
   if (host.video.gl_active) {
     gl_present(host);
   } else {
@@ -124,7 +128,7 @@ void present_frame(SdlHost& host) {
 }
 
 PictureRect output_picture_rect(const SdlHost& host, int ow, int oh) {
-  const Settings& s = host.app.settings;
+  const Settings& s = host.play.settings;
   const int top = s.fullscreen ? 0 : host.video.menu_bar_height;
   int w = ow;
   int h = oh - top;

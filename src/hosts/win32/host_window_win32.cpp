@@ -84,7 +84,7 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   // Only the host window greys the window scales that do not fit its monitor.
   if (msg == WM_INITMENUPOPUP && owner.view != nullptr) sync_scale_items(hwnd, owner.view->bar);
   if (const std::optional<LRESULT> handled = handle_menu_window_message(hwnd, msg, wp, lp, owner)) return *handled;
-  App* app = owner.app;
+  Play* play = owner.play;
   Win32MenuView* view = owner.view;
   switch (msg) {
     case WM_DROPFILES:
@@ -97,12 +97,12 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_MOVE:
       // Kept for the next start (saved with the other settings).
-      if (app != nullptr && IsIconic(hwnd) == FALSE && IsZoomed(hwnd) == FALSE) {
+      if (play != nullptr && IsIconic(hwnd) == FALSE && IsZoomed(hwnd) == FALSE) {
         RECT wr;
         GetWindowRect(hwnd, &wr);
-        app->settings.window_placed = true;
-        app->settings.window_x = wr.left;
-        app->settings.window_y = wr.top;
+        play->settings.window_placed = true;
+        play->settings.window_x = wr.left;
+        play->settings.window_y = wr.top;
       }
       return 0;
     case WM_SIZE:
@@ -153,15 +153,15 @@ HWND create_host(SdlHost& host, HMENU bar, int w, int h, const std::wstring& tit
   const SIZE outer = host_outer_size(w, h);
   const int ow = outer.cx;
   const int oh = outer.cy;
-  const HMONITOR kept = monitor_of_kept_position(host.app.settings, ow);
+  const HMONITOR kept = monitor_of_kept_position(host.play.settings, ow);
   const RECT wa = work_area_of_monitor(kept);
   const int fx = (wa.right - wa.left) - ow;
   const int fy = (wa.bottom - wa.top) - oh;
   int x = wa.left + (fx >= 2 ? fx / 2 : 0);
   int y = wa.top + (fy >= 2 ? fy / 2 : 0);
   if (kept != nullptr) {
-    x = std::max(static_cast<int>(wa.left), std::min(host.app.settings.window_x, static_cast<int>(wa.right) - ow));
-    y = std::max(static_cast<int>(wa.top), std::min(host.app.settings.window_y, static_cast<int>(wa.bottom) - oh));
+    x = std::max(static_cast<int>(wa.left), std::min(host.play.settings.window_x, static_cast<int>(wa.right) - ow));
+    y = std::max(static_cast<int>(wa.top), std::min(host.play.settings.window_y, static_cast<int>(wa.bottom) - oh));
   }
   HWND frame = CreateWindowExW(kHostExStyle, kHostClass, title.c_str(), kHostStyle, x, y, ow, oh, nullptr, bar,
                                GetModuleHandleW(nullptr), &host);
@@ -224,11 +224,11 @@ void print_host_geometry(HWND host, HWND child, HMENU bar) {
 }  // namespace
 
 Win32MenuView* win32_view(const SdlHost& host) {
-  return host.app.menu != nullptr ? static_cast<Win32MenuView*>(host.app.menu->view) : nullptr;
+  return host.play.menu != nullptr ? static_cast<Win32MenuView*>(host.play.menu->view) : nullptr;
 }
 
 HWND dialog_owner(const SdlHost& host) {
-  if (host.app.menu != nullptr && win32_view(host) != nullptr && win32_view(host)->host != nullptr) {
+  if (host.play.menu != nullptr && win32_view(host) != nullptr && win32_view(host)->host != nullptr) {
     return win32_view(host)->host;
   }
   if (host.video.window == nullptr) return nullptr;
@@ -310,8 +310,8 @@ void sync_host_title(SdlHost& host, Win32MenuView& view) {
 }
 
 void sync_menu_checks(SdlHost& host, Win32MenuView& view) {
-  if (host.app.menu == nullptr || view.bar == nullptr) return;
-  const MenuChecks& now = host.app.menu->checks;
+  if (host.play.menu == nullptr || view.bar == nullptr) return;
+  const MenuChecks& now = host.play.menu->checks;
   bool changed = false;
   for (const Command& command : command_table()) {
     if (command.setting == Setting::None) continue;  // never checked
@@ -367,13 +367,13 @@ void sync_labels_of(const std::vector<MenuEntry>& entries, Win32MenuView& view) 
 }  // namespace
 
 void sync_menu_labels(SdlHost& host, Win32MenuView& view) {
-  if (host.app.menu == nullptr || view.bar == nullptr) return;
-  sync_labels_of(host.app.menu->tree, view);
+  if (host.play.menu == nullptr || view.bar == nullptr) return;
+  sync_labels_of(host.play.menu->tree, view);
   std::fflush(stderr);
 }
 
 void focus_game_window(const SdlHost& host) {
-  if (host.app.menu == nullptr || win32_view(host) == nullptr) return;
+  if (host.play.menu == nullptr || win32_view(host) == nullptr) return;
   const Win32MenuView& view = *win32_view(host);
   if (view.host != nullptr) SetForegroundWindow(view.host);
   if (view.child != nullptr && IsWindow(view.child)) SetFocus(view.child);

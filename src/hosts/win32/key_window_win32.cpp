@@ -15,6 +15,7 @@
 #include "platform/diagnostics.h"
 #include "hosts/win32/dpi_win32.h"
 #include "hosts/win32/host_window_win32.h"
+#include "hosts/sdl/audio_output.h"
 #include "hosts/win32/window_class_win32.h"
 #include "hosts/sdl/key_codes.h"
 #include "hosts/sdl/sdl_host.h"
@@ -37,7 +38,7 @@ struct PlacedControl {
 };
 
 struct KeyWindow {
-  App* app = nullptr;
+  Play* play = nullptr;
   SdlHost* host = nullptr;
   HWND hwnd = nullptr;
   HFONT font = nullptr;
@@ -136,7 +137,7 @@ void create_controls(KeyWindow& w) {
 
 // Brings the button and status texts up to date with the capture logic's texts.
 void sync_texts(KeyWindow& w) {
-  const KeyConfigState& kc = w.app->menu->key_config;
+  const KeyConfigState& kc = w.play->menu->key_config;
   for (size_t k = 0; k < w.buttons.size(); ++k) {
     if (w.shown_texts[k] == kc.button_texts[k]) continue;
     w.shown_texts[k] = kc.button_texts[k];
@@ -158,16 +159,16 @@ LRESULT CALLBACK key_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_COMMAND:
       if (w != nullptr && HIWORD(wp) == BN_CLICKED && lp != 0) {
-        key_config_command(*w->app, LOWORD(wp));
+        key_config_command(*w->play, LOWORD(wp));
         // Keys go to the window itself while an input waits, not to the focused button.
-        if (w->app->menu->key_config.capture_index >= 0) SetFocus(hwnd);
+        if (w->play->menu->key_config.capture_index >= 0) SetFocus(hwnd);
       } else if (w != nullptr && (LOWORD(wp) == IDCANCEL || LOWORD(wp) == IDOK)) {
         // Escape, or Return without a focused button: the window closes (닫기 is the default).
-        key_config_command(*w->app, kKeyClose);
+        key_config_command(*w->play, kKeyClose);
       }
       return 0;
     case WM_CLOSE:
-      if (w != nullptr) key_config_command(*w->app, kKeyClose);
+      if (w != nullptr) key_config_command(*w->play, kKeyClose);
       return 0;
     case WM_DPICHANGED:
       // Moved onto a monitor of another DPI: the suggested size, the controls laid out again.
@@ -193,21 +194,21 @@ bool register_key_window_class() {
 bool capture_key(KeyWindow& w, const MSG& m) {
   if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) return false;
   if (m.hwnd != w.hwnd && IsChild(w.hwnd, m.hwnd) == FALSE) return false;
-  if (w.app->menu->key_config.capture_index < 0) return false;
-  key_config_key_down(*w.app, static_cast<int>(m.wParam), keycode_from_virtual_key(static_cast<int>(m.wParam)));
+  if (w.play->menu->key_config.capture_index < 0) return false;
+  key_config_key_down(*w.play, static_cast<int>(m.wParam), keycode_from_virtual_key(static_cast<int>(m.wParam)));
   return true;  // every key is swallowed while capturing
 }
 
 void run_modal(KeyWindow& w) {
-  const KeyConfigState& kc = w.app->menu->key_config;
-  while (kc.open && w.app->running) {
+  const KeyConfigState& kc = w.play->menu->key_config;
+  while (kc.open && w.play->running) {
     MSG m;
     bool took = false;
     while (kc.open && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
       took = true;
       if (m.message == WM_QUIT) {
-        w.app->running = false;
-        key_config_command(*w.app, kKeyClose);
+        w.play->running = false;
+        key_config_command(*w.play, kKeyClose);
         break;
       }
       if (capture_key(w, m)) continue;
@@ -217,7 +218,7 @@ void run_modal(KeyWindow& w) {
       }
     }
     if (!kc.open) break;
-    if (kc.capture_index >= 0 && w.host->pads.subsystem_ready) poll_pad_capture(*w.app);
+    if (kc.capture_index >= 0 && w.host->pads.subsystem_ready) poll_pad_capture(*w.play);
     sync_texts(w);
     if (!took) MsgWaitForMultipleObjects(0, nullptr, FALSE, 8, QS_ALLINPUT);
   }
@@ -226,11 +227,12 @@ void run_modal(KeyWindow& w) {
 }  // namespace
 
 void SdlHost::open_key_window() {
+  silence_for_modal(*this);
   SdlHost& host = *this;
-  if (host.app.menu == nullptr || !register_key_window_class()) return;
+  if (host.play.menu == nullptr || !register_key_window_class()) return;
   HWND owner = dialog_owner(host);
   KeyWindow w;
-  w.app = &host.app;
+  w.play = &host.play;
   w.host = &host;
   w.dpi = window_dpi(owner);
   w.font = create_message_font(w.dpi);
@@ -250,12 +252,12 @@ void SdlHost::open_key_window() {
   const RECT area = work_area_of(owner);
   x = std::max(static_cast<int>(area.left), std::min(x, static_cast<int>(area.right) - ww));
   y = std::max(static_cast<int>(area.top), std::min(y, static_cast<int>(area.bottom) - wh));
-  key_config_opened(host.app);
+  key_config_opened(host.play);
   w.hwnd = CreateWindowExW(ex_style, kKeyWindowClass, utf8_to_utf16(kKeyWindowTitle).c_str(), style, x, y, ww, wh,
                            owner, nullptr, GetModuleHandleW(nullptr), &w);
   if (w.hwnd == nullptr) {
     std::fprintf(stderr, "Win32 key configuration window creation failed: %lu\n", GetLastError());
-    key_config_closed(host.app);
+    key_config_closed(host.play);
     if (w.font != nullptr) DeleteObject(w.font);
     return;
   }
@@ -275,7 +277,7 @@ void SdlHost::open_key_window() {
 
   run_modal(w);
 
-  key_config_closed(host.app);
+  key_config_closed(host.play);
   if (owner != nullptr) EnableWindow(owner, TRUE);
   SetWindowLongPtrW(w.hwnd, GWLP_USERDATA, 0);
   DestroyWindow(w.hwnd);

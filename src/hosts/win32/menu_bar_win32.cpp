@@ -11,6 +11,7 @@
 #include "hosts/win32/menu_strip_win32.h"
 #include "hosts/win32/open_set_win32.h"
 #include "hosts/sdl/sdl_host.h"
+#include "ui/keys/hot_keys.h"
 #include "ui/menus/menu_state.h"
 
 #ifdef VTRN_GL_READBACK
@@ -61,38 +62,38 @@ void print_menu_bar(HMENU bar) {
 }  // namespace
 
 bool build_menu_bar(SdlHost& host) {
-  if (host.app.menu != nullptr) return true;
-  host.app.menu = new MenuState;
+  if (host.play.menu != nullptr) return true;
+  host.play.menu = new MenuState;
   auto* view = new Win32MenuView;
   view->bar = CreateMenu();
   if (view->bar == nullptr) {
     std::fprintf(stderr, "Win32 menu bar creation failed: %lu\n", GetLastError());
   } else {
-    append_entries(view->bar, host.app.menu->tree, *view);
+    append_entries(view->bar, host.play.menu->tree, *view);
     add_open_items(*view);
     sync_recent_items(host, *view);
   }
-  host.app.menu->view = view;
+  host.play.menu->view = view;
   if (view->bar != nullptr) print_menu_bar(view->bar);
   host.video.menu_bar_height = 0;  // the Win32 menu bar lies outside the client area
-  refresh_menu_checks(host.app);
+  refresh_menu_checks(host.play);
   return view->bar != nullptr;
 }
 
 void destroy_menu_bar(SdlHost& host) {
-  if (host.app.menu == nullptr) return;
+  if (host.play.menu == nullptr) return;
   if (Win32MenuView* view = win32_view(host); view != nullptr) {
     destroy_menu_strip(*view);
     release_host_window(*view);
     if (view->bar != nullptr) DestroyMenu(view->bar);
     delete view;
   }
-  delete host.app.menu;
-  host.app.menu = nullptr;
+  delete host.play.menu;
+  host.play.menu = nullptr;
 }
 
 uint32_t menu_window_flags(const SdlHost& host) {
-  if (host.app.settings.fullscreen || host.app.menu == nullptr || win32_view(host) == nullptr ||
+  if (host.play.settings.fullscreen || host.play.menu == nullptr || win32_view(host) == nullptr ||
       win32_view(host)->bar == nullptr) {
     return 0;
   }
@@ -101,7 +102,7 @@ uint32_t menu_window_flags(const SdlHost& host) {
 }
 
 void menu_video_created(SdlHost& host) {
-  if (host.app.menu == nullptr || win32_view(host) == nullptr || host.video.window == nullptr) return;
+  if (host.play.menu == nullptr || win32_view(host) == nullptr || host.video.window == nullptr) return;
   if ((SDL_GetWindowFlags(host.video.window) & SDL_WINDOW_HIDDEN) == 0) return;  // fullscreen: no host
   if (!embed_in_host_window(host, *win32_view(host))) {
     // Without the host the game still runs, in a plain window without the menu bar.
@@ -111,7 +112,7 @@ void menu_video_created(SdlHost& host) {
 }
 
 void menu_video_releasing(SdlHost& host) {
-  if (host.app.menu == nullptr || win32_view(host) == nullptr) return;
+  if (host.play.menu == nullptr || win32_view(host) == nullptr) return;
   forget_notice_texture(win32_view(host)->notices);  // the OpenGL context goes with the window
   destroy_menu_strip(*win32_view(host));
   release_host_window(*win32_view(host));
@@ -123,15 +124,18 @@ bool menu_has_keyboard(const SdlHost&) {
 
 bool menu_process_event(SdlHost& host, const SDL_Event& event) {
   if (run_open_request(host, event)) return true;
-  if (host.app.menu == nullptr || win32_view(host) == nullptr) return false;
+  if (host.play.menu == nullptr || win32_view(host) == nullptr) return false;
   Win32MenuView& view = *win32_view(host);
-  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_o && event.key.repeat == 0 &&
-      (event.key.keysym.mod & KMOD_CTRL) != 0) {
-    post_open_request(view, kOpenSetItem);  // Ctrl+O, as the item says
-    return true;
+  // A hot key with Ctrl (Ctrl+O, as the item says) acts before the game's keys.
+  if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && (event.key.keysym.mod & KMOD_CTRL) != 0) {
+    const HotKey* hot = hot_key_for_press(event.key.keysym.sym, false, true);
+    if (hot != nullptr && hot->modifier == HotKeyModifier::ctrl) {
+      post_open_request(view, hot->command);  // carried out as the menu item's request is
+      return true;
+    }
   }
   // Fullscreen: the pointer at the top edge shows the menu strip, moving away hides it.
-  if (view.host == nullptr && host.app.settings.fullscreen && event.type == SDL_MOUSEMOTION) {
+  if (view.host == nullptr && host.play.settings.fullscreen && event.type == SDL_MOUSEMOTION) {
     if (event.motion.y <= 1) {
       show_menu_strip(host, view, false);
     } else if (menu_strip_shown(view)) {
@@ -140,7 +144,7 @@ bool menu_process_event(SdlHost& host, const SDL_Event& event) {
       if (event.motion.y > strip.bottom - strip.top + 8) hide_menu_strip(view);
     }
   }
-  if (view.host == nullptr && !host.app.settings.fullscreen) return false;
+  if (view.host == nullptr && !host.play.settings.fullscreen) return false;
   // SDL takes Alt and F10 for the game window; as in every Windows program they give the
   // keyboard to the menu bar: Alt pressed and released alone, or F10.
   const bool alt = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP
@@ -173,11 +177,11 @@ bool menu_process_event(SdlHost& host, const SDL_Event& event) {
 bool menu_is_open(const SdlHost&) { return false; }  // the menu loop holds the game by itself
 
 bool menu_window_tells_focus(const SdlHost& host) {
-  return host.app.menu != nullptr && win32_view(host) != nullptr && win32_view(host)->host != nullptr;
+  return host.play.menu != nullptr && win32_view(host) != nullptr && win32_view(host)->host != nullptr;
 }
 
 void draw_menu(SdlHost& host) {
-  if (host.app.menu == nullptr || win32_view(host) == nullptr) return;
+  if (host.play.menu == nullptr || win32_view(host) == nullptr) return;
   // The title and the check marks follow the loop state (the menu itself is drawn by Windows);
   // the notices go over the picture.
   sync_host_title(host, *win32_view(host));

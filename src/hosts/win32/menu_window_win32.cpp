@@ -9,8 +9,8 @@
 MenuWindowOwner menu_window_owner(HWND hwnd) {
   MenuWindowOwner owner;
   owner.host = reinterpret_cast<SdlHost*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  owner.app = owner.host != nullptr ? &owner.host->app : nullptr;
-  owner.view = owner.app != nullptr && owner.app->menu != nullptr ? static_cast<Win32MenuView*>(owner.app->menu->view) : nullptr;
+  owner.play = owner.host != nullptr ? &owner.host->play : nullptr;
+  owner.view = owner.play != nullptr && owner.play->menu != nullptr ? static_cast<Win32MenuView*>(owner.play->menu->view) : nullptr;
   return owner;
 }
 
@@ -25,11 +25,11 @@ std::optional<LRESULT> handle_menu_window_message(HWND hwnd, UINT msg, WPARAM wp
     }
     case WM_COMMAND:
       // Menu items (no control, no accelerator): carried out by the main loop between frames.
-      if (owner.app != nullptr && lp == 0 && HIWORD(wp) == 0) {
+      if (owner.play != nullptr && lp == 0 && HIWORD(wp) == 0) {
         if (is_open_request(LOWORD(wp))) {
           if (owner.view != nullptr) post_open_request(*owner.view, LOWORD(wp));
         } else {
-          post_command(*owner.app, LOWORD(wp));
+          post_command(*owner.play, LOWORD(wp));
         }
       }
       return 0;
@@ -41,7 +41,7 @@ std::optional<LRESULT> handle_menu_window_message(HWND hwnd, UINT msg, WPARAM wp
       }
       return 0;
     case WM_CLOSE:
-      if (owner.app != nullptr) post_command(*owner.app, cmd::kQuit);
+      if (owner.play != nullptr) post_command(*owner.play, cmd::kQuit);
       return 0;
     default:
       return std::nullopt;

@@ -8,14 +8,14 @@
 #include <optional>
 
 class SdlHost;
-struct App;
+struct Play;
 struct Win32MenuView;
 
 // The program a window with the menu bar belongs to, as its window procedure sees it; all null
 // before the window keeps its owner (WM_NCCREATE) and after the owner let go of it.
 struct MenuWindowOwner {
   SdlHost* host = nullptr;
-  App* app = nullptr;
+  Play* play = nullptr;
   Win32MenuView* view = nullptr;  // null while the program has no Win32 menu bar
 };
 

@@ -226,8 +226,8 @@ void draw_plates_software(SDL_Surface* surface, const NoticePlate* plates, const
 
 void draw_notices_win32(SdlHost& host, NoticeCache& cache) {
   std::array<ShownNotice, NoticeBoard::kMaxTimed + 1> shown{};
-  const int count = notices_shown(host.app.notices, monotonic_now_ns(), shown);
-  const IndicatorList indicators = active_indicators(indicator_state(host.app));
+  const int count = notices_shown(host.play.notices, monotonic_now_ns(), shown);
+  const IndicatorList indicators = active_indicators(indicator_state(host.play));
   int ow = 0;
   int oh = 0;
   if (host.video.gl_active) {
@@ -242,8 +242,8 @@ void draw_notices_win32(SdlHost& host, NoticeCache& cache) {
   int badge_count = 0;
   int notice_count = 0;
   if (ow > 0 && oh > 0) {
-    const int top = host.app.settings.fullscreen ? 0 : host.video.menu_bar_height;
-    PictureRect r = picture_rect(ow, oh - top, host.app.settings.scale, host.app.settings.fullscreen);
+    const int top = host.play.settings.fullscreen ? 0 : host.video.menu_bar_height;
+    PictureRect r = picture_rect(ow, oh - top, host.play.settings.scale, host.play.settings.fullscreen);
     r.y += top;
     const OverlayMetrics m = overlay_metrics(r);
     if (count > 0 || indicators.count > 0) {

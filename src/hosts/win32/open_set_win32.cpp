@@ -5,11 +5,14 @@
 #include <shellapi.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/win32/host_window_win32.h"
 #include "platform/utf8_path.h"
 #include "hosts/sdl/sdl_host.h"
+#include "ui/menus/command_table.h"
+#include "ui/menus/commands.h"
 #include "ui/romsets/open_set.h"
 
 namespace {
@@ -19,7 +22,7 @@ HMENU file_menu(const Win32MenuView& view) { return view.bar != nullptr ? GetSub
 // The system's open dialog for a ROM set archive, starting in the ROM folder; empty when cancelled.
 std::filesystem::path choose_archive(const SdlHost& host, HWND owner) {
   std::vector<wchar_t> file(32768, L'\0');
-  const std::wstring folder = host.app.roms_dir.wstring();
+  const std::wstring folder = host.play.roms_dir.wstring();
   static constexpr wchar_t kFilter[] = L"ROM 세트 (*.zip)\0*.zip\0모든 파일 (*.*)\0*.*\0";
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
@@ -39,7 +42,7 @@ std::filesystem::path choose_archive(const SdlHost& host, HWND owner) {
 void add_open_items(Win32MenuView& view) {
   HMENU menu = file_menu(view);
   if (menu == nullptr) return;
-  InsertMenuW(menu, 0, MF_BYPOSITION | MF_STRING, kOpenSetItem, L"열기...\tCtrl+O");
+  InsertMenuW(menu, 0, MF_BYPOSITION | MF_STRING, kOpenSetItem, utf8_to_utf16(find_command(kOpenSetItem)->label).c_str());
   InsertMenuW(menu, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
   if (view.open_event == 0) view.open_event = SDL_RegisterEvents(1);
 }
@@ -48,7 +51,7 @@ void sync_recent_items(const SdlHost& host, Win32MenuView& view) {
   HMENU menu = file_menu(view);
   if (menu == nullptr) return;
   for (size_t i = 0; i < kRecentSetCount; ++i) DeleteMenu(menu, static_cast<UINT>(kRecentSetItemFirst + i), MF_BYCOMMAND);
-  const std::vector<std::string>& recent = host.app.settings.recent_sets;
+  const std::vector<std::string>& recent = host.play.settings.recent_sets;
   for (size_t i = 0; i < recent.size() && i < kRecentSetCount; ++i) {
     // "&1 vtrnkod.zip  (folder)": the & makes the number the item's key in the open menu.
     const std::wstring label = L"&" + utf8_to_utf16(recent_set_label(i, recent[i]));
@@ -81,23 +84,19 @@ void take_dropped_file(Win32MenuView& view, HDROP drop) {
   DragFinish(drop);
 }
 
+void SdlHost::choose_rom_set() {
+  const std::filesystem::path chosen = choose_archive(*this, dialog_owner(*this));
+  if (!chosen.empty()) open_rom_archive(play, chosen);
+}
+
 bool run_open_request(SdlHost& host, const SDL_Event& event) {
-  if (host.app.menu == nullptr || win32_view(host) == nullptr) return false;
+  if (host.play.menu == nullptr || win32_view(host) == nullptr) return false;
   Win32MenuView& view = *win32_view(host);
   if (view.open_event == 0 || event.type != view.open_event) return false;
   const int id = event.user.code;
-  if (id == kOpenSetItem) {
-    const std::filesystem::path chosen = choose_archive(host, dialog_owner(host));
-    if (!chosen.empty()) open_rom_archive(host.app, chosen);
-  } else if (id == kDroppedSetId) {
-    if (!view.dropped.empty()) open_rom_archive(host.app, view.dropped);
-    view.dropped.clear();
-  } else if (const int index = recent_set_index(id);
-             index >= 0 && static_cast<size_t>(index) < host.app.settings.recent_sets.size()) {
-    // A copy: opening it reorders the list.
-    const std::string path = host.app.settings.recent_sets[static_cast<size_t>(index)];
-    open_rom_archive(host.app, path_from_utf8(path));
-  }
+  if (id == kDroppedSetId) host.play.dropped_set = std::exchange(view.dropped, {});
+  // The same dispatch as every command (a replay refuses another set).
+  dispatch_command(host.play, id);
   focus_game_window(host);
   return true;
 }

@@ -13,8 +13,8 @@
 class SdlHost;
 struct Win32MenuView;
 
-// Not a menu item: a file dropped onto the window (beside the file menu's own ids in ui/open_set.h).
-inline constexpr int kDroppedSetId = 1999;
+// Not a menu item: a file dropped onto the window.
+inline constexpr int kDroppedSetId = cmd::kDroppedSet;
 
 // Puts "열기..." and a separator at the head of the menu bar's first popup (the file menu).
 void add_open_items(Win32MenuView& view);

@@ -1,6 +1,6 @@
 #include "ui/keys/key_config.h"
 
-#include "ui/run/app_state.h"
+#include "ui/run/play_state.h"
 #include "ui/keys/key_conflicts.h"
 #include "ui/menus/menu_state.h"
 #include "ui/run/host.h"
@@ -8,16 +8,16 @@
 
 namespace {
 
-KeyConfigState* window_state(App& app) {
-  return app.menu != nullptr ? &app.menu->key_config : nullptr;
+KeyConfigState* window_state(Play& play) {
+  return play.menu != nullptr ? &play.menu->key_config : nullptr;
 }
 
-void end_capture(App& app) {
-  if (KeyConfigState* kc = window_state(app)) {
+void end_capture(Play& play) {
+  if (KeyConfigState* kc = window_state(play)) {
     kc->capture_index = -1;
     kc->pending_key = 0;
   }
-  refresh_key_labels(app);
+  refresh_key_labels(play);
 }
 
 // Each byte of a key name becomes the character of the same value (as the Win32 window shows it).
@@ -45,75 +45,75 @@ void renew(std::vector<PadBaseline>& baselines,
 
 }  // namespace
 
-void key_config_opened(App& app) {
-  KeyConfigState* kc = window_state(app);
+void key_config_opened(Play& play) {
+  KeyConfigState* kc = window_state(play);
   if (kc == nullptr) return;
   kc->open = true;
   kc->capture_index = -1;
   kc->pending_key = 0;
-  refresh_key_labels(app);
+  refresh_key_labels(play);
 }
 
-void key_config_closed(App& app) {
-  KeyConfigState* kc = window_state(app);
+void key_config_closed(Play& play) {
+  KeyConfigState* kc = window_state(play);
   if (kc == nullptr) return;
   kc->open = false;
   kc->capture_index = -1;
 }
 
-void key_config_command(App& app, int control_id) {
-  KeyConfigState* kc = window_state(app);
+void key_config_command(Play& play, int control_id) {
+  KeyConfigState* kc = window_state(play);
   if (kc == nullptr || !kc->open) return;
   if (control_id >= kKeyButtonFirst && control_id < kKeyButtonFirst + kLogicalInputCount) {
-    if (kc->capture_index != -1) refresh_key_labels(app);  // restores the other button's text
+    if (kc->capture_index != -1) refresh_key_labels(play);  // restores the other button's text
     const int k = control_id - kKeyButtonFirst;
     kc->capture_index = k;
     kc->pending_key = 0;
     kc->button_texts[static_cast<size_t>(k)] = kKeyCaptureText;
-    app.host->read_pads(kc->pad_states);
+    play.host->read_pads(kc->pad_states);
     renew(kc->pad_baselines, kc->pad_states);
     return;
   }
   switch (control_id) {
     case kKeyAllDefaults:
-      reset_input_defaults(app.settings.input);
-      app.settings.save();
-      end_capture(app);
+      reset_input_defaults(play.settings.input);
+      play.settings.save();
+      end_capture(play);
       break;
     case kKeyClearPads:
-      clear_pad_bindings(app.settings.input);
-      app.settings.save();
-      end_capture(app);
+      clear_pad_bindings(play.settings.input);
+      play.settings.save();
+      end_capture(play);
       break;
     case kKeyRescanPads:
-      app.host->rescan_pads();
-      end_capture(app);
+      play.host->rescan_pads();
+      end_capture(play);
       break;
     case kKeyClose:
-      key_config_closed(app);
+      key_config_closed(play);
       break;
     default:
       break;
   }
 }
 
-void key_config_key_down(App& app, int vk, int32_t keycode) {
-  KeyConfigState* kc = window_state(app);
+void key_config_key_down(Play& play, int vk, int32_t keycode) {
+  KeyConfigState* kc = window_state(play);
   if (kc == nullptr || kc->capture_index < 0) return;
   const int k = kc->capture_index;
-  if (answer_taken_key(app, *kc, vk, keycode)) return;
+  if (answer_taken_key(play, *kc, vk, keycode)) return;
   if (vk == kVkEscape) {
-    end_capture(app);
+    end_capture(play);
     return;
   }
   if (vk == kVkDelete) {
-    clear_pad_bindings(app.settings.input, k);
-    app.settings.save();
-    end_capture(app);
+    clear_pad_bindings(play.settings.input, k);
+    play.settings.save();
+    end_capture(play);
     return;
   }
   if (keycode == 0) return;  // unmapped: the capture goes on
-  offer_captured_key(app, *kc, k, keycode);
+  offer_captured_key(play, *kc, k, keycode);
 }
 
 PadCaptureResult detect_pad_capture(std::vector<PadBaseline>& baselines,
@@ -165,21 +165,21 @@ PadCaptureResult detect_pad_capture(std::vector<PadBaseline>& baselines,
   return PadCaptureResult::Nothing;
 }
 
-void poll_pad_capture(App& app) {
-  KeyConfigState* kc = window_state(app);
+void poll_pad_capture(Play& play) {
+  KeyConfigState* kc = window_state(play);
   if (kc == nullptr || kc->capture_index < 0) return;
-  app.host->read_pads(kc->pad_states);
+  play.host->read_pads(kc->pad_states);
   PadBinding found;
-  if (detect_pad_capture(kc->pad_baselines, kc->pad_states, app.settings.input.deadzone, found) !=
+  if (detect_pad_capture(kc->pad_baselines, kc->pad_states, play.settings.input.deadzone, found) !=
       PadCaptureResult::Captured) {
     return;
   }
-  PadBinding(&slots)[2] = app.settings.input.pad_bindings[kc->capture_index];
+  PadBinding(&slots)[2] = play.settings.input.pad_bindings[kc->capture_index];
   slots[0] = found;
   slots[1] = PadBinding{};
-  app.settings.save();
+  play.settings.save();
   kc->capture_index = -1;
-  refresh_key_labels(app);
+  refresh_key_labels(play);
 }
 
 std::string describe_binding(const PadBinding& binding) {
@@ -198,12 +198,12 @@ std::string describe_binding(const PadBinding& binding) {
   }
 }
 
-void refresh_key_labels(App& app) {
-  KeyConfigState* kc = window_state(app);
+void refresh_key_labels(Play& play) {
+  KeyConfigState* kc = window_state(play);
   if (kc == nullptr) return;
-  const InputConfig& input = app.settings.input;
+  const InputConfig& input = play.settings.input;
   for (int k = 0; k < kLogicalInputCount; ++k) {
-    std::string text = bytes_as_characters(app.host->key_name(input.keys[k]).c_str());
+    std::string text = bytes_as_characters(play.host->key_name(input.keys[k]).c_str());
     if (text.empty()) text = "?";
     int shown = 0;
     for (const PadBinding& binding : input.pad_bindings[k]) {
@@ -213,5 +213,5 @@ void refresh_key_labels(App& app) {
     }
     kc->button_texts[static_cast<size_t>(k)] = text;
   }
-  kc->status_text = std::string(kKeyStatusIntro) + "\n" + app.host->pads_summary();
+  kc->status_text = std::string(kKeyStatusIntro) + "\n" + play.host->pads_summary();
 }

@@ -11,7 +11,7 @@
 
 #include "game/input_config.h"
 
-struct App;
+struct Play;
 
 // Control ids of the window: input button k is kKeyButtonFirst + k.
 inline constexpr int kKeyButtonFirst = 3000;
@@ -42,18 +42,18 @@ inline constexpr int kVkEscape = 0x1B;
 inline constexpr int kVkDelete = 0x2E;
 
 // Marks the window open with no capture and fills its texts (the platform calls it on creation).
-void key_config_opened(App& app);
+void key_config_opened(Play& play);
 // Marks the window closed and ends any capture (the platform calls it on destruction).
-void key_config_closed(App& app);
+void key_config_closed(Play& play);
 // A click on one of the window's buttons (input buttons 3000-3016, 3100-3103).
-void key_config_command(App& app, int control_id);
+void key_config_command(Play& play, int control_id);
 // A key press while an input is capturing (Windows virtual-key code, and the key code it assigns,
 // 0 for a key that assigns nothing); ignored otherwise.
-void key_config_key_down(App& app, int virtual_key, int32_t keycode);
+void key_config_key_down(Play& play, int virtual_key, int32_t keycode);
 // One pass of pad polling while an input is capturing; assigns the first new pad event.
-void poll_pad_capture(App& app);
+void poll_pad_capture(Play& play);
 // Rewrites the 17 button texts and the status text from the input configuration and the pads.
-void refresh_key_labels(App& app);
+void refresh_key_labels(Play& play);
 // The text for one pad binding: "-" when unset, else "J1 B3", "J2 A1+", "J1 H0↑" and so on.
 std::string describe_binding(const PadBinding& binding);
 

@@ -1,22 +1,12 @@
 // Taken keys and hot keys in the key window.
 #include "ui/keys/key_conflicts.h"
 
-#include "ui/run/app_state.h"
+#include "ui/run/play_state.h"
 #include "ui/keys/key_config.h"
 #include "ui/menus/menu_state.h"
 #include "ui/settings/settings.h"
 
 namespace {
-
-// SDL keycodes of the hot keys (SDLK_F1 is 0x4000003A; the rest are their ASCII codes).
-constexpr int32_t kF(int n) { return 0x4000003A + n - 1; }
-
-constexpr HotKey kHotKeys[] = {
-    {'p', "P", "일시정지"},          {'m', "M", "사운드"},           {kF(2), "F2", "리셋"},
-    {kF(5), "F5", "상태 저장"},      {kF(6), "F6", "슬롯 선택"},     {kF(7), "F7", "상태 불러오기"},
-    {kF(8), "F8", "프레임 진행"},    {kF(11), "F11", "전체화면"},    {kF(12), "F12", "스크린샷"},
-    {'\t', "Tab", "빨리 감기"},      {'\b', "Backspace", "되감기"},  {27, "Esc", "종료"},
-};
 
 constexpr int kVkReturn = 0x0D;
 
@@ -27,13 +17,6 @@ std::string key_name_of(const KeyConfigState& window, int input) {
 }
 
 }  // namespace
-
-const HotKey* find_hot_key(int32_t keycode) {
-  for (const HotKey& hot : kHotKeys) {
-    if (hot.keycode == keycode) return &hot;
-  }
-  return nullptr;
-}
 
 int input_with_key(const InputConfig& config, int input, int32_t keycode) {
   for (int k = 0; k < kLogicalInputCount; ++k) {
@@ -48,51 +31,58 @@ std::string key_taken_text(const std::string& key_name, int other_input) {
 }
 
 std::string hot_key_text(const HotKey& hot_key) {
-  return std::string(hot_key.name) + " 키는 단축키 (" + hot_key.action + ")입니다. 다른 키를 누르세요 (Esc=취소)";
+  return std::string(hot_key.name) + " 키는 단축키 (" + hot_key.help + ")입니다. 다른 키를 누르세요 (Esc=취소)";
 }
 
-void offer_captured_key(App& app, KeyConfigState& window, int input, int32_t keycode) {
+void offer_captured_key(Play& play, KeyConfigState& window, int input, int32_t keycode) {
   window.pending_key = 0;
   if (const HotKey* hot = find_hot_key(keycode)) {
     window.status_text = hot_key_text(*hot);
     return;  // the capture goes on
   }
-  const int other = input_with_key(app.settings.input, input, keycode);
+  const int other = input_with_key(play.settings.input, input, keycode);
   if (other >= 0) {
     window.pending_key = keycode;
     window.status_text = key_taken_text(key_name_of(window, other), other);
     return;
   }
-  app.settings.input.keys[input] = keycode;
+  play.settings.input.keys[input] = keycode;
   window.capture_index = -1;
-  app.settings.save();
-  refresh_key_labels(app);
+  play.settings.save();
+  refresh_key_labels(play);
 }
 
-bool answer_taken_key(App& app, KeyConfigState& window, int virtual_key, int32_t keycode_of_press) {
+bool answer_taken_key(Play& play, KeyConfigState& window, int virtual_key, int32_t keycode_of_press) {
   if (window.pending_key == 0 || window.capture_index < 0) return false;
   const int input = window.capture_index;
   const int32_t keycode = window.pending_key;
   window.pending_key = 0;
   if (virtual_key == kVkReturn) {
-    InputConfig& config = app.settings.input;
+    InputConfig& config = play.settings.input;
     const int other = input_with_key(config, input, keycode);
     if (other >= 0) config.keys[other] = config.keys[input];
     config.keys[input] = keycode;
     window.capture_index = -1;
-    app.settings.save();
-    refresh_key_labels(app);
+    play.settings.save();
+    refresh_key_labels(play);
     return true;
   }
   if (virtual_key == kVkEscape) {
     window.capture_index = -1;
-    refresh_key_labels(app);
+    refresh_key_labels(play);
     return true;
   }
-  if (keycode_of_press != 0) offer_captured_key(app, window, input, keycode_of_press);
+  if (keycode_of_press != 0) offer_captured_key(play, window, input, keycode_of_press);
   return true;
 }
 
 bool key_is_game_input(const InputConfig& config, int32_t keycode) {
   return input_with_key(config, -1, keycode) >= 0;
+}
+
+const HotKey* pressed_hot_key(const InputConfig& config, int32_t keycode, bool alt_held, bool ctrl_held) {
+  const HotKey* hot = hot_key_for_press(keycode, alt_held, ctrl_held);
+  if (hot == nullptr || hot->use != HotKeyUse::press) return nullptr;
+  if (!hot->over_game_inputs && key_is_game_input(config, keycode)) return nullptr;
+  return hot;
 }

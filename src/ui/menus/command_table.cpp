@@ -14,22 +14,35 @@ namespace {
 constexpr std::array<const char*, kStateSlotCount> kSlotLabels = {
     "슬롯 0", "슬롯 1", "슬롯 2", "슬롯 3", "슬롯 4", "슬롯 5", "슬롯 6", "슬롯 7", "슬롯 8", "슬롯 9"};
 
-constexpr size_t kMaxRows = 160;
+constexpr size_t kMaxRows = 192;
 
 struct Rows {
   std::array<Command, kMaxRows> rows{};
   size_t count = 0;
 
-  constexpr void add(int id, const char* label, Setting setting, int value, CommandAction action,
-                     std::size_t row = 0) {
-    rows[count++] = Command{id, label, setting, value, action, static_cast<uint8_t>(row)};
+  // Adds a row of the menu tree that a replay allows; the caller may change its place and guard.
+  constexpr Command& add(int id, const char* label, Setting setting, int value, CommandAction action,
+                         std::size_t row = 0) {
+    rows[count] = Command{id, label, setting, value, action, static_cast<uint8_t>(row)};
+    return rows[count++];
+  }
+  // Adds a row of the given place and guard.
+  constexpr void add_at(CommandPlace place, ReplayGuard guard, int id, const char* label, int value,
+                        CommandAction action) {
+    Command& command = add(id, label, Setting::None, value, action);
+    command.place = place;
+    command.guard = guard;
   }
 };
+
+// A command that changes what the board receives or holds: a replay refuses it.
+constexpr ReplayGuard kBoard = ReplayGuard::refused;
+constexpr ReplayGuard kAllowed = ReplayGuard::allowed;
 
 constexpr Rows make_rows() {
   Rows r;
   r.add(cmd::kPause, "일시정지\tP", Setting::Paused, 1, act_pause);
-  r.add(cmd::kReset, "리셋\tF2", Setting::None, 0, act_reset);
+  r.add(cmd::kReset, "리셋\tF2", Setting::None, 0, act_reset).guard = kBoard;
   r.add(cmd::kQuit, "종료\tEsc", Setting::None, 0, act_quit);
   r.add(cmd::kScreenshot, "스크린샷 저장\tF12", Setting::None, 0, act_screenshot);
   r.add(cmd::kScale1, "x1  (256×224, 픽셀 퍼펙트)", Setting::Scale, 1, act_scale);
@@ -46,27 +59,29 @@ constexpr Rows make_rows() {
   r.add(cmd::kScanline50, "50%", Setting::Scanline, 50, act_scanline);
   for (std::size_t k = 0; k < std::size(kReleaseChoices); ++k) {
     const GameChoice& c = kReleaseChoices[k];
-    r.add(cmd::kRomNew + static_cast<int>(k), c.label.korean, Setting::LoadedRelease, c.value, act_release);
+    r.add(cmd::kRomNew + static_cast<int>(k), c.label.korean, Setting::LoadedRelease, c.value, act_release).guard =
+        kBoard;
   }
-  r.add(cmd::kRomReload, "현재 ROM 다시 불러오기", Setting::None, 0, act_reload_release);
+  r.add(cmd::kRomReload, "현재 ROM 다시 불러오기", Setting::None, 0, act_reload_release).guard = kBoard;
   r.add(cmd::kKeyConfig, "입력 설정...", Setting::None, 0, act_key_config);
   r.add(cmd::kInputDefaults, "입력 설정 기본값 복원", Setting::None, 0, act_input_defaults);
   r.add(cmd::kPadRescan, "게임패드 다시 검색", Setting::None, 0, act_pad_rescan);
   r.add(cmd::kSound, "사운드 사용\tM", Setting::Sound, 1, act_sound);
-  r.add(cmd::kCheatsEnabled, kCheatSwitch.label.korean, Setting::CheatsEnabled, 1, act_toggle_cheat);
+  r.add(cmd::kCheatsEnabled, kCheatSwitch.label.korean, Setting::CheatsEnabled, 1, act_toggle_cheat).guard = kBoard;
   for (std::size_t i = 0; i < kCheatFlagCount; ++i) {
-    r.add(cmd::cheat_flag_id(i), kCheatFlags[i].label.korean, Setting::Cheat, 1, act_toggle_cheat, i);
+    r.add(cmd::cheat_flag_id(i), kCheatFlags[i].label.korean, Setting::Cheat, 1, act_toggle_cheat, i).guard = kBoard;
   }
   constexpr std::array<const char*, 4> kSubPowers = {"회오리", "Bomb", "Thunder", "파이어볼"};
   for (int k = 0; k < 4; ++k) {
-    r.add(cmd::kSubPowerFirst + k, kSubPowers[static_cast<size_t>(k)], Setting::None, k, act_sub_power);
+    r.add(cmd::kSubPowerFirst + k, kSubPowers[static_cast<size_t>(k)], Setting::None, k, act_sub_power).guard = kBoard;
   }
-  r.add(cmd::kGetKeyNow, "지금 열쇠 얻기", Setting::None, 0, act_get_key);
+  r.add(cmd::kGetKeyNow, "지금 열쇠 얻기", Setting::None, 0, act_get_key).guard = kBoard;
   for (std::size_t i = 0; i < kCheatSelectionCount; ++i) {
     const std::span<const GameChoice> choices = kCheatSelections[i].choices;
     for (std::size_t k = 0; k < choices.size(); ++k) {
       r.add(cmd::cheat_selection_id(i, k), choices[k].label.korean, Setting::CheatSelection, choices[k].value,
-            act_choose_cheat, i);
+            act_choose_cheat, i)
+          .guard = kBoard;
     }
   }
   for (int slot = 0; slot < kStateSlotCount; ++slot) {
@@ -75,7 +90,8 @@ constexpr Rows make_rows() {
   }
   for (int slot = 0; slot < kStateSlotCount; ++slot) {
     r.add(cmd::kStateLoadFirst + slot, kSlotLabels[static_cast<size_t>(slot)], Setting::None, slot,
-          act_load_slot);
+          act_load_slot)
+        .guard = kBoard;
   }
   for (int slot = 0; slot < kStateSlotCount; ++slot) {
     r.add(cmd::kStateSelectFirst + slot, kSlotLabels[static_cast<size_t>(slot)], Setting::StateSlot,
@@ -93,12 +109,25 @@ constexpr Rows make_rows() {
   for (std::size_t i = 0; i < kDipSettingCount; ++i) {
     const std::span<const GameChoice> choices = kDipSettings[i].choices;
     for (std::size_t k = 0; k < choices.size(); ++k) {
-      r.add(cmd::dip_choice_id(i, k), choices[k].label.korean, Setting::Dip, choices[k].value, act_set_dip, i);
+      r.add(cmd::dip_choice_id(i, k), choices[k].label.korean, Setting::Dip, choices[k].value, act_set_dip, i).guard =
+          kBoard;
     }
   }
-  r.add(cmd::kDipDefaults, "DIP 기본값 복원", Setting::None, 0, act_dip_defaults);
+  r.add(cmd::kDipDefaults, "DIP 기본값 복원", Setting::None, 0, act_dip_defaults).guard = kBoard;
   r.add(cmd::kAbout, "프로그램 정보", Setting::None, 0, act_about);
   r.add(cmd::kKeysHelp, "키 안내", Setting::None, 0, act_keys_help);
+  constexpr CommandPlace kKey = CommandPlace::hot_key;
+  r.add_at(kKey, kAllowed, cmd::kEscapeKey, "전체화면 해제, 종료", 0, act_escape);
+  r.add_at(kKey, kAllowed, cmd::kSaveCurrentSlot, "상태 저장", 0, act_save_current_slot);
+  r.add_at(kKey, kAllowed, cmd::kNextSlot, "슬롯 선택", 0, act_next_slot);
+  r.add_at(kKey, kBoard, cmd::kLoadCurrentSlot, "상태 불러오기", 0, act_load_current_slot);
+  // Another ROM set: 열기..., the recent sets (labelled by each program from the list) and a dropped file.
+  constexpr CommandPlace kHead = CommandPlace::file_head;
+  r.add_at(kHead, kBoard, cmd::kOpenSet, "열기...\tCtrl+O", 0, act_open_set);
+  for (int k = 0; k < static_cast<int>(kRecentSetCount); ++k) {
+    r.add_at(kHead, kBoard, cmd::kRecentSetFirst + k, "", k, act_open_recent_set);
+  }
+  r.add_at(kKey, kBoard, cmd::kDroppedSet, "", 0, act_open_dropped_set);
   // The game's settings come in menu order; the table is in id order.
   std::sort(r.rows.begin(), r.rows.begin() + static_cast<std::ptrdiff_t>(r.count),
             [](const Command& a, const Command& b) { return a.id < b.id; });

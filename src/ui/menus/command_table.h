@@ -9,7 +9,7 @@
 #include "board/release.h"
 #include "ui/settings/settings.h"
 
-struct App;
+struct Play;
 
 // The setting (or loop state) a menu item reflects with its check mark.
 enum class Setting : uint8_t {
@@ -37,16 +37,28 @@ enum class Setting : uint8_t {
 struct Command;
 
 // What a command does; it gets its own row for the setting and value.
-using CommandAction = void (*)(App& app, const Command& command);
+using CommandAction = void (*)(Play& play, const Command& command);
 
-// One menu command.
+// Where a command is given.
+enum class CommandPlace : uint8_t {
+  menu_tree,  // an item of the shared menu tree
+  file_head,  // one of the items each program puts at the head of its file menu (열기..., recent sets)
+  hot_key,    // only a hot key (or a dropped file) gives it
+};
+
+// Whether a replay refuses the command (it would make the board differ from its recording).
+enum class ReplayGuard : uint8_t { allowed, refused };
+
+// One command.
 struct Command {
-  int id = 0;                      // the id the menu item sends
+  int id = 0;                      // the id the menu item or hot key sends
   const char* label = "";          // Korean (UTF-8); "\t" separates the accelerator text
   Setting setting = Setting::None;  // what the check mark reflects
   int value = 0;                   // checked while the setting has this value; also the argument
   CommandAction action = nullptr;
   uint8_t row = 0;                 // which row of the game's table (Cheat, CheatSelection, Dip)
+  CommandPlace place = CommandPlace::menu_tree;
+  ReplayGuard guard = ReplayGuard::allowed;  // reset, DIP switches, cheats, state loads, ROM sets
 };
 
 // Whether two rows reflect the same setting (for the game's settings: the same row of its table).
@@ -60,7 +72,7 @@ struct CheckSource {
   bool fast_forward = false;  // the fast-forward toggle is on
 };
 
-// Every command of the menu bar, in id order.
+// Every command of the menu bar, the file menus' heads and the hot keys, in id order.
 std::span<const Command> command_table();
 // The row of one command id; null when the id is no command.
 const Command* find_command(int id);

@@ -1,6 +1,6 @@
 // The check marks of the menu bar, read through the command table, and the small shared menu
 // services (message boxes, posted commands).
-#include "ui/run/app_state.h"
+#include "ui/run/play_state.h"
 #include "ui/menus/command_table.h"
 #include "ui/menus/commands.h"
 #include "ui/menus/menu_state.h"
@@ -28,10 +28,10 @@ void compute_menu_checks(MenuChecks& checks, const Settings& settings, bool paus
   for (const Command& command : command_table()) checks.set(command.id, command_checked(command, source));
 }
 
-void refresh_menu_checks(App& app) {
-  if (app.menu == nullptr) return;
-  compute_menu_checks(app.menu->checks, app.settings, app.paused, app.loaded_release,
-                      app.playback.fast_forward_on);
+void refresh_menu_checks(Play& play) {
+  if (play.menu == nullptr) return;
+  compute_menu_checks(play.menu->checks, play.settings, play.paused, play.loaded_release,
+                      play.playback.fast_forward_on);
 }
 
-void post_command(App& app, int id) { app.pending_command.store(id); }
+void post_command(Play& play, int id) { play.pending_command.store(id); }

@@ -50,6 +50,15 @@ inline constexpr int kDipFirst = 1700;  // each DIP setting's choices from a mul
 inline constexpr int kDipEnd = 1900;    // after the last id a DIP setting may have
 inline constexpr int kAbout = 1901;
 inline constexpr int kKeysHelp = 1902;  // every key of the program in a window
+// 1950-1953: what a hot key does that no menu item does (ui/keys/hot_keys).
+inline constexpr int kEscapeKey = 1950;        // leave fullscreen, or quit in a window
+inline constexpr int kSaveCurrentSlot = 1951;  // save into the current slot
+inline constexpr int kNextSlot = 1952;         // make the next slot the current one
+inline constexpr int kLoadCurrentSlot = 1953;  // load the current slot
+// 1990-1999: the file menu's own items, which each program puts at its head, and a dropped file.
+inline constexpr int kOpenSet = 1990;          // 열기...
+inline constexpr int kRecentSetFirst = 1991;   // 1991-1995: the recent sets, newest first
+inline constexpr int kDroppedSet = 1999;       // a ROM set archive dropped onto the window
 
 // The id of the menu item of on/off cheat `row` of kCheatFlags.
 constexpr int cheat_flag_id(std::size_t row) { return kCheatFlagFirst + static_cast<int>(row); }
@@ -80,6 +89,6 @@ static_assert(cheat_flag_id(kCheatFlagCount) <= kSubPowerFirst, "the on/off chea
 static_assert(cheat_selection_id(kCheatSelectionCount, 0) <= kStateSaveFirst, "the cheat selections need more ids");
 static_assert(dip_first_id(kDipSettingCount) <= kDipEnd, "the DIP settings need more ids");
 
-inline constexpr int kFirstId = 1001;  // lowest and highest command id of the menu bar
-inline constexpr int kLastId = 1902;
+inline constexpr int kFirstId = 1001;  // lowest and highest command id
+inline constexpr int kLastId = 1999;
 }  // namespace cmd

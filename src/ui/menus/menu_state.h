@@ -1,5 +1,5 @@
 // The menu bar's platform-free state: the menu tree, the check marks as last refreshed, the key
-// configuration window's state. App::menu points to it.
+// configuration window's state. Play::menu points to it.
 #pragma once
 
 #include <array>
@@ -12,7 +12,7 @@
 #include "ui/menus/menu_ids.h"
 #include "ui/menus/menu_tree.h"
 
-struct App;
+struct Play;
 struct Settings;
 // What a shell keeps behind its menus (windows, fonts, renderer backends): each shell derives its
 // own record from this one (ImGuiMenuView on Linux, Win32MenuView on Windows) and owns it.
@@ -42,4 +42,4 @@ bool menu_item_checked(const Settings& settings, bool paused, Release loaded_rel
 void compute_menu_checks(MenuChecks& checks, const Settings& settings, bool paused,
                          Release loaded_release, bool fast_forward = false);
 // Stores a command id in the pending-command slot, replacing one not yet taken.
-void post_command(App& app, int id);
+void post_command(Play& play, int id);

@@ -2,7 +2,7 @@
 #include "ui/overlay/indicators.h"
 
 #include "session/session.h"
-#include "ui/run/app_state.h"
+#include "ui/run/play_state.h"
 
 IndicatorList active_indicators(const IndicatorState& state) {
   IndicatorList list;
@@ -17,13 +17,13 @@ IndicatorList active_indicators(const IndicatorState& state) {
   return list;
 }
 
-IndicatorState indicator_state(const App& app) {
+IndicatorState indicator_state(const Play& play) {
   IndicatorState s;
-  s.recording = app.session != nullptr && app.session->recording();
-  s.replaying = app.session != nullptr && app.session->replaying();
-  s.rewinding = app.playback.rewinding;
-  s.fast_forward_held = app.playback.fast_forward_held;
-  s.fast_forward_on = app.playback.fast_forward_on;
+  s.recording = play.session != nullptr && play.session->recording();
+  s.replaying = play.session != nullptr && play.session->replaying();
+  s.rewinding = play.playback.rewinding;
+  s.fast_forward_held = play.playback.fast_forward_held;
+  s.fast_forward_on = play.playback.fast_forward_on;
   return s;
 }
 
@@ -44,12 +44,12 @@ const char* indicator_text(Indicator indicator) {
 uint32_t indicator_colour(Indicator indicator) {
   switch (indicator) {
     case Indicator::Recording:
-      return 0xC01818;  // red, as on a recorder
+      return 0xA81010;  // red, as on a recorder (dark enough for white text over any picture)
     case Indicator::Replay:
-      return 0x188C30;  // green
+      return 0x0C6020;  // green
     case Indicator::Rewind:
     case Indicator::FastForward:
-      return 0x1C48B0;  // blue
+      return 0x163C96;  // blue
   }
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-struct App;
+struct Play;
 
 enum class Indicator : uint8_t { Recording, Replay, Rewind, FastForward };
 
@@ -28,7 +28,7 @@ struct IndicatorList {
 // fast-forward, as the title lists them.
 IndicatorList active_indicators(const IndicatorState& state);
 // The state of a running program (its session and playback flags).
-IndicatorState indicator_state(const App& app);
+IndicatorState indicator_state(const Play& play);
 // An indicator's label (Korean; shown in English without a Korean font).
 const char* indicator_text(Indicator indicator);
 // An indicator's plate colour (0x00RRGGBB).

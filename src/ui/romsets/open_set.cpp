@@ -7,8 +7,10 @@
 #include "game/set_loading.h"
 #include "platform/utf8_path.h"
 #include "ui/playback/playback.h"
-#include "ui/run/actions.h"
-#include "ui/run/app_state.h"
+#include "ui/run/play_state.h"
+#include "session/session.h"
+#include "ui/run/host.h"
+#include "ui/run/status.h"
 
 void remember_recent_set(std::vector<std::string>& recent, const std::string& path) {
   // A line break would end the settings line the path is kept in.
@@ -30,24 +32,26 @@ std::string recent_set_label(size_t index, const std::string& utf8_path) {
   return std::to_string(index + 1) + " " + utf8_of(path.filename()) + "  (" + utf8_of(path.parent_path()) + ")";
 }
 
-bool open_rom_archive(App& app, const std::filesystem::path& archive) {
-  if (app.session == nullptr) return false;
+bool open_rom_archive(Play& play, const std::filesystem::path& archive) {
+  if (play.session == nullptr) return false;
   const std::filesystem::path absolute = std::filesystem::absolute(archive);
   // An archive of the other release is tried as that one; a recording ends with the old set.
-  const SetRequest request{absolute, app.loaded_release, true, SetOpening::chosen_archive};
-  const SetSteps steps{[&app] { finish_recording(app); }, &app.settings};
+  const SetRequest request{absolute, play.loaded_release, true, SetOpening::chosen_archive};
+  const SetSteps steps{[&play] { finish_recording(play); }, &play.settings};
   SetFailure failure;
-  if (!open_set(*app.session, request, steps, app.loaded_release, failure)) {
-    show_set_failure(app, failure);
+  if (!open_set(*play.session, request, steps, play.loaded_release, failure)) {
+    show_set_failure(play, failure);
     return false;
   }
-  app.settings.rom_release = app.loaded_release;
-  app.roms_dir = absolute.parent_path();
-  app.host->clear_audio();
-  refresh_slot_labels(app);
-  remember_recent_set(app.settings.recent_sets, utf8_of(absolute));
-  app.settings.save();
-  update_window_title(app);
+  play.loaded_archive = absolute;
+  // A set opened once does not become the saved ROM mode of later starts.
+  play.settings.hold_for_this_run([&](Settings& s) { s.rom_release = play.loaded_release; });
+  play.roms_dir = absolute.parent_path();
+  play.host->clear_audio();
+  refresh_slot_labels(play);
+  remember_recent_set(play.settings.recent_sets, utf8_of(absolute));
+  play.settings.save();
+  update_window_title(play);
   std::fprintf(stderr, "opened the ROM set %s\n", utf8_of(absolute).c_str());
   return true;
 }

@@ -7,17 +7,19 @@
 #include <string>
 #include <vector>
 
-struct App;
+#include "ui/menus/menu_ids.h"
 
-// Ids of the file menu's own items (outside the shared command range), the same in every host.
-inline constexpr int kOpenSetItem = 1990;         // 열기...
-inline constexpr int kRecentSetItemFirst = 1991;  // the recent sets, newest first
+struct Play;
+
+// Ids of the file menu's own items, the same in every host.
+inline constexpr int kOpenSetItem = cmd::kOpenSet;               // 열기...
+inline constexpr int kRecentSetItemFirst = cmd::kRecentSetFirst;  // the recent sets, newest first
 
 // Loads the archive (as the release running now, else the other one). On success the board
 // restarts with it, its folder becomes the ROM folder, the DIP switches and cheats are applied
 // again, it heads the recent sets and the settings are saved; on failure the running game stays
 // as it was and an error box says why. True when the set was loaded.
-bool open_rom_archive(App& app, const std::filesystem::path& archive);
+bool open_rom_archive(Play& play, const std::filesystem::path& archive);
 // Puts a path (UTF-8) at the head of the recent list, without repeats, at most kRecentSetCount.
 void remember_recent_set(std::vector<std::string>& recent, const std::string& path);
 // Which recent set (0 = newest) the item id stands for; -1 when it is not one of them.

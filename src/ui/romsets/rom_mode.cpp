@@ -8,8 +8,9 @@
 #include "platform/utf8_path.h"
 #include "romset/rom_set.h"
 #include "ui/playback/playback.h"
-#include "ui/run/actions.h"
-#include "ui/run/app_state.h"
+#include "ui/run/play_state.h"
+#include "ui/run/host.h"
+#include "ui/run/status.h"
 
 namespace {
 
@@ -23,40 +24,43 @@ void announce_set(Release release, const std::filesystem::path& archive, const c
 
 }  // namespace
 
-void switch_rom_mode(App& app, Release release) {
-  if (app.session == nullptr) return;
-  const std::filesystem::path archive = app.roms_dir / release_archive_name(release);
+void switch_rom_mode(Play& play, Release release) {
+  if (play.session == nullptr) return;
+  const std::filesystem::path archive = play.roms_dir / release_archive_name(release);
   // A recording ends with the old set.
-  const SetSteps steps{[&app] { finish_recording(app); }, &app.settings};
+  const SetSteps steps{[&play] { finish_recording(play); }, &play.settings};
   SetFailure failure;
-  if (!open_set(*app.session, SetRequest{archive, release, false, SetOpening::rom_mode}, steps, app.loaded_release,
+  if (!open_set(*play.session, SetRequest{archive, release, false, SetOpening::rom_mode}, steps, play.loaded_release,
                 failure)) {
-    show_set_failure(app, failure);
+    show_set_failure(play, failure);
     return;
   }
-  app.settings.rom_release = release;
+  play.loaded_archive = archive;
+  play.settings.rom_release = release;
   announce_set(release, archive, "ROM mode menu");
-  app.host->clear_audio();
-  refresh_slot_labels(app);
-  app.settings.save();
-  update_window_title(app);
+  play.host->clear_audio();
+  refresh_slot_labels(play);
+  play.settings.save();
+  update_window_title(play);
 }
 
-void apply_saved_rom_mode(App& app, bool set_locked) {
-  const Release loaded = app.loaded_release;
-  if (set_locked || app.settings.rom_release == loaded || app.session == nullptr) {
-    app.settings.rom_release = loaded;
+void apply_saved_rom_mode(Play& play, bool set_locked) {
+  const Release loaded = play.loaded_release;
+  // A set given on the command line (or a replay's) runs this time; the saved mode stays.
+  if (set_locked || play.settings.rom_release == loaded || play.session == nullptr) {
+    play.settings.hold_for_this_run([&](Settings& s) { s.rom_release = loaded; });
     return;
   }
-  const Release release = app.settings.rom_release;
-  const std::filesystem::path archive = app.roms_dir / release_archive_name(release);
+  const Release release = play.settings.rom_release;
+  const std::filesystem::path archive = play.roms_dir / release_archive_name(release);
   // The DIP switches and cheats follow in the start-up's own step.
   SetFailure failure;
-  if (open_set(*app.session, SetRequest{archive, release, false, SetOpening::saved_rom_mode}, SetSteps{},
-               app.loaded_release, failure)) {
+  if (open_set(*play.session, SetRequest{archive, release, false, SetOpening::saved_rom_mode}, SetSteps{},
+               play.loaded_release, failure)) {
+    play.loaded_archive = archive;
     announce_set(release, archive, "saved ROM mode");
     return;
   }
-  show_set_failure(app, failure);
-  app.settings.rom_release = loaded;
+  show_set_failure(play, failure);
+  play.settings.hold_for_this_run([&](Settings& s) { s.rom_release = loaded; });
 }

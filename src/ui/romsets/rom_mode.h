@@ -4,13 +4,13 @@
 
 #include "board/release.h"
 
-struct App;
+struct Play;
 
 // Loads the set of a release from the ROM folder. On success the board restarts with
 // it, the DIP switches and cheats are applied again, the choice is saved and the title updated;
 // on failure the running set stays and a "ROM load failed" dialog explains why.
-void switch_rom_mode(App& app, Release release);
+void switch_rom_mode(Play& play, Release release);
 // Start-up step after the settings are read: keeps the loaded set when it was fixed on the
 // command line (recording it as the saved mode), else loads the saved mode when it differs; a
 // failed load keeps the loaded set, says so in a dialog and records the loaded mode again.
-void apply_saved_rom_mode(App& app, bool set_locked);
+void apply_saved_rom_mode(Play& play, bool set_locked);

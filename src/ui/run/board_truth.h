@@ -3,19 +3,24 @@
 // what would make the board differ from its recording.
 #pragma once
 
-struct App;
+struct Play;
 
+// How long the settings keep DIP switches taken from the board.
+enum class DipsKept : bool {
+  lasting,   // a state load or a rewind: the player's game runs with them from now on
+  this_run,  // a replay: the recording's switches, never written over the player's own
+};
 // After the board changed by itself (a state load, a rewind, a replayed frame): when its DIP
 // switches differ from the settings, the settings take the board's, are saved, and the menu's
 // check marks follow. True when they differed.
-bool follow_board_dips(App& app);
+bool follow_board_dips(Play& play, DipsKept kept = DipsKept::lasting);
 
-// Whether a menu command changes what the board receives or holds: reset, the DIP switches,
-// cheats, a state load, another ROM set.
+// Whether a command changes what the board receives or holds: reset, the DIP switches, cheats,
+// a state load, another ROM set (the rows the command table marks ReplayGuard::refused).
 bool command_changes_the_board(int id);
 
 // While a replay plays, a command that changes the board is refused with a notice (true).
-bool refused_while_replaying(App& app, int id);
+bool refused_while_replaying(Play& play, int id);
 
 // The notice of a refusal during a replay (Korean; the English fallback reads "Not while replaying").
 inline constexpr const char* kNoticeNotWhileReplaying = "리플레이 중에는 할 수 없음";

@@ -24,12 +24,17 @@ class Host {
   virtual void show_message(const std::string& caption, const std::string& text, MessageStyle style) = 0;
   // Opens the key configuration window and runs it modally until it closes.
   virtual void open_key_window() = 0;
+  // Lets the player choose a ROM set archive (a file dialog or the program's own chooser, now or
+  // at the next frames) and opens it with open_rom_archive.
+  virtual void choose_rom_set() = 0;
   // (Re)creates the window and one presentation path for the current settings; false when none works.
   virtual bool recreate_video() = 0;
   // Drops whatever sound is queued; the next frame primes the queue again.
   virtual void clear_audio() = 0;
   // Queues the sound of the frame the board has just played.
   virtual void queue_audio() = 0;
+  // The player turned sound on or off: a sound device that could not be opened is tried again.
+  virtual void sound_switched(bool /*on*/) {}
 
   // Closes every game pad and opens every attached one again; returns how many were found.
   virtual int rescan_pads() = 0;

@@ -62,7 +62,7 @@ inline void rasterise_frame(const ImGuiMenuView& view, unsigned char* pixels, in
 inline void fit_display_to_menus(SdlHost& host, ImGuiMenuView& view, ImVec2 base) {
   ImVec2 size = base;
   if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) {
-    const MenuSize room = menu_room(view, host.app.menu->tree);
+    const MenuSize room = menu_room(view, host.play.menu->tree);
     size = ImVec2(std::max(base.x, std::ceil(room.w)), std::max(base.y, std::ceil(room.h)));
   }
   ImGui::GetIO().DisplaySize = size;

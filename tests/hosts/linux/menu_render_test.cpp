@@ -16,6 +16,7 @@
 #include "ui/menus/commands.h"
 #include "ui/text/english_fallback.h"
 #include "game/input_config.h"
+#include "ui/keys/hot_keys.h"
 #include "ui/keys/key_config.h"
 #include "ui/menus/menu_state.h"
 
@@ -29,7 +30,7 @@ class MenuRender : public ::testing::Test {
   void SetUp() override { open_view(korean_font_candidates()); }
   // Builds the view with these font candidates; without a Korean font the menus are in English.
   void open_view(const char* const* font_candidates) {
-    app_.menu = &menu_;
+    play_.menu = &menu_;
     view_ = create_menu_view(font_candidates);
     if (!view_->korean_font) use_english_fallback_labels(menu_.tree);
     menu_.view = view_;
@@ -39,7 +40,7 @@ class MenuRender : public ::testing::Test {
     pixels_.assign(static_cast<size_t>(kWidth) * (kHeight + 2) * 4, 0xAB);
   }
   void TearDown() override {
-    app_.menu = nullptr;
+    play_.menu = nullptr;
     destroy_menu_view(view_);
   }
   void frame(ImVec2 mouse, bool down) {
@@ -84,7 +85,7 @@ class MenuRender : public ::testing::Test {
         frame({kWidth / 2.0f, kHeight - 4.0f}, false);
       }
     }
-    EXPECT_EQ(app_.pending_command.load(), 0);
+    EXPECT_EQ(play_.pending_command.load(), 0);
     EXPECT_TRUE(guard_rows_intact());
   }
   // One frame in a window of the smallest scale that grows while a menu is open, as the game
@@ -157,7 +158,7 @@ class MenuRender : public ::testing::Test {
       EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) << top.label;
       EXPECT_EQ(ImGui::GetIO().DisplaySize.x, 256.0f) << top.label;
     }
-    EXPECT_EQ(app_.pending_command.load(), 0);
+    EXPECT_EQ(play_.pending_command.load(), 0);
   }
   static ImVec2 centre(const MenuItemRect& r) { return item_centre(r); }
   bool guard_rows_intact() const {
@@ -167,8 +168,8 @@ class MenuRender : public ::testing::Test {
     return true;
   }
 
-  App app_;
-  SdlHost host_{app_};
+  Play play_;
+  SdlHost host_{play_};
   MenuState menu_;
   ImGuiMenuView* view_ = nullptr;
   std::vector<uint8_t> pixels_;
@@ -253,7 +254,7 @@ TEST_F(MenuRender, ClickingAnItemPostsItsCommand) {
   frame(centre(*item), false);
   frame(centre(*item), true);
   frame(centre(*item), false);
-  EXPECT_EQ(app_.pending_command.load(), 1121);
+  EXPECT_EQ(play_.pending_command.load(), 1121);
 }
 
 TEST_F(MenuRender, EscapeThenAnotherMenuChoosesNothingByItself) {
@@ -273,7 +274,7 @@ TEST_F(MenuRender, EscapeThenAnotherMenuChoosesNothingByItself) {
   const MenuItemRect* lives = drawn("목숨");
   ASSERT_NE(lives, nullptr);
   for (int k = 0; k < 5; ++k) frame(centre(*lives), false);
-  EXPECT_EQ(app_.pending_command.load(), 0);
+  EXPECT_EQ(play_.pending_command.load(), 0);
   EXPECT_NE(drawn("Free Play"), nullptr);
 }
 
@@ -283,7 +284,8 @@ std::vector<std::string> every_shown_text(const std::vector<MenuEntry>& tree) {
                                  "전체 기본값", "패드 설정 지우기", "패드 다시 검색", "닫기",
                                  "확인", "J1 H0↑ H0↓ H0← H0→", "게임패드: 인식된 장치 없음",
                                  "키보드/게임패드 설정을 기본값으로 복원했습니다.", "열기...\tCtrl+O",
-                                 "ROM 세트 열기", "열기", "취소", "이 폴더를 읽을 수 없습니다"};
+                                 "ROM 세트 열기", "열기", "취소", "이 폴더를 읽을 수 없습니다",
+                                 keys_help_text()};
   for (const LogicalInputInfo& input : kLogicalInputs) texts.push_back(input.label);
   std::vector<const std::vector<MenuEntry>*> pending{&tree};
   while (!pending.empty()) {

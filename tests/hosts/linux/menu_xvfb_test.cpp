@@ -80,14 +80,14 @@ struct Rect {
 class MenuProbe {
  public:
   MenuProbe(int width, int height) {
-    app_.menu = &menu_;
+    play_.menu = &menu_;
     view_ = create_menu_view();
     menu_.view = view_;
     ImGui::SetCurrentContext(view_->context);
     ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
   }
   ~MenuProbe() {
-    app_.menu = nullptr;
+    play_.menu = nullptr;
     destroy_menu_view(view_);
   }
   int bar_height() const { return menu_bar_height_of(*view_); }
@@ -170,8 +170,8 @@ class MenuProbe {
   }
   static ImVec2 centre(const MenuItemRect& r) { return item_centre(r); }
 
-  App app_;
-  SdlHost host_{app_};
+  Play play_;
+  SdlHost host_{play_};
   MenuState menu_;
   ImGuiMenuView* view_ = nullptr;
 };

@@ -26,6 +26,8 @@
 #include "support/temp_dir.h"
 #include "ui/text/english_fallback.h"
 #include "ui/settings/ini_file.h"
+#include "ui/menus/commands.h"
+#include "ui/menus/menu_ids.h"
 #include "ui/menus/menu_state.h"
 
 namespace {
@@ -46,15 +48,14 @@ class OpenSetMenu : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(load_rom_set(*board_, newer_, Release::New, error)) << error;
     session_ = std::make_unique<Session>(*board_, rom_set_identity(*board_, Release::New));
-    app_.session = session_.get();
-    app_.board = board_.get();
-    app_.roms_dir = dir_.path;
-    app_.settings.path = dir_ / "vtrnk.ini";
+    play_.session = session_.get();
+    play_.roms_dir = dir_.path;
+    play_.settings.path = dir_ / "vtrnk.ini";
     open_view(korean_font_candidates());
   }
   void open_view(const char* const* fonts) {
     menu_.tree = build_menu_tree();
-    app_.menu = &menu_;
+    play_.menu = &menu_;
     view_ = create_menu_view(fonts);
     if (!view_->korean_font) use_english_fallback_labels(menu_.tree);
     menu_.view = view_;
@@ -62,7 +63,7 @@ class OpenSetMenu : public ::testing::Test {
     ImGui::GetIO().DisplaySize = ImVec2(512, 472);
   }
   void close_view() {
-    app_.menu = nullptr;
+    play_.menu = nullptr;
     destroy_menu_view(view_);
     view_ = nullptr;
   }
@@ -71,6 +72,11 @@ class OpenSetMenu : public ::testing::Test {
   }
   // One frame of the menu bar and the chooser under the pointer.
   void frame(ImVec2 mouse, bool down) { step_menu_frame(host_, *view_, mouse, down); }
+  // What the main loop does with a chosen item between frames: the command dispatch.
+  void run_pending_command() {
+    const int id = play_.pending_command.exchange(0);
+    if (id != 0) dispatch_command(play_, id);
+  }
   // Keys pressed (and released) between two frames, as the menu's event handling notes them.
   void press(std::initializer_list<SDL_Keycode> keys) {
     for (SDL_Keycode key : keys) view_->pressed.add(key);
@@ -106,7 +112,7 @@ class OpenSetMenu : public ::testing::Test {
   }
   std::string recent_file_value(int n) const {
     IniFile ini;
-    ini.load(app_.settings.path);
+    ini.load(play_.settings.path);
     return ini.sections["States"]["Recent" + std::to_string(n)];
   }
 
@@ -115,8 +121,8 @@ class OpenSetMenu : public ::testing::Test {
   fs::path newer_, older_;
   std::unique_ptr<Board> board_;
   std::unique_ptr<Session> session_;
-  App app_;
-  SdlHost host_{app_};
+  Play play_;
+  SdlHost host_{play_};
   MenuState menu_;
   ImGuiMenuView* view_ = nullptr;
 };
@@ -125,7 +131,7 @@ TEST_F(OpenSetMenu, RecentSetsFollowOpenAndOpenWhenChosenByPointerOrNumber) {
   const std::string newer = utf8_of(newer_), older = utf8_of(older_);
   const std::string a = utf8_of(newer_.parent_path()), b = utf8_of(older_.parent_path());
   const std::string first_item = menu_.tree[0].children[0].label;
-  app_.settings.recent_sets = {older, newer};
+  play_.settings.recent_sets = {older, newer};
   frame(kAway, false);
   EXPECT_EQ(file_menu_head(5), (std::vector<std::string>{"열기...\tCtrl+O", "1 구작.zip  (" + b + ")",
                                                          "2 신작.zip  (" + a + ")", "---", first_item}));
@@ -135,12 +141,12 @@ TEST_F(OpenSetMenu, RecentSetsFollowOpenAndOpenWhenChosenByPointerOrNumber) {
   const MenuItemRect* second = drawn("2 신작.zip  (" + a + ")");
   ASSERT_NE(second, nullptr);
   click(centre(*second));
-  EXPECT_EQ(view_->open_path, newer_);
-  EXPECT_EQ(app_.pending_command.load(), 0);
-  ASSERT_TRUE(run_open_request(host_, *view_));
-  EXPECT_FALSE(run_open_request(host_, *view_)) << "one choice opens once";
-  EXPECT_EQ(app_.settings.recent_sets, (std::vector<std::string>{newer, older}));
-  EXPECT_EQ(app_.roms_dir, newer_.parent_path());
+  EXPECT_EQ(play_.pending_command.load(), cmd::kRecentSetFirst + 1) << "carried out by the main loop";
+  EXPECT_TRUE(play_.roms_dir != newer_.parent_path()) << "not while the frame is drawn";
+  run_pending_command();
+  EXPECT_EQ(play_.pending_command.load(), 0) << "one choice opens once";
+  EXPECT_EQ(play_.settings.recent_sets, (std::vector<std::string>{newer, older}));
+  EXPECT_EQ(play_.roms_dir, newer_.parent_path());
   EXPECT_EQ(recent_file_value(1), newer);
   for (int k = 0; k < 3; ++k) frame(kAway, false);
   EXPECT_FALSE(any_popup_open());
@@ -152,17 +158,16 @@ TEST_F(OpenSetMenu, RecentSetsFollowOpenAndOpenWhenChosenByPointerOrNumber) {
   ASSERT_TRUE(any_popup_open());
   press({SDLK_2});
   EXPECT_FALSE(any_popup_open()) << "the menu closes";
-  EXPECT_EQ(view_->open_path, older_);
-  ASSERT_TRUE(run_open_request(host_, *view_));
-  EXPECT_EQ(app_.loaded_release, Release::Old);
-  EXPECT_EQ(app_.settings.recent_sets, (std::vector<std::string>{older, newer}));
+  EXPECT_EQ(play_.pending_command.load(), cmd::kRecentSetFirst + 1);
+  run_pending_command();
+  EXPECT_EQ(play_.loaded_release, Release::Old);
+  EXPECT_EQ(play_.settings.recent_sets, (std::vector<std::string>{older, newer}));
   EXPECT_EQ(recent_file_value(2), newer);
 
   // A number with no recent set behind it chooses nothing.
   ASSERT_NO_FATAL_FAILURE(open_file_menu());
   press({SDLK_3});
-  EXPECT_TRUE(view_->open_path.empty());
-  EXPECT_EQ(app_.pending_command.load(), 0);
+  EXPECT_EQ(play_.pending_command.load(), 0);
 }
 
 TEST_F(OpenSetMenu, OpenItemStartsTheChooserWhichWalksFoldersAndPicksAnArchive) {
@@ -172,6 +177,8 @@ TEST_F(OpenSetMenu, OpenItemStartsTheChooserWhichWalksFoldersAndPicksAnArchive) 
   const MenuItemRect* open = drawn("열기...\tCtrl+O");
   ASSERT_NE(open, nullptr);
   click(centre(*open));
+  EXPECT_EQ(play_.pending_command.load(), cmd::kOpenSet);
+  run_pending_command();
   frame(kAway, false);
   ASSERT_TRUE(view_->chooser.open);
   EXPECT_TRUE(any_popup_open()) << "the game waits while the chooser is open, as with a menu";
@@ -203,7 +210,7 @@ TEST_F(OpenSetMenu, OpenItemStartsTheChooserWhichWalksFoldersAndPicksAnArchive) 
 
   // Again (Ctrl+O asks the same), starting in the ROM folder; a double click opens folder a and
   // picks its archive.
-  app_.roms_dir = newer_.parent_path();
+  play_.roms_dir = newer_.parent_path();
   request_set_chooser(*view_);
   frame(kAway, false);
   frame(kAway, false);
@@ -224,7 +231,7 @@ TEST_F(OpenSetMenu, OpenItemStartsTheChooserWhichWalksFoldersAndPicksAnArchive) 
   EXPECT_FALSE(view_->chooser.open);
   EXPECT_EQ(view_->open_path, newer_);
   ASSERT_TRUE(run_open_request(host_, *view_));
-  EXPECT_EQ(app_.settings.recent_sets, std::vector<std::string>{utf8_of(newer_)});
+  EXPECT_EQ(play_.settings.recent_sets, std::vector<std::string>{utf8_of(newer_)});
 }
 
 // Without a Korean font the item and the chooser speak English.
@@ -233,7 +240,7 @@ TEST_F(OpenSetMenu, EnglishTextsWithoutAKoreanFont) {
   const char* const no_fonts[] = {nullptr};
   open_view(no_fonts);
   ASSERT_FALSE(view_->korean_font);
-  app_.settings.recent_sets = {utf8_of(older_)};
+  play_.settings.recent_sets = {utf8_of(older_)};
   frame(kAway, false);
   EXPECT_EQ(menu_.tree[0].label, "File");
   EXPECT_EQ(menu_.tree[0].children[0].label, "Open...\tCtrl+O");

@@ -23,18 +23,18 @@ class Overlay : public ::testing::Test {
   static constexpr int kHeight = 1024;
 
   void SetUp() override {
-    app_ = std::make_unique<App>();
-    host_ = std::make_unique<SdlHost>(*app_);
-    app_->menu = &menu_;
+    play_ = std::make_unique<Play>();
+    host_ = std::make_unique<SdlHost>(*play_);
+    play_->menu = &menu_;
     view_ = create_menu_view();
     menu_.view = view_;
     host_->video.menu_bar_height = menu_bar_height_of(*view_);
-    app_->settings.fullscreen = true;
+    play_->settings.fullscreen = true;
     ImGui::SetCurrentContext(view_->context);
     ImGui::GetIO().DisplaySize = ImVec2(kWidth, kHeight);
   }
   void TearDown() override {
-    app_->menu = nullptr;
+    play_->menu = nullptr;
     destroy_menu_view(view_);
   }
   // One frame with the pointer at (x, y), rasterised onto a canvas of 0x55 bytes.
@@ -80,7 +80,7 @@ class Overlay : public ::testing::Test {
     return n;
   }
 
-  std::unique_ptr<App> app_;
+  std::unique_ptr<Play> play_;
   std::unique_ptr<SdlHost> host_;
   MenuState menu_;
   ImGuiMenuView* view_ = nullptr;
@@ -100,7 +100,7 @@ TEST_F(Overlay, FullscreenMenuBarFollowsThePointerAtTheTopEdge) {
   EXPECT_TRUE(view_->drawn.empty());
   EXPECT_EQ(painted(0, 0, kWidth, kHeight), 0);
   // In a window the bar is always there.
-  app_->settings.fullscreen = false;
+  play_->settings.fullscreen = false;
   frame(640, 500);
   EXPECT_FALSE(view_->drawn.empty());
 }
@@ -109,8 +109,8 @@ TEST_F(Overlay, NoticesSitAtTheBottomLeftOfThePicture) {
   // Fullscreen 1280 x 1024: the picture is 1024 x 896 at (128, 64); the text is the layout's size.
   const PictureRect full{128, 64, 1024, 896};
   const OverlayMetrics m = overlay_metrics(full);
-  app_->notices.post("리셋", monotonic_now_ns());
-  app_->notices.set_lasting("일시정지 중");
+  play_->notices.post("리셋", monotonic_now_ns());
+  play_->notices.set_lasting("일시정지 중");
   frame(640, 500);
   // Two plates of one line each, stacked from the bottom-left corner above the status row.
   const int stack = 2 * (m.font_px + 2 * m.padding) + m.spacing + m.font_px / 2;
@@ -121,8 +121,8 @@ TEST_F(Overlay, NoticesSitAtTheBottomLeftOfThePicture) {
   EXPECT_GE(rows.second - rows.first, 2 * m.font_px) << "the text does not grow with the picture";
   EXPECT_EQ(rows.second, m.bottom);
   // Windowed at scale 2: the picture lies below the menu bar, 512 x 448.
-  app_->settings.fullscreen = false;
-  app_->settings.scale = 2;
+  play_->settings.fullscreen = false;
+  play_->settings.scale = 2;
   const int bar = host_->video.menu_bar_height;
   ImGui::GetIO().DisplaySize = ImVec2(512, static_cast<float>(448 + bar));
   frame(600, 600);
@@ -130,7 +130,7 @@ TEST_F(Overlay, NoticesSitAtTheBottomLeftOfThePicture) {
   EXPECT_LT(m2.font_px, m.font_px);
   EXPECT_GT(painted(0, m2.bottom - stack, 300, m2.bottom), 500);
   EXPECT_EQ(painted(0, m2.bottom, kWidth, kHeight), 0) << "the notices cover the status row";
-  app_->notices.clear();
+  play_->notices.clear();
   frame(600, 600);
   EXPECT_EQ(painted(0, bar, kWidth, kHeight), 0);
 }
@@ -140,7 +140,7 @@ TEST_F(Overlay, NoticesSitAtTheBottomLeftOfThePicture) {
 TEST_F(Overlay, IndicatorsSitAtTheTopRightOfThePicture) {
   const PictureRect full{128, 64, 1024, 896};
   const OverlayMetrics m = overlay_metrics(full);
-  app_->playback.fast_forward_on = true;
+  play_->playback.fast_forward_on = true;
   frame(640, 500);
   const int row = m.font_px + 2 * m.padding;
   const int badge = painted(full.x + full.w / 2, m.top, m.right, m.top + row);
@@ -148,32 +148,32 @@ TEST_F(Overlay, IndicatorsSitAtTheTopRightOfThePicture) {
   EXPECT_EQ(painted(0, 0, kWidth, kHeight), badge) << "drawn outside the top-right corner";
   EXPECT_GT(blue_pixels(), badge / 2);
   // Rewinding replaces it; with a notice both show, apart.
-  app_->playback.rewinding = true;
-  app_->notices.set_lasting("일시정지 중");
+  play_->playback.rewinding = true;
+  play_->notices.set_lasting("일시정지 중");
   frame(640, 500);
   const int both = painted(0, 0, kWidth, kHeight);
   EXPECT_GT(both, badge);
   EXPECT_EQ(painted(0, m.top + row, kWidth, full.y + full.h / 2), 0);
-  app_->playback = PlaybackState{};
-  app_->notices.clear();
+  play_->playback = PlaybackState{};
+  play_->notices.clear();
   frame(640, 500);
   EXPECT_EQ(painted(0, 0, kWidth, kHeight), 0);
 }
 
 // Without a Korean font the indicators are drawn in English with the built-in font.
 TEST_F(Overlay, IndicatorsInEnglishWithoutAKoreanFont) {
-  app_->menu = nullptr;
+  play_->menu = nullptr;
   destroy_menu_view(view_);
   const char* const no_fonts[] = {nullptr};
   view_ = create_menu_view(no_fonts);
   menu_.view = view_;
-  app_->menu = &menu_;
+  play_->menu = &menu_;
   ImGui::SetCurrentContext(view_->context);
   ImGui::GetIO().DisplaySize = ImVec2(kWidth, kHeight);
   EXPECT_EQ(view_->indicator_labels[static_cast<size_t>(Indicator::FastForward)], ">> Fast Forward");
   EXPECT_EQ(view_->indicator_labels[static_cast<size_t>(Indicator::Recording)], "REC");
   const OverlayMetrics m = overlay_metrics(PictureRect{128, 64, 1024, 896});
-  app_->playback.fast_forward_on = true;
+  play_->playback.fast_forward_on = true;
   frame(640, 500);
   const int badge = painted(128 + 512, m.top, m.right, m.top + m.font_px + 2 * m.padding);
   EXPECT_GT(badge, 1000);

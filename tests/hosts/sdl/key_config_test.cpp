@@ -22,8 +22,8 @@ class KeyConfig : public MenuFixture {
     SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0)
         << SDL_GetError();
-    app_.host = &sdl_host_;  // SDL's key names and virtual pads
-    key_config_opened(app_);
+    play_.host = &sdl_host_;  // SDL's key names and virtual pads
+    key_config_opened(play_);
   }
   void TearDown() override {
     sdl_host_.pads.close_all();
@@ -38,14 +38,14 @@ class KeyConfig : public MenuFixture {
     return sdl_host_.pads.joysticks.back();
   }
   // A key press in the window as the Linux program hands it over.
-  void press(int virtual_key) { key_config_key_down(app_, virtual_key, keycode_from_virtual_key(virtual_key)); }
+  void press(int virtual_key) { key_config_key_down(play_, virtual_key, keycode_from_virtual_key(virtual_key)); }
   const std::string& text(int input) const {
     return menu_.key_config.button_texts[static_cast<size_t>(input)];
   }
 
   std::vector<int> virtual_;
   ScopedEnv env_;
-  SdlHost sdl_host_{app_};
+  SdlHost sdl_host_{play_};
 };
 
 TEST_F(KeyConfig, OpeningShowsKeyNamesAndTheStatusText) {
@@ -58,10 +58,10 @@ TEST_F(KeyConfig, OpeningShowsKeyNamesAndTheStatusText) {
 }
 
 TEST_F(KeyConfig, PressingQAssignsLowerCaseKeycodeAndSaves) {
-  key_config_command(app_, kKeyButtonFirst + kP1Button1);
+  key_config_command(play_, kKeyButtonFirst + kP1Button1);
   EXPECT_EQ(text(kP1Button1), "키/패드 입력...");
   press('Q');
-  EXPECT_EQ(app_.settings.input.keys[kP1Button1], 113);
+  EXPECT_EQ(play_.settings.input.keys[kP1Button1], 113);
   EXPECT_EQ(menu_.key_config.capture_index, -1);
   EXPECT_EQ(text(kP1Button1), "Q");
   EXPECT_EQ(file_value("Input", "P1Button1", 0), 113);
@@ -86,7 +86,7 @@ TEST_F(KeyConfig, EveryMappedVirtualKey) {
 }
 
 TEST_F(KeyConfig, UnmappedKeysKeepTheCaptureGoing) {
-  key_config_command(app_, kKeyButtonFirst + kP2Up);
+  key_config_command(play_, kKeyButtonFirst + kP2Up);
   for (SDL_Keycode key : {SDLK_F13, SDLK_KP_1, SDLK_KP_0, SDLK_KP_PLUS, SDLK_CAPSLOCK}) {
     press(virtual_key_from_sdl_keycode(key));
     EXPECT_EQ(menu_.key_config.capture_index, kP2Up);
@@ -95,65 +95,65 @@ TEST_F(KeyConfig, UnmappedKeysKeepTheCaptureGoing) {
   EXPECT_FALSE(settings_file_exists());
   // The Linux keys reach the same codes as their Windows virtual keys.
   press(virtual_key_from_sdl_keycode(SDLK_RSHIFT));
-  EXPECT_EQ(app_.settings.input.keys[kP2Up], SDLK_LSHIFT);
+  EXPECT_EQ(play_.settings.input.keys[kP2Up], SDLK_LSHIFT);
   EXPECT_EQ(text(kP2Up), "Left Shift");
 }
 
 TEST_F(KeyConfig, EscapeEndsTheCaptureWithoutChange) {
-  key_config_command(app_, kKeyButtonFirst + kCoin1);
+  key_config_command(play_, kKeyButtonFirst + kCoin1);
   press(virtual_key_from_sdl_keycode(SDLK_ESCAPE));
   EXPECT_EQ(menu_.key_config.capture_index, -1);
-  EXPECT_EQ(app_.settings.input.keys[kCoin1], '5');
+  EXPECT_EQ(play_.settings.input.keys[kCoin1], '5');
   EXPECT_EQ(text(kCoin1), "5");
   EXPECT_FALSE(settings_file_exists());
 }
 
 TEST_F(KeyConfig, DeleteClearsThePadBindingsAndKeepsTheKey) {
-  app_.settings.input.pad_bindings[kP1Button1][0] = {0, kBindButton, 3};
-  refresh_key_labels(app_);
+  play_.settings.input.pad_bindings[kP1Button1][0] = {0, kBindButton, 3};
+  refresh_key_labels(play_);
   EXPECT_EQ(text(kP1Button1), "Z | J1 B3");
-  key_config_command(app_, kKeyButtonFirst + kP1Button1);
+  key_config_command(play_, kKeyButtonFirst + kP1Button1);
   press(virtual_key_from_sdl_keycode(SDLK_DELETE));
-  EXPECT_FALSE(binding_configured(app_.settings.input.pad_bindings[kP1Button1][0]));
-  EXPECT_EQ(app_.settings.input.keys[kP1Button1], 'z');
+  EXPECT_FALSE(binding_configured(play_.settings.input.pad_bindings[kP1Button1][0]));
+  EXPECT_EQ(play_.settings.input.keys[kP1Button1], 'z');
   EXPECT_EQ(text(kP1Button1), "Z");
   EXPECT_EQ(file_value("Gamepad", "P1Button10Type", -1), 0);
 }
 
 TEST_F(KeyConfig, SecondButtonRestoresTheFirstAndCaptures) {
-  key_config_command(app_, kKeyButtonFirst + kP1Up);
-  key_config_command(app_, kKeyButtonFirst + kP1Down);
+  key_config_command(play_, kKeyButtonFirst + kP1Up);
+  key_config_command(play_, kKeyButtonFirst + kP1Down);
   EXPECT_EQ(text(kP1Up), "Up");
   EXPECT_EQ(text(kP1Down), "키/패드 입력...");
   EXPECT_EQ(menu_.key_config.capture_index, kP1Down);
   press('K');
-  EXPECT_EQ(app_.settings.input.keys[kP1Down], 'k');
-  EXPECT_EQ(app_.settings.input.keys[kP1Up], SDLK_UP);
+  EXPECT_EQ(play_.settings.input.keys[kP1Down], 'k');
+  EXPECT_EQ(play_.settings.input.keys[kP1Up], SDLK_UP);
 }
 
 TEST_F(KeyConfig, WindowButtons) {
-  app_.settings.input.keys[kStart1] = 'k';
-  app_.settings.input.pad_bindings[kStart1][1] = {1, kBindAxisPositive, 1};
-  app_.settings.input.pad_bindings[kP2Left][0] = {0, kBindHatLeft, 0};
-  refresh_key_labels(app_);
+  play_.settings.input.keys[kStart1] = 'k';
+  play_.settings.input.pad_bindings[kStart1][1] = {1, kBindAxisPositive, 1};
+  play_.settings.input.pad_bindings[kP2Left][0] = {0, kBindHatLeft, 0};
+  refresh_key_labels(play_);
   EXPECT_EQ(text(kStart1), "K | J2 A1+");
   EXPECT_EQ(text(kP2Left), "A | J1 H0←");
-  key_config_command(app_, kKeyButtonFirst + kStart1);
-  key_config_command(app_, kKeyClearPads);
+  key_config_command(play_, kKeyButtonFirst + kStart1);
+  key_config_command(play_, kKeyClearPads);
   EXPECT_EQ(menu_.key_config.capture_index, -1);
   EXPECT_EQ(text(kStart1), "K");
   EXPECT_EQ(text(kP2Left), "A");
   EXPECT_EQ(file_value("Input", "Start1", 0), 'k');
-  key_config_command(app_, kKeyAllDefaults);
+  key_config_command(play_, kKeyAllDefaults);
   EXPECT_EQ(text(kStart1), "1");
   EXPECT_EQ(file_value("Input", "Start1", 0), '1');
-  key_config_command(app_, kKeyClose);
+  key_config_command(play_, kKeyClose);
   EXPECT_FALSE(menu_.key_config.open);
 }
 
 TEST_F(KeyConfig, RescanRefreshesTheDeviceList) {
   virtual_.push_back(SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 8, 1));
-  key_config_command(app_, kKeyRescanPads);
+  key_config_command(play_, kKeyRescanPads);
   EXPECT_NE(menu_.key_config.status_text.find("게임패드: raw 1 / SDL2 GameController 0"),
             std::string::npos)
       << menu_.key_config.status_text;
@@ -161,21 +161,21 @@ TEST_F(KeyConfig, RescanRefreshesTheDeviceList) {
 
 TEST_F(KeyConfig, PadButtonReplacesBothBindings) {
   SDL_Joystick* pad = attach_pad();
-  app_.settings.input.pad_bindings[kP1Left][0] = {0, kBindAxisNegative, 0};
-  app_.settings.input.pad_bindings[kP1Left][1] = {0, kBindHatLeft, 0};
-  refresh_key_labels(app_);
+  play_.settings.input.pad_bindings[kP1Left][0] = {0, kBindAxisNegative, 0};
+  play_.settings.input.pad_bindings[kP1Left][1] = {0, kBindHatLeft, 0};
+  refresh_key_labels(play_);
   EXPECT_EQ(text(kP1Left), "Left | J1 A0-, J1 H0←");
-  key_config_command(app_, kKeyButtonFirst + kP1Left);
-  poll_pad_capture(app_);
+  key_config_command(play_, kKeyButtonFirst + kP1Left);
+  poll_pad_capture(play_);
   EXPECT_EQ(menu_.key_config.capture_index, kP1Left);
   SDL_JoystickSetVirtualButton(pad, 3, 1);
-  poll_pad_capture(app_);
+  poll_pad_capture(play_);
   EXPECT_EQ(menu_.key_config.capture_index, -1);
-  const PadBinding& slot0 = app_.settings.input.pad_bindings[kP1Left][0];
+  const PadBinding& slot0 = play_.settings.input.pad_bindings[kP1Left][0];
   EXPECT_EQ(slot0.device, 0);
   EXPECT_EQ(slot0.kind, kBindButton);
   EXPECT_EQ(slot0.number, 3);
-  EXPECT_FALSE(binding_configured(app_.settings.input.pad_bindings[kP1Left][1]));
+  EXPECT_FALSE(binding_configured(play_.settings.input.pad_bindings[kP1Left][1]));
   EXPECT_EQ(text(kP1Left), "Left | J1 B3");
   EXPECT_EQ(file_value("Gamepad", "P1Left0Index", -1), 3);
 }
@@ -184,12 +184,12 @@ TEST_F(KeyConfig, ButtonHeldWhenTheCaptureStartsIsNotCaptured) {
   SDL_Joystick* pad = attach_pad();
   SDL_JoystickSetVirtualButton(pad, 2, 1);
   SDL_JoystickUpdate();
-  key_config_command(app_, kKeyButtonFirst + kCoin2);
-  poll_pad_capture(app_);
+  key_config_command(play_, kKeyButtonFirst + kCoin2);
+  poll_pad_capture(play_);
   EXPECT_EQ(menu_.key_config.capture_index, kCoin2);
   SDL_JoystickSetVirtualHat(pad, 0, SDL_HAT_RIGHT);
-  poll_pad_capture(app_);
-  EXPECT_EQ(app_.settings.input.pad_bindings[kCoin2][0].kind, kBindHatRight);
+  poll_pad_capture(play_);
+  EXPECT_EQ(play_.settings.input.pad_bindings[kCoin2][0].kind, kBindHatRight);
   EXPECT_EQ(text(kCoin2), "6 | J1 H0→");
 }
 

@@ -18,15 +18,15 @@
 #include "hosts/sdl/sdl_host.h"
 
 // Reads the frame about to be swapped and writes it as "readback_....png" when a screenshot was
-// taken since the last call (last_screenshot holds App::screenshot_message_until as last seen).
+// taken since the last call (last_screenshot holds Play::screenshot_message_until as last seen).
 void gl_readback_before_swap(SdlHost& host, int64_t& last_screenshot) {
-  if (!host.video.gl_active || host.video.window == nullptr || host.app.screenshot_message_until == last_screenshot) return;
-  last_screenshot = host.app.screenshot_message_until;
+  if (!host.video.gl_active || host.video.window == nullptr || host.play.screenshot_message_until == last_screenshot) return;
+  last_screenshot = host.play.screenshot_message_until;
   if (last_screenshot == 0) return;
   int w = 0;
   int h = 0;
   SDL_GL_GetDrawableSize(host.video.window, &w, &h);
-  const int scale = host.app.settings.scale;
+  const int scale = host.play.settings.scale;
   if (w < kPictureWidth * scale || h < kPictureHeight * scale) return;
   std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -46,5 +46,5 @@ void gl_readback_before_swap(SdlHost& host, int64_t& last_screenshot) {
   const std::tm local = local_time_of(std::time(nullptr));
   std::filesystem::path written;
   std::string error;
-  write_screenshot(host.app.exe_dir / "screenshots", "readback", local, *picture, written, error);
+  write_screenshot(host.play.exe_dir / "screenshots", "readback", local, *picture, written, error);
 }

@@ -7,7 +7,7 @@
 
 #include "board/board.h"
 #include "ui/run/actions.h"
-#include "ui/run/app_state.h"
+#include "ui/run/play_state.h"
 #include "ui/romsets/rom_mode.h"
 #include "romset/rom_set.h"
 #include "session/session.h"
@@ -15,6 +15,7 @@
 #include "support/fake_host.h"
 #include "support/temp_dir.h"
 #include "support/game_rows.h"
+#include "ui/run/frame_step.h"
 
 namespace {
 
@@ -24,13 +25,12 @@ class Moments : public ::testing::Test {
     board_ = std::make_unique<Board>();
     board_->power_on();
     session_ = std::make_unique<Session>(*board_, RomSetIdentity{});
-    app_ = std::make_unique<App>();
-    app_->session = session_.get();
-    app_->board = board_.get();
-    app_->exe_dir = dir_.path;
-    app_->roms_dir = dir_.path;
-    app_->settings.path = dir_ / "vtrnk.ini";
-    app_->host = &host_;
+    play_ = std::make_unique<Play>();
+    play_->session = session_.get();
+    play_->exe_dir = dir_.path;
+    play_->roms_dir = dir_.path;
+    play_->settings.path = dir_ / "vtrnk.ini";
+    play_->host = &host_;
   }
   const std::vector<ShownMessage>& dialogs() const { return host_.messages; }
   uint8_t ram(uint16_t address) const { return board_->work_ram[address - 0xC000]; }
@@ -39,29 +39,29 @@ class Moments : public ::testing::Test {
   std::unique_ptr<Board> board_;
   std::unique_ptr<Session> session_;
   FakeHost host_;
-  std::unique_ptr<App> app_;
+  std::unique_ptr<Play> play_;
 };
 
 TEST_F(Moments, EveryEmulatedFrameEndsWithTheCheatsWritten) {
-  Settings& s = app_->settings;
+  Settings& s = play_->settings;
   s.cheats_enabled = true;
   cheat_flag(s, "InfiniteMoney") = true;
   cheat_choice(s, "Shield") = 0;
   board_->work_ram[0x221] = 0x44;
-  emulate_frame(*app_, FrameMode::normal);
+  emulate_frame(*play_, FrameMode::normal);
   EXPECT_EQ(ram(0xC21F), 0x09);
   EXPECT_EQ(ram(0xC221), 0x00);
   // Switched off: the RAM keeps its last value, nothing is forced any more.
   s.cheats_enabled = false;
   board_->work_ram[0x21F] = 0x03;
-  emulate_frame(*app_, FrameMode::normal);
+  emulate_frame(*play_, FrameMode::normal);
   EXPECT_EQ(ram(0xC21F), 0x03);
 }
 
 // The reset button: DIPs and cheats written again from the settings; the host's mute, which only
 // the sound switch changes, stays as it was.
 TEST_F(Moments, ResetRestoresDipsCheatsAndKeepsTheMute) {
-  Settings& s = app_->settings;
+  Settings& s = play_->settings;
   s.dip_a = 0xBE;
   s.dip_b = 0x8F;
   s.sound_enabled = false;
@@ -69,7 +69,7 @@ TEST_F(Moments, ResetRestoresDipsCheatsAndKeepsTheMute) {
   s.cheats_enabled = true;
   cheat_choice(s, "Armor") = 13;
   board_->work_ram[0x500] = 0x77;
-  front_end_reset(*app_);
+  front_end_reset(*play_);
   EXPECT_EQ(board_->work_ram[0x500], 0x00);  // the board itself was reset
   EXPECT_EQ(board_->dip_a, 0xBE);
   EXPECT_EQ(board_->dip_b, 0x8F);
@@ -79,7 +79,7 @@ TEST_F(Moments, ResetRestoresDipsCheatsAndKeepsTheMute) {
   s.sound_enabled = true;
   session_->set_host_mute(false);
   board_->work_ram[0x223] = 0;
-  front_end_reset(*app_);
+  front_end_reset(*play_);
   EXPECT_EQ(ram(0xC223), 0);
   EXPECT_FALSE(board_->host_mute);
 }
@@ -90,30 +90,30 @@ TEST_F(Moments, SavedRomModeLoadsTheOtherSet) {
   write_rom_set_zip(dir_ / "vtrnkod.zip", Release::Old, images);
   std::string error;
   ASSERT_TRUE(load_rom_set(*board_, dir_ / "vtrndk.zip", Release::New, error)) << error;
-  app_->loaded_release = Release::New;
-  app_->settings.rom_release = Release::Old;
-  apply_saved_rom_mode(*app_, false);
-  EXPECT_EQ(app_->loaded_release, Release::Old);
-  EXPECT_EQ(app_->settings.rom_release, Release::Old);
+  play_->loaded_release = Release::New;
+  play_->settings.rom_release = Release::Old;
+  apply_saved_rom_mode(*play_, false);
+  EXPECT_EQ(play_->loaded_release, Release::Old);
+  EXPECT_EQ(play_->settings.rom_release, Release::Old);
   EXPECT_TRUE(dialogs().empty());
 }
 
 TEST_F(Moments, LockedSetIsKeptAndRecorded) {
-  app_->loaded_release = Release::Old;
-  app_->settings.rom_release = Release::New;
-  apply_saved_rom_mode(*app_, true);
-  EXPECT_EQ(app_->loaded_release, Release::Old);
-  EXPECT_EQ(app_->settings.rom_release, Release::Old);
+  play_->loaded_release = Release::Old;
+  play_->settings.rom_release = Release::New;
+  apply_saved_rom_mode(*play_, true);
+  EXPECT_EQ(play_->loaded_release, Release::Old);
+  EXPECT_EQ(play_->settings.rom_release, Release::Old);
   EXPECT_TRUE(dialogs().empty());
 }
 
 TEST_F(Moments, FailedSavedModeKeepsTheLoadedSetAndSaysSo) {
-  app_->loaded_release = Release::New;
-  app_->settings.rom_release = Release::Old;
+  play_->loaded_release = Release::New;
+  play_->settings.rom_release = Release::Old;
   board_->program_rom[0] = 0x3C;
-  apply_saved_rom_mode(*app_, false);
-  EXPECT_EQ(app_->loaded_release, Release::New);
-  EXPECT_EQ(app_->settings.rom_release, Release::New);
+  apply_saved_rom_mode(*play_, false);
+  EXPECT_EQ(play_->loaded_release, Release::New);
+  EXPECT_EQ(play_->settings.rom_release, Release::New);
   EXPECT_EQ(board_->program_rom[0], 0x3C);
   ASSERT_EQ(dialogs().size(), 1u);
   EXPECT_EQ(dialogs()[0].caption, "ROM load failed");
