@@ -23,6 +23,7 @@ if [ ! -f "$NATIVE/roms/vtrndk.zip" ]; then
   cmake --build "$NATIVE" -j"$JOBS" --target vtrn_roms
 fi
 
+# The log below goes into the output folder, which a fresh checkout does not have yet.
 mkdir -p "$OUT"
 emcmake cmake -S "$ROOT" -B "$OUT/cmake" -DCMAKE_BUILD_TYPE=Release -DZLIB_LIBRARY="$ZLIB/lib/libz.a" \
   -DZLIB_INCLUDE_DIR="$ZLIB/include" -DVTRN_TESTS=OFF -DVTRN_BENCH=OFF -DVTRN_FRONTEND=OFF >"$OUT/cmake.log" 2>&1 ||

@@ -20,3 +20,4 @@ vtrn_romset(${ROMS_OUT}/vtrntest.zip vk_main0_n.bin ${GEN}/bt/vk_main0_n.bin ${G
             ${GEN}/bt/vk_main2.bin)
 list(APPEND ROM_ARCHIVES ${ROMS_OUT}/vtrntest.zip)
 vtrn_symbols(vtrntest "" ${OBJ}/boardtest)
+vtrn_symbols(vtrntest .sound ${OBJ}/sound noi map)

@@ -3,11 +3,31 @@
 #include "debug/viewers.h"
 
 #include "board/board.h"
-#include "board/video.h"
 
 namespace {
 
 constexpr int kPlaneSize = 0x20000;
+constexpr int kPageSelect = 0x740;  // the four quadrants' page registers in video RAM page 0
+
+// A tile word's tile code and attribute (bits 0-5 palette group, bits 6-7 priority).
+struct Tile {
+  unsigned code;
+  unsigned attribute;
+};
+
+Tile decode_word(unsigned w) {
+  if ((w & 0x6000u) == 0x4000u) {
+    return Tile{0x2000u + (w & 0x1FFu),
+                0x38u | (((w >> 11) & 1u) << 6) | ((w >> 9) & 3u) | (((w >> 12) & 1u) << 2)};
+  }
+  const unsigned code = (w & 0x7FFu) | (((w >> 15) & 1u) << 11) | (((w >> 13) & 3u) << 12);
+  // Codes 0x1000-0x1FFF share word bits 5-10 with the code: only the priority is left.
+  const unsigned attribute = (w >> 5) & ((code >> 12) == 1 ? 0xC0u : 0xFFu);
+  return Tile{code, attribute};
+}
+
+// The colour a palette entry shows: its palette byte through the colour table.
+uint32_t entry_colour(const Board& board, unsigned index) { return board.color_lut[board.palette_ram[index & 0x7FFu]]; }
 
 unsigned block_of(TileLayer layer) { return layer == TileLayer::foreground ? 0x200u : 0x400u; }
 
@@ -22,7 +42,7 @@ void draw_page_at(const Board& board, int page, TileLayer layer, uint32_t clear,
   uint8_t tile[64];
   for (unsigned row = 0; row < 32; ++row) {
     for (unsigned column = 0; column < 32; ++column) {
-      const TileWord word = decode_tile_word(tile_word(board, page, column, row));
+      const Tile word = decode_word(tile_word(board, page, column, row));
       tile_pixels(board, word.code, tile);
       for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
@@ -53,7 +73,7 @@ void tile_pixels(const Board& board, unsigned code, uint8_t out[64]) {
 }
 
 uint32_t layer_colour(const Board& board, TileLayer layer, unsigned group, unsigned pixel) {
-  return color_of(board, static_cast<int>(block_of(layer) + (group & 0x3Fu) * 8 + (pixel & 7u)));
+  return entry_colour(board, block_of(layer) + (group & 0x3Fu) * 8 + (pixel & 7u));
 }
 
 void draw_tile(const Board& board, unsigned code, TileLayer layer, unsigned group, uint32_t* out, int stride) {
@@ -70,7 +90,7 @@ void draw_tile_page(const Board& board, int page, TileLayer layer, uint32_t clea
 
 void draw_background_plane(const Board& board, uint32_t clear, uint32_t* out, uint8_t* pixels) {
   for (int quadrant = 0; quadrant < 4; ++quadrant) {
-    const int page = board.video_ram[kPageSelectBase + 2 * quadrant] & 7;
+    const int page = board.video_ram[kPageSelect + 2 * quadrant] & 7;
     // Quadrant bit 0 is bit 8 of the column, bit 1 bit 8 of the row.
     draw_page_at(board, page, TileLayer::background, clear, out, pixels, 512, 256 * (quadrant & 1),
                  256 * (quadrant >> 1));
@@ -78,7 +98,7 @@ void draw_background_plane(const Board& board, uint32_t clear, uint32_t* out, ui
 }
 
 void draw_palette(const Board& board, uint32_t out[0x600]) {
-  for (int i = 0; i < 0x600; ++i) out[i] = color_of(board, i);
+  for (unsigned i = 0; i < 0x600; ++i) out[i] = entry_colour(board, i);
 }
 
 std::vector<SpriteView> sprite_list(const Board& board) {

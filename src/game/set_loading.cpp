@@ -11,7 +11,8 @@
 
 namespace {
 
-SetFailure report(const SetRequest& request, const std::string& error, RomError kind) {
+SetFailure report(const SetRequest& request, const std::string& error, RomError kind,
+                  const std::filesystem::path& named_folder) {
   const std::string path = utf8_of(request.archive);
   switch (request.opening) {
     case SetOpening::chosen_archive:
@@ -20,7 +21,7 @@ SetFailure report(const SetRequest& request, const std::string& error, RomError 
               "error: cannot open the ROM set " + path + ": " + error, error};
     case SetOpening::rom_mode:
       return {"ROM load failed",
-              path + "\n\n" + error + "\n\nCRC/checksum verification is disabled; member filename and size are checked.",
+              path + "\n\n" + error + "\n\nEach member's name, size and CRC-32 are checked.",
               "error: cannot load " + path + ": " + error, error};
     case SetOpening::saved_rom_mode:
       return {"ROM load failed",
@@ -30,25 +31,25 @@ SetFailure report(const SetRequest& request, const std::string& error, RomError 
     case SetOpening::release_option:
       break;
   }
-  const std::string text = rom_error_text(request.archive, error, kind);
+  const std::string text = rom_error_text(request.archive, error, kind, named_folder);
   return {"Veltrona Korean", text, text, error};
 }
 
 }  // namespace
 
 bool open_set(Session& session, const SetRequest& request, const SetSteps& steps, Release& loaded,
-              SetFailure& failure) {
+              SetFailure& failure, const std::filesystem::path& named_folder) {
   if (request.opening == SetOpening::start_up) {
     std::error_code ec;
     if (!std::filesystem::exists(request.archive, ec)) {
-      failure = report(request, {}, RomError::not_found);
+      failure = report(request, {}, RomError::not_found, named_folder);
       return false;
     }
   }
   Release release = request.release;
   std::string error;
   if (!load_rom_set_choosing(session.board_for_loading(), request.archive, release, request.try_other, error)) {
-    failure = report(request, error, RomError::load_failed);
+    failure = report(request, error, RomError::load_failed, named_folder);
     return false;
   }
   if (steps.before_switch) steps.before_switch();

@@ -52,6 +52,7 @@ struct SetFailure {
 // report says "not found"); it is loaded as request.release, then, with try_other, as the other
 // release. On success the session is told of the new set (states, rewind and recordings follow
 // it), steps run and loaded is the release now running; on failure the board and the session are
-// unchanged and failure holds the report.
+// unchanged and failure holds the report (whose hint names named_folder, a ROM folder the player
+// named, when given).
 bool open_set(Session& session, const SetRequest& request, const SetSteps& steps, Release& loaded,
-              SetFailure& failure);
+              SetFailure& failure, const std::filesystem::path& named_folder = {});

@@ -59,10 +59,15 @@ std::string displayable(const std::string& text) {
 
 }  // namespace
 
-std::string rom_error_text(const std::filesystem::path& rom_path, const std::string& detail, RomError kind) {
+std::string rom_error_text(const std::filesystem::path& rom_path, const std::string& detail, RomError kind,
+                           const std::filesystem::path& named_folder) {
   std::string text = kind == RomError::not_found ? "ROM 파일을 찾을 수 없습니다.\n\n" : "ROM 파일을 불러오지 못했습니다.\n\n";
   text += displayable(utf8_of(rom_path));
   if (!detail.empty()) text += "\n\n" + displayable(detail);
-  text += "\n\nroms 폴더에 vtrndk.zip 또는 vtrnkod.zip을 넣어 주세요.";
+  if (named_folder.empty()) {
+    text += "\n\nroms 폴더에 vtrndk.zip 또는 vtrnkod.zip을 넣어 주세요.";
+  } else {
+    text += "\n\n" + displayable(utf8_of(named_folder)) + " 폴더에 vtrndk.zip 또는 vtrnkod.zip을 넣어 주세요.";
+  }
   return text;
 }

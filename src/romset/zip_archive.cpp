@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/read_file.h"
@@ -23,6 +24,24 @@ uint16_t read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] <<
 uint32_t read32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// A member whose extracted bytes do not give the CRC-32 of its central record is damaged.
+bool crc_matches(const ZipEntry& entry, const uint8_t* data, std::size_t size, const std::string& shown,
+                 std::string& error) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  // Fed in pieces so a size beyond uInt is still covered whole.
+  std::size_t done = 0;
+  while (done < size) {
+    const std::size_t piece = std::min<std::size_t>(size - done, 1u << 30);
+    crc = crc32(crc, data + done, static_cast<uInt>(piece));
+    done += piece;
+  }
+  if (static_cast<uint32_t>(crc) != entry.crc) {
+    error = "ZIP CRC mismatch for ROM: " + shown;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -137,8 +156,8 @@ bool ZipArchive::index_bytes(std::string& error) {
     const std::string_view name(reinterpret_cast<const char*>(r + kCentralRecordSize),
                                 static_cast<std::size_t>(name_length));
     if (!name.empty() && name.back() != '/' && name.back() != '\\') {
-      entries[member_key(name)] = ZipEntry{read16(r + 8), read16(r + 10), read32(r + 20), read32(r + 24),
-                                           read32(r + 42)};
+      entries[member_key(name)] = ZipEntry{read16(r + 8), read16(r + 10), read32(r + 16), read32(r + 20),
+                                           read32(r + 24), read32(r + 42)};
     }
     p += record_length;
   }
@@ -184,7 +203,7 @@ bool ZipArchive::read_member(std::string_view name, uint8_t* destination, std::s
       return false;
     }
     if (expected_size != 0) std::memcpy(destination, source, expected_size);
-    return true;
+    return crc_matches(entry, destination, expected_size, shown, error);
   }
 
   if (entry.method == 8) {
@@ -205,7 +224,7 @@ bool ZipArchive::read_member(std::string_view name, uint8_t* destination, std::s
       error = "DEFLATE failed while reading ROM: " + shown;
       return false;
     }
-    return true;
+    return crc_matches(entry, destination, expected_size, shown, error);
   }
 
   error = "Unsupported ZIP compression method " + std::to_string(entry.method) + " for ROM: " + shown;

@@ -1,4 +1,5 @@
-// Read-only ZIP archive reader: single-disk, non-ZIP64, stored or DEFLATE members.
+// Read-only ZIP archive reader: single-disk, non-ZIP64, stored or DEFLATE members, each checked
+// against the CRC-32 its central directory record gives.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 struct ZipEntry {
   uint16_t flags;
   uint16_t method;
+  uint32_t crc;
   uint32_t compressed_size;
   uint32_t uncompressed_size;
   uint32_t local_header_offset;
@@ -30,7 +32,8 @@ struct ZipArchive {
   // Indexes an archive image already in memory as if it had been read from archive_path.
   bool open_memory(const uint8_t* data, std::size_t size, const std::filesystem::path& archive_path,
                    std::string& error);
-  // Extracts the member matching name into exactly expected_size bytes at destination.
+  // Extracts the member matching name into exactly expected_size bytes at destination; a member
+  // whose bytes do not match its CRC-32 is refused.
   bool read_member(std::string_view name, uint8_t* destination, std::size_t expected_size,
                    std::string& error) const;
 

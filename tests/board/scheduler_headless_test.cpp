@@ -17,7 +17,7 @@ namespace {
 
 std::string banner(const char* set_label, const std::filesystem::path& rom) {
   return std::string("VTRN Standalone\n  set: ") + set_label + "\n  rom: " + rom.string() +
-         "\n  checksum: disabled\n  core: dedicated Orvane System 2 (no multi-system frontend/UI)\n";
+         "\n  checksum: CRC-32\n  core: dedicated Orvane System 2 (no multi-system frontend/UI)\n";
 }
 
 // One report line in the documented format, from a board after frame i.

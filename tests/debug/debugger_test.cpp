@@ -145,6 +145,46 @@ TEST(DebuggerStepping, OverACallAndOutOfIt) {
   }
 }
 
+TEST(DebuggerStepping, ToAScanlineAnInterruptAndTheFrameEnd) {
+  struct Case {
+    RunMode mode;
+    bool interrupt_stop;  // istop irq instead of a run mode
+    int scanline;
+    const char* reason;
+    int line;     // current_line at the stop
+    int pc;       // -1: any
+  };
+  const Case cases[] = {
+      {RunMode::scanline, false, 100, "scanline 100", 100, -1},
+      {RunMode::interrupt, false, 0, "interrupt", 224, 0x0038},
+      {RunMode::go, true, 0, "interrupt", 224, 0x0038},
+      {RunMode::frame, false, 0, "frame", 0, -1},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    if (!m.loaded()) GTEST_SKIP() << "debug_main not assembled";
+    if (c.interrupt_stop) {
+      m.debugger.stop_at_interrupts(CpuId::main, true, false);
+    } else {
+      m.debugger.request(c.mode, CpuId::main, c.scanline);
+    }
+    StopEvent stop;
+    ASSERT_TRUE(m.run_to_stop(stop)) << c.reason;
+    EXPECT_EQ(stop.reason, c.reason);
+    EXPECT_EQ(m.board->current_line, c.line) << c.reason;
+    if (c.pc >= 0) {
+      EXPECT_EQ(m.board->main_cpu.pc, c.pc) << c.reason;
+    }
+    EXPECT_EQ(m.session->inside_frame(), c.mode != RunMode::frame) << c.reason;
+    // The frame goes on from the stop to its end like any other.
+    if (m.session->inside_frame()) {
+      m.debugger.stop_at_interrupts(CpuId::main, false, false);
+      EXPECT_EQ(m.session->step(FrameInput{}, FrameMode::normal).result, StepResult::ran) << c.reason;
+      EXPECT_EQ(m.board->frame_count, 1u) << c.reason;
+    }
+  }
+}
+
 TEST(DebuggerWatch, MemoryAndPortWatchpointsStopAfterTheAccessingInstruction) {
   struct Case {
     bool port;

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "board/programs/test_rom.h"
+#include "board/board_internal.h"
 #include "board/video.h"
 #include "debug/viewers.h"
 

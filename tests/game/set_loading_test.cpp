@@ -122,7 +122,7 @@ TEST_F(OpenSet, EachMomentHasOneReportWordedForIt) {
        {"ROM 파일을 불러오지 못했습니다.", "empty.zip", "vk_main0_n.bin", "실행 중인 게임은 그대로 계속됩니다."},
        "error: cannot open the ROM set "},
       {SetOpening::rom_mode, "missing.zip", "ROM load failed",
-       {"missing.zip", "not found", "CRC/checksum verification is disabled"}, "error: cannot load "},
+       {"missing.zip", "not found", "Each member's name, size and CRC-32 are checked."}, "error: cannot load "},
       {SetOpening::saved_rom_mode, "empty.zip", "ROM load failed",
        {"empty.zip", "vk_main0_n.bin", "Saved ROM mode could not be loaded"}, "error: cannot load the saved"},
   };

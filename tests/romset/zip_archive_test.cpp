@@ -336,19 +336,80 @@ TEST(ZipArchiveRead, DamagedMembersGiveTheirMessages) {
   }
 }
 
-TEST(ZipArchiveRead, CorruptedCrcIsAccepted) {
-  TempDir dir;
+TEST(ZipArchiveRead, MembersAreCheckedAgainstTheCentralCrc) {
   const std::vector<uint8_t> data = pattern(1000, 4);
-  ZipLayout layout;
-  std::vector<uint8_t> bytes = build_zip({{"a.bin", data, true}, {"b.bin", data}}, {}, &layout);
-  for (std::size_t i = 0; i < 2; ++i) {
-    bytes[layout.local_header_offsets[i] + 14] ^= 0xFF;
-    bytes[layout.central_record_offsets[i] + 16] ^= 0xFF;
+  // Each case damages one archive of a stored and a deflated member; the central record's CRC-32
+  // is the one that counts (a local header's may be zero when a data descriptor follows).
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&, const ZipLayout&)> damage;
+    const char* stored_message;
+    const char* deflated_message;
+  };
+  const Case cases[] = {
+      {"untouched", [](std::vector<uint8_t>&, const ZipLayout&) {}, "", ""},
+      {"local CRCs wrong",
+       [](std::vector<uint8_t>& b, const ZipLayout& l) {
+         for (std::size_t i = 0; i < 2; ++i) b[l.local_header_offsets[i] + 14] ^= 0xFF;
+       },
+       "", ""},
+      {"central CRCs wrong",
+       [](std::vector<uint8_t>& b, const ZipLayout& l) {
+         for (std::size_t i = 0; i < 2; ++i) b[l.central_record_offsets[i] + 16] ^= 0x01;
+       },
+       "ZIP CRC mismatch for ROM: a.bin", "ZIP CRC mismatch for ROM: b.bin"},
+      {"one stored data byte flipped",
+       [](std::vector<uint8_t>& b, const ZipLayout& l) { b[l.local_header_offsets[0] + 30 + 5 + 500] ^= 0x10; },
+       "ZIP CRC mismatch for ROM: a.bin", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ZipLayout layout;
+    std::vector<uint8_t> bytes = build_zip({{"a.bin", data}, {"b.bin", data, true}}, {}, &layout);
+    c.damage(bytes, layout);
+    ZipArchive archive;
+    ASSERT_EQ(open_message(dir, bytes, archive), "");
+    std::vector<uint8_t> out(1000);
+    std::string error;
+    EXPECT_EQ(archive.read_member("a.bin", out.data(), out.size(), error), *c.stored_message == '\0');
+    EXPECT_EQ(error, c.stored_message);
+    error.clear();
+    EXPECT_EQ(archive.read_member("b.bin", out.data(), out.size(), error), *c.deflated_message == '\0');
+    EXPECT_EQ(error, c.deflated_message);
   }
-  ZipArchive archive;
-  ASSERT_EQ(open_message(dir, bytes, archive), "");
-  EXPECT_EQ(read_message(archive, "a.bin", data, 1000), "");
-  EXPECT_EQ(read_message(archive, "b.bin", data, 1000), "");
+}
+
+TEST(ZipArchiveRead, EveryFlippedByteInDeflatedDataIsRefused) {
+  // Most flips in DEFLATE data still inflate to the full size, only to the wrong bytes.
+  std::vector<uint8_t> data(4000);
+  uint32_t seed = 12345;
+  for (uint8_t& byte : data) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<uint8_t>((seed >> 16) & 0x0F);  // a small alphabet: Huffman codes, no stored blocks
+  }
+  ZipLayout layout;
+  const std::vector<uint8_t> clean = build_zip({{"c.bin", data, true}}, {}, &layout);
+  const std::size_t first = layout.local_header_offsets[0] + 30 + 5;
+  const std::size_t length = layout.central_directory_offset - first;
+  ASSERT_GT(length, 100u);
+  int tries = 0;
+  int inflated_wrong = 0;
+  for (std::size_t at = first + 8; at < first + length - 8; at += length / 40) {
+    TempDir dir;
+    std::vector<uint8_t> bytes = clean;
+    bytes[at] ^= 0x04;
+    ZipArchive archive;
+    ASSERT_EQ(open_message(dir, bytes, archive), "");
+    std::vector<uint8_t> out(data.size());
+    std::string error;
+    EXPECT_FALSE(archive.read_member("c.bin", out.data(), out.size(), error)) << at;
+    EXPECT_FALSE(error.empty()) << at;
+    if (error == "ZIP CRC mismatch for ROM: c.bin") ++inflated_wrong;
+    ++tries;
+  }
+  EXPECT_GT(tries, 30);
+  EXPECT_GT(inflated_wrong, 0) << "no flip inflated to the full size";
 }
 
 TEST(ZipArchiveRead, CaseFolderPrefixDuplicatesAndFolderRecords) {

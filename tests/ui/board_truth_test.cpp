@@ -1,5 +1,6 @@
-// One truth for the board, the menu and the settings file: after a state load, a rewind or a
-// replayed DIP change the menu ticks what the game runs with and the file keeps it; a replay
+// One truth for the board, the menu and the settings file: after a state load or a rewind the
+// menu ticks what the game runs with and the file keeps it (a replayed DIP change shows in the
+// menu, the file keeping the player's own switches); a replay
 // refuses every input that would make the board differ from its recording, with a notice, and
 // ends with its verdict; the fast-forward toggle has its check mark; rewinding says when it
 // stops at the oldest frame or is turned off.
@@ -54,7 +55,7 @@ class BoardTruth : public MenuFixture {
   }
 };
 
-TEST_F(BoardTruth, StateLoadRewindAndReplayCarryTheirDipSwitchesIntoTheMenuAndTheFile) {
+TEST_F(BoardTruth, StateLoadAndRewindCarryTheirDipSwitchesIntoTheMenuAndTheFileAReplayIntoTheMenuOnly) {
   // A state saved on Hard, loaded after Easy was chosen.
   dispatch_command(play_, kDifficultyHard);
   frames(3);
@@ -92,7 +93,13 @@ TEST_F(BoardTruth, StateLoadRewindAndReplayCarryTheirDipSwitchesIntoTheMenuAndTh
   expect_difficulty(false, "in the middle of the replay");
   frames(20);
   EXPECT_FALSE(session_->replaying());
-  expect_difficulty(true, "after the replay");
+  // The menu shows what the replay ended on; the file keeps the player's own choice (Easy).
+  EXPECT_TRUE(menu_.checks.checked(kDifficultyHard));
+  EXPECT_EQ(play_.settings.dip_a, board_->dip_a);
+  EXPECT_NE(file_value("DIP", "SWA", -1), board_->dip_a) << "the replay's switches were saved as the player's";
+  dispatch_command(play_, kDifficultyHard);  // nothing new: still the replay's value
+  dispatch_command(play_, kDifficultyEasy);
+  expect_difficulty(false, "Easy chosen after the replay");
 }
 
 TEST_F(BoardTruth, AReplayRefusesWhatWouldChangeTheBoardAndEndsWithItsVerdict) {

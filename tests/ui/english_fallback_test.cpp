@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/run/audio_problem.h"
 #include "hosts/cli/rom_error.h"
 #include "ui/overlay/notices.h"
 #include "ui/menus/commands.h"
@@ -91,7 +92,8 @@ TEST(EnglishFallback, EveryShownTextHasAnEnglishVersion) {
                                  "(이름 없음)", "열기...\tCtrl+O", "ROM 세트 열기", "열기", "이 폴더를 읽을 수 없습니다",
                                  rom_error_text("roms/vtrndk.zip", "", RomError::not_found),
                                  rom_error_text("roms/vtrndk.zip", "x", RomError::load_failed),
-                                 kNoticePaused, std::string(kNoticeScreenshotSaved) + "vtrndk_20261215_101010.png",
+                                 kNoticePaused, kNoticeFocusPaused, kNoticeEscapeAgain, kNoticeNoSoundDevice, kAudioProblemCaption,
+                                 audio_problem_text("x"), std::string(kNoticeScreenshotSaved) + "vtrndk_20261215_101010.png",
                                  kNoticeSoundOn, kNoticeSoundOff, kNoticeReset, std::string(kNoticeScale) + "2",
                                  kNoticeFilterNearest, kNoticeFilterBilinear, kNoticeScanlinesOff,
                                  std::string(kNoticeScanlines) + "25%", kNoticeRendererOpenGL,

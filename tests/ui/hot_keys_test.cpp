@@ -118,4 +118,20 @@ TEST_F(HotKeyDispatch, PressesGoThroughTheCommandDispatchAndItsReplayGuard) {
   EXPECT_FALSE(play_.running) << "Esc in a window quits";
 }
 
+// 도움말 > 키 안내 lists the keys in force: a rebound game key of either player shows with its new
+// key, every hot key with its own.
+TEST_F(HotKeyDispatch, TheKeyListShowsTheKeysTheGameRunsWith) {
+  play_.settings.input.keys[kP1Button1] = 'q';
+  play_.settings.input.keys[kP2Left] = 'j';
+  dispatch_command(play_, cmd::kKeysHelp);
+  ASSERT_EQ(shown_dialogs().size(), 1u);
+  EXPECT_EQ(shown_dialogs()[0].caption, "키 안내");
+  const std::string& text = shown_dialogs()[0].text;
+  for (const char* expected : {"1P 버튼 1: Q", "2P 왼쪽: J", "1P 버튼 2: X", "2P 오른쪽: D", "코인 1: #53"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+  }
+  EXPECT_EQ(text.find("1P 버튼 1: Z"), std::string::npos) << text;
+  for (const HotKey& hot : hot_key_table()) EXPECT_NE(text.find(hot.name), std::string::npos) << hot.name;
+}
+
 }  // namespace

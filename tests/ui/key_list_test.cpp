@@ -35,7 +35,9 @@ TEST_F(MenuFixture, HelpMenuShowsEveryKey) {
   EXPECT_EQ(shown_dialogs()[0].caption, "키 안내");
   EXPECT_EQ(english_fallback(shown_dialogs()[0].caption), "Keys");
   const std::string text = english_fallback(shown_dialogs()[0].text);
-  for (const char* key : {"Arrow keys", "Z, X", "W A S D", "F, G", "5, 6", "1, 2", "9: Service", "P: Pause",
+  // The game keys as set (here the defaults, named as the fake host names keys), then the hot keys.
+  for (const char* key : {"1P Button 1: Z", "1P Button 2: X", "2P Left: A", "2P Right: D", "2P Up: W", "2P Down: S",
+                          "2P Button 1: F", "2P Button 2: G", "Coin 1: #53", "Start 2: #50", "Service: #57", "P: Pause",
                           "M: Sound", "F2: Reset", "F5: Save State", "F6: Select Slot", "F7: Load State",
                           "F8: Frame Advance", "Tab (held): Fast Forward", "Backspace (held): Rewind",
                           "F11, Alt+Enter: Fullscreen", "F12: Screenshot", "Esc", "Ctrl+O: Open ROM Set"}) {

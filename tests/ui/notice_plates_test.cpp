@@ -2,9 +2,11 @@
 // text are blended into the picture (directly, or as an RGBA texture over it).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "ui/overlay/indicators.h"
 #include "ui/overlay/notice_plates.h"
 
 namespace {
@@ -114,6 +116,41 @@ TEST(NoticePlates, TextureFormMatchesDirectBlending) {
                                               << y;
         }
       }
+    }
+  }
+}
+
+// The relative luminance of an 0xRRGGBB colour (sRGB, as the contrast of WCAG 2 measures it).
+double luminance(uint32_t c) {
+  const auto channel = [](uint32_t v) {
+    const double x = static_cast<double>(v & 0xFF) / 255.0;
+    return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c >> 16) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c);
+}
+
+// The white text of every plate (the notices' dark one and each indicator's colour) keeps a
+// contrast of at least 4.5:1 with its plate over any picture, the brightest included.
+TEST(NoticePlates, WhiteTextKeepsItsContrastOverAnyPicture) {
+  std::vector<uint32_t> plate_colours = {0x000000};
+  for (Indicator i : {Indicator::Recording, Indicator::Replay, Indicator::Rewind, Indicator::FastForward}) {
+    plate_colours.push_back(indicator_colour(i));
+  }
+  const uint32_t pictures[] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0x00FF00, 0xFF0000, 0x808080, 0x000000};
+  for (const uint32_t colour : plate_colours) {
+    for (const uint32_t picture : pictures) {
+      Image image(2, 1, picture);
+      NoticePlate plate;
+      plate.w = 2;
+      plate.h = 1;
+      plate.colour = colour;
+      TextMask text = mask(2, 1);
+      text.coverage[0] = 255;  // a pixel of the text, beside one of the plate alone
+      image.blend(plate, text);
+      const double text_l = luminance(image.at(0, 0));
+      const double plate_l = luminance(image.at(1, 0));
+      EXPECT_GE((text_l + 0.05) / (plate_l + 0.05), 4.5)
+          << std::hex << "plate " << colour << " over " << picture << ": " << image.at(1, 0);
     }
   }
 }

@@ -152,6 +152,25 @@ TEST_F(Scaling, DrawPlacesPacksAndDarkensOddRows) {
   }
 }
 
+// Below two output rows per game line the scanlines would stripe the game's lines: none are drawn.
+TEST_F(Scaling, NoScanlinesBelowTwoRowsPerGameLine) {
+  struct Case {
+    int height;
+    int scanline;
+    int shown;
+  };
+  const Case cases[] = {{224, 50, 0}, {224, 25, 0}, {447, 50, 0}, {448, 50, 50}, {448, 25, 25}, {896, 25, 25},
+                        {672, 0, 0}};
+  for (const Case& c : cases) EXPECT_EQ(shown_scanline(c.scanline, c.height), c.shown) << c.height;
+  set(0, 1, 0x204080);
+  const PixelLayout layout{4, 0, 0, 0, 16, 8, 0};
+  std::vector<uint8_t> surface(256 * 224 * 4, 0);
+  draw_scaled_picture(*picture_, tables_, Filter::Nearest, 50, {0, 0, 256, 224}, layout, surface.data(), 256 * 4);
+  uint32_t odd_row = 0;
+  std::memcpy(&odd_row, surface.data() + 256 * 4, 4);
+  EXPECT_EQ(odd_row, pack_pixel(0x204080, layout)) << "the game's line 1 at x1 is darkened";
+}
+
 TEST_F(Scaling, OtherPixelSizesStayBlack) {
   std::vector<uint8_t> surface(256 * 224, 0);
   draw_scaled_picture(*picture_, tables_, Filter::Nearest, 0, {0, 0, 256, 224}, {1, 0, 0, 0, 0, 0, 0}, surface.data(), 256);
@@ -185,7 +204,7 @@ TEST_F(Scaling, RowWiseDrawEqualsThePerPixelRules) {
           for (int j = 0; j < rect.h && wrong == 0; ++j) {
             for (int i = 0; i < rect.w; ++i) {
               uint32_t expected = scaled_pixel(*picture_, tables, filter, i, j);
-              if ((j & 1) != 0) expected = scanline_darken(expected, scanline);
+              if ((j & 1) != 0) expected = scanline_darken(expected, shown_scanline(scanline, rect.h));
               expected = pack_pixel(expected, layout);
               uint32_t got = 0;
               std::memcpy(&got, surface.data() + (rect.y + j) * pitch + (rect.x + i) * bpp, static_cast<size_t>(bpp));

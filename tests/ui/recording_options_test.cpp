@@ -36,7 +36,13 @@ class RecordingOptions : public ::testing::Test {
     fs::copy_file(built_set("vtrndk.zip"), dir_ / "new_only" / "vtrndk.zip");
   }
   std::string in(const std::string& name) const { return (dir_ / name).string(); }
-  ProcessResult vtrn(const std::vector<std::string>& args) const { return run_process(VTRN_EXE, args); }
+  // The program without a display: a refusal's box is never shown, only its line.
+  ProcessResult vtrn(const std::vector<std::string>& args) const {
+    ProcessOptions options;
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+    options.set_env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+    return run_process(VTRN_EXE, args, options);
+  }
 
   TempDir dir_;
 };
@@ -81,6 +87,15 @@ TEST_F(RecordingOptions, HeadlessRecordingsAndRefusedFileNames) {
        "Recording refused: cannot record to /nonexistent/x.vrp (the folder /nonexistent does not exist)\n"},
       {"a folder where the file should be", {"--record", in("a_folder"), "--headless", "2"},
        "Recording refused: cannot record to " + in("a_folder") + " (a folder)\n"},
+      {"an existing recording", {"--record", in("run.vrp"), "--headless", "2"},
+       "Recording refused: " + in("run.vrp") + " already exists (add --overwrite to replace it)\n"},
+      {"an existing recording, in the window", {"--record", in("run.vrp")},
+       "Recording refused: " + in("run.vrp") + " already exists (add --overwrite to replace it)\n"},
+      {"the replay as its own recording", {"--replay", in("run.vrp"), "--record", in("run.vrp"), "--headless", "60"},
+       "Recording refused: " + in("run.vrp") + " is the recording being replayed; record into another file\n"},
+      {"the replay under another name, even with --overwrite",
+       {"--replay", in("run.vrp"), "--record", in("a_folder/../run.vrp"), "--overwrite", "--headless", "60"},
+       "Recording refused: " + in("a_folder/../run.vrp") + " is the recording being replayed; record into another file\n"},
   };
   for (const Refusal& r : refusals) {
     std::vector<std::string> args = {in("both")};
@@ -90,6 +105,14 @@ TEST_F(RecordingOptions, HeadlessRecordingsAndRefusedFileNames) {
     EXPECT_EQ(result.err, r.message) << r.name;
     EXPECT_EQ(result.out, "") << r.name << ": nothing runs";
   }
+  // The refused runs left the recording whole; --overwrite replaces it when asked.
+  Recording kept;
+  ASSERT_TRUE(read_recording(dir_ / "run.vrp", kept, error)) << error;
+  EXPECT_EQ(kept.log.frames, 400u);
+  const ProcessResult replaced = vtrn({in("both"), "--headless", "50", "--record", in("run.vrp"), "--overwrite"});
+  ASSERT_EQ(replaced.exit_code, 0) << replaced.err;
+  ASSERT_TRUE(read_recording(dir_ / "run.vrp", kept, error)) << error;
+  EXPECT_EQ(kept.log.frames, 50u);
 }
 
 // A replay with no set named runs on the set its recording names; it is refused only when that

@@ -71,7 +71,7 @@ TEST_F(RomMode, FailedSwitchKeepsTheRunningSetAndExplains) {
   EXPECT_EQ(shown_dialogs()[0].caption, "ROM load failed");
   EXPECT_EQ(shown_dialogs()[0].text,
             path + "\n\nROM ZIP not found: " + path +
-                "\n\nCRC/checksum verification is disabled; member filename and size are checked.");
+                "\n\nEach member's name, size and CRC-32 are checked.");
 }
 
 TEST_F(RomMode, SavedModeAtStartUp) {

@@ -29,7 +29,7 @@ void write_banner(std::ostream& out, Release release, const std::filesystem::pat
   out << "VTRN Standalone\n"
       << "  set: " << release_set_name(release) << "\n"
       << "  rom: " << utf8_of(rom_path) << "\n"
-      << "  checksum: disabled\n"
+      << "  checksum: CRC-32\n"
       << "  core: dedicated Orvane System 2 (no multi-system frontend/UI)\n";
 }
 
@@ -60,8 +60,12 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   RecordingFile record_file;
   if (!line.record.empty()) {
     std::string error;
-    if (!record_file.open(line.record, error)) {
-      std::cerr << "Recording refused: " << error << "\n";
+    if (!recording_target_allowed(line.record, line.replay, line.overwrite, error) ||
+        !record_file.open(line.record, error)) {
+      std::cerr << "Recording refused: " << error << "\n" << std::flush;
+      if (interactive && hooks != nullptr && hooks->show_startup_error != nullptr) {
+        hooks->show_startup_error("Veltrona Korean", "녹화를 시작할 수 없습니다.\n\n" + error);
+      }
       return 2;
     }
   }
@@ -91,7 +95,8 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
   const std::filesystem::path rom_path = rom_path_of(line);
   const SetRequest request{rom_path, line.release, !line.mode_given && !line.rom_zip.empty(), SetOpening::start_up};
   SetFailure failure;
-  if (!open_set(session, request, SetSteps{}, line.release, failure)) {
+  if (!open_set(session, request, SetSteps{}, line.release, failure,
+                line.roms_dir_given ? line.roms_dir : std::filesystem::path())) {
     show_rom_error(failure, hooks);
     return 1;
   }
@@ -191,5 +196,5 @@ int run_program(int argc, char** argv, const FrontEndHooks* hooks) {
     session.attach_runner(debugger.get());
   }
   return hooks->run_interactive(session, line.exe_dir, line.roms_dir, line.release, set_locked,
-                                PlaybackFiles{line.record, line.replay}, debugger.get());
+                                PlaybackFiles{line.record, line.replay, rom_path}, debugger.get());
 }

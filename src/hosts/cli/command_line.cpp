@@ -11,6 +11,7 @@
 #include "platform/install_layout.h"
 #include "platform/udp_socket.h"
 #include "platform/utf8_path.h"
+#include "board/save_state.h"
 #include "romset/rom_set.h"
 #include "ui/keys/hot_keys.h"
 
@@ -119,8 +120,9 @@ void print_usage(std::ostream& out, const char* program) {
   out << "VTRN Standalone - Orvane System 2 / Korean VTRN dedicated emulator\n\n"
       << "Usage:\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--mute] [--console]\n"
+      << "  " << p << " --help | --version\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] --headless FRAMES [--hashes] [--save-state FILE]\n"
-      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--record FILE] [--replay FILE]\n"
+      << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--record FILE [--overwrite]] [--replay FILE]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] [--new|--old] [--replay FILE] [--record FILE] --headless FRAMES\n"
       << "  " << p << " ROM_ZIP [--symbols FILE]... [--dev] [--watch] [--debug-script FILE] [--headless FRAMES]\n"
       << "  " << p << " [ROMS_DIRECTORY|ROM_ZIP] (--host PORT | --connect HOST:PORT | --watch HOST:PORT)\n"
@@ -132,7 +134,8 @@ void print_usage(std::ostream& out, const char* program) {
       << "  " << p << " roms --record session.vrp      (then: --replay session.vrp --headless 3000)\n"
       << "  " << p << " --replay session.vrp --record first.vrp --headless 600   (the first 10 s of it)\n"
       << "  " << p << " build/roms/vtrntest.zip --dev --debug-script checks.txt --headless 600\n"
-      << "  " << p << " --host 7845 --headless 3600   (then on the other machine: --connect HOST:7845 --headless 3600)\n\n"
+      << "  " << p << " --host 7845 --headless 3600   (then on the other machine: --connect HOST:7845 --headless 3600)\n"
+      << "  (--record never writes over an existing file unless --overwrite is given, nor over the replay)\n\n"
       << "Keys:\n"
       << "  Arrow keys  P1 move        Z/X  P1 buttons\n"
       << "  5           Coin 1        1     Start 1\n"
@@ -146,6 +149,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "vtrn";
   line.exe_dir = program_folder(argv != nullptr && argc > 0 ? argv[0] : nullptr);
   line.roms_dir = default_roms_folder(line.exe_dir);
+  bool named_place = false;  // a ROM folder or archive was named
+  std::string_view named;
 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -154,11 +159,18 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
       exit_code = 0;
       return false;
     }
+    if (arg == "--version") {
+      out << "VTRN Standalone " << kProgramVersion << "\n";
+      exit_code = 0;
+      return false;
+    }
     if (arg == "--mute") {
       line.mute = true;
     } else if (arg == "--new" || arg == "--old") {
       line.mode_given = true;
       line.release = arg == "--old" ? Release::Old : Release::New;
+    } else if (arg == "--overwrite") {
+      line.overwrite = true;
     } else if (arg == "--hashes") {
       line.hashes = true;
     } else if (arg == "--console") {
@@ -234,14 +246,35 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, int& exit_code
       exit_code = 2;
       return false;
     } else {
+      if (named_place) {
+        err << "Only one ROM folder or archive may be named (\"" << named << "\" and \"" << arg << "\")\n";
+        exit_code = 2;
+        return false;
+      }
+      named_place = true;
+      named = arg;
       const std::filesystem::path given = path_from_utf8(arg);
-      if (lower_extension(given) == ".zip") {
+      // A name ending in ".zip", or any file that is there, is an archive; anything else a folder.
+      std::error_code ec;
+      const bool is_file = std::filesystem::exists(given, ec) && !std::filesystem::is_directory(given, ec);
+      if (lower_extension(given) == ".zip" || is_file) {
         line.rom_zip = given;
         line.roms_dir = absolute_form(given).parent_path();
       } else {
         line.roms_dir = given;
+        line.roms_dir_given = true;
       }
     }
+  }
+  if (line.hashes && line.headless_frames == 0) {
+    err << "--hashes needs --headless FRAMES\n";
+    exit_code = 2;
+    return false;
+  }
+  if (line.overwrite && line.record.empty()) {
+    err << "--overwrite needs --record FILE\n";
+    exit_code = 2;
+    return false;
   }
   const bool netplay = !line.net_host_port.empty() || !line.net_connect.empty() || !line.net_watch.empty();
   if (netplay && !line.replay.empty()) {

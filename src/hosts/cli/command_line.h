@@ -17,6 +17,7 @@ struct CommandLine {
   int32_t headless_frames = 0;      // frames to run without a window; 0 = interactive
   bool hashes = false;              // "--hashes": the headless run prints every frame's hashes
   std::filesystem::path record;     // "--record FILE": the session's input recording
+  bool overwrite = false;           // "--overwrite": the recording may replace an existing file
   std::filesystem::path replay;     // "--replay FILE": inputs come from this recording
   std::filesystem::path save_state; // "--save-state FILE": the headless run's last state is written here
   std::string net_host_port;        // "--host PORT": play as player 1 and wait for player 2 there
@@ -30,6 +31,7 @@ struct CommandLine {
   bool watch = false;               // "--watch" alone: the ROM set is loaded again when its file changes
   std::filesystem::path rom_zip;    // an archive named on the command line
   std::filesystem::path roms_dir;   // folder holding the archives
+  bool roms_dir_given = false;      // the folder was named on the command line
   std::filesystem::path exe_dir;    // folder of the program
 };
 

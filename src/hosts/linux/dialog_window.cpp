@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/shell.h"
 #include "hosts/linux/imgui_layer.h"
@@ -111,6 +112,14 @@ class MessageBoxClient : public ModalWindowClient {
   bool open_ = true;
 };
 
+// Draws the game window's picture again while a modal window of ours is open over it.
+void repaint_owner(SdlHost& host) {
+  if (host.video.gl_active && host.video.gl_context != nullptr) {
+    SDL_GL_MakeCurrent(host.video.window, static_cast<SDL_GLContext>(host.video.gl_context));
+  }
+  present_frame(host);
+}
+
 }  // namespace
 
 bool run_modal_window(SdlHost& host, const std::string& title, int width, int height,
@@ -122,6 +131,9 @@ bool run_modal_window(SdlHost& host, const std::string& title, int width, int he
   place_over_owner(host, width, height, x, y);
   SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_SHOWN);
   if (window == nullptr) return false;
+  // A dialog of the game window (transient for it, modal): a window manager keeps it above the
+  // game, also when the game window is clicked.
+  if (host.video.window != nullptr) SDL_SetWindowModalFor(window, host.video.window);
   SDL_RaiseWindow(window);
   SDL_SetWindowInputFocus(window);
   const uint32_t window_id = SDL_GetWindowID(window);
@@ -147,7 +159,18 @@ bool run_modal_window(SdlHost& host, const std::string& title, int width, int he
       } else if (is_device_event(e)) {
         device_events.push_back(e);
       } else if (event_window_id(e) != window_id && event_window_id(e) != 0) {
-        continue;  // the game window is disabled while this window is open
+        // The game window takes no input while this window is open; it is drawn again when
+        // uncovered, and a click on it brings this window back to the front.
+        if (e.type == SDL_WINDOWEVENT && host.video.window != nullptr &&
+            event_window_id(e) == SDL_GetWindowID(host.video.window)) {
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            repaint_owner(host);
+          } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            SDL_RaiseWindow(window);
+            SDL_SetWindowInputFocus(window);
+          }
+        }
+        continue;
       } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
         client.close(host);
       } else if (e.type == SDL_KEYDOWN && client.key_down(host, e.key)) {
@@ -240,6 +263,7 @@ bool show_standalone_error_box(const std::string& caption, const std::string& te
 }
 
 void SdlHost::show_message(const std::string& caption, const std::string& text, MessageStyle style) {
+  silence_for_modal(*this);
   // In a window of ours while the menu bar exists; before it and after it, the standalone box.
   if (play.menu != nullptr && show_message_window(*this, caption, text, style)) return;
   if (play.menu == nullptr && video.window == nullptr && style == MessageStyle::Error &&

@@ -83,6 +83,7 @@ struct ImGuiMenuView : MenuView {
   bool open_items_listed = false;    // the file menu holds "열기..." and the recent sets
   std::filesystem::path open_path;   // an archive chosen in the menus, opened between frames
   uint32_t open_event = 0;           // the SDL event type that wakes the main loop for it (0: none yet)
+  int largest_scale = 4;             // the window scales above it do not fit the screen (greyed)
 };
 
 // The menu view of the host's menus (null before the menu bar is built or without a display).

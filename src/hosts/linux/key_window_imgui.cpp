@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/key_codes.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/linux/dialog_window.h"
@@ -92,6 +93,7 @@ class KeyWindowClient : public ModalWindowClient {
 }  // namespace
 
 void SdlHost::open_key_window() {
+  silence_for_modal(*this);
   SdlHost& host = *this;
   if (host.play.menu == nullptr || imgui_view(host) == nullptr || host.video.window == nullptr) return;
   key_config_opened(host.play);

@@ -23,6 +23,7 @@
 #include "ui/keys/hot_keys.h"
 #include "ui/text/english_fallback.h"
 #include "ui/overlay/indicators.h"
+#include "ui/menus/menu_ids.h"
 #include "ui/menus/menu_state.h"
 #include "ui/overlay/notice_plates.h"
 #include "ui/overlay/overlay_layout.h"
@@ -66,8 +67,11 @@ void draw_entries(SdlHost& host, ImGuiMenuView& view, const std::vector<MenuEntr
         ImGui::PushID(entry.id);
         const std::string text = menu_label_text(entry.label);
         const std::string shortcut = menu_label_shortcut(entry.label);
+        // A window scale too large for the screen is greyed, as on Windows.
+        const bool enabled = entry.id < cmd::kScale1 || entry.id > cmd::kScale4 ||
+                             entry.id - cmd::kScale1 + 1 <= view.largest_scale;
         bool chosen = ImGui::MenuItem(text.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(),
-                                      host.play.menu->checks.checked(entry.id));
+                                      host.play.menu->checks.checked(entry.id), enabled);
         record(view, entry);
         // A recent set is also chosen with its number, as the menu lists it.
         const int recent = recent_set_index(entry.id);
@@ -320,6 +324,7 @@ bool build_menu_bar(SdlHost& host) {
     host.play.menu->english_labels = true;
   }
   host.video.menu_bar_height = menu_bar_height_of(*imgui_view(host));
+  imgui_view(host)->largest_scale = largest_scale_on_screen();
   refresh_menu_checks(host.play);
   return true;
 }

@@ -7,11 +7,13 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "platform/diagnostics.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/shell.h"
 #include "hosts/sdl/pacing.h"
 #include "platform/diagnostics.h"
 #include "ui/run/actions.h"
+#include "ui/run/audio_problem.h"
 #include "session/session.h"
 
 std::string unexpected_audio_format_text(int frequency, int format, int channels) {
@@ -22,6 +24,11 @@ std::string unexpected_audio_format_text(int frequency, int format, int channels
 }
 
 void open_audio(SdlHost& host) {
+  if (!host.play.settings.sound_enabled || host.audio.device != 0) return;
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    report_audio_problem(host.play, SDL_GetError());
+    return;
+  }
   SDL_AudioSpec want{};
   want.freq = kSampleRate;
   want.format = AUDIO_S16LSB;
@@ -38,16 +45,27 @@ void open_audio(SdlHost& host) {
       host.audio.rate.trace = trace_enabled(Trace::Audio);
       request_audio_prime(host.audio.rate);
       SDL_PauseAudioDevice(host.audio.device, 0);
+      host.audio.resting = false;
+      audio_device_works(host.play);
       return;
     }
     SDL_CloseAudioDevice(host.audio.device);
     host.audio.device = 0;
     SDL_SetError("%s", unexpected_audio_format_text(have.freq, have.format, have.channels).c_str());
   }
-  const std::string text = std::string("SDL2 audio device could not be opened.\n\n") + SDL_GetError() +
-                           "\n\nThe game will continue without sound.";
-  std::fprintf(stderr, "warning: %s\n", text.c_str());
-  host.show_message("Audio initialization failed", text, MessageStyle::Error);
+  report_audio_problem(host.play, SDL_GetError());
+}
+
+void silence_for_modal(SdlHost& host) {
+  drop_queued_audio(host);
+  rest_audio_device(host);
+}
+
+void rest_audio_device(SdlHost& host) {
+  if (host.audio.device == 0 || host.audio.resting || SDL_GetQueuedAudioSize(host.audio.device) != 0) return;
+  SDL_PauseAudioDevice(host.audio.device, 1);
+  host.audio.resting = true;
+  if (diagnostics_enabled()) std::fprintf(stderr, "[audio] device paused\n");
 }
 
 namespace {
@@ -88,6 +106,12 @@ void queue_frame_audio(SdlHost& host) {
                                                           static_cast<uint32_t>(queued / sizeof(int16_t)), elapsed);
   trace_target_change(control, old_target, now);
   SDL_QueueAudio(host.audio.device, block.data(), static_cast<Uint32>(block.size() * sizeof(int16_t)));
+  if (host.audio.resting) {
+    // Started again with a primed queue: the sound goes on where it stopped.
+    SDL_PauseAudioDevice(host.audio.device, 0);
+    host.audio.resting = false;
+    if (diagnostics_enabled()) std::fprintf(stderr, "[audio] device resumed\n");
+  }
 }
 
 void drop_queued_audio(SdlHost& host) {

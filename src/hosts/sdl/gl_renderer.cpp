@@ -91,10 +91,11 @@ void gl_present(SdlHost& host) {
   glEnd();
   glDisable(GL_TEXTURE_2D);
 
-  if (s.scanline == 25 || s.scanline == 50) {
+  const int scanline = shown_scanline(s.scanline, r.h);
+  if (scanline == 25 || scanline == 50) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0.0f, 0.0f, 0.0f, s.scanline == 25 ? 0.25f : 0.5f);
+    glColor4f(0.0f, 0.0f, 0.0f, scanline == 25 ? 0.25f : 0.5f);
     glBegin(GL_LINES);
     if (r.h > 1) {
       for (int i = 1; i < r.h; i += 2) {

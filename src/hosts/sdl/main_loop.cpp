@@ -60,8 +60,12 @@ void handle_key(SdlHost& host, const SDL_KeyboardEvent& key) {
   const HotKey* hot = pressed_hot_key(host.play.settings.input, key.keysym.sym, (key.keysym.mod & KMOD_ALT) != 0,
                                       (key.keysym.mod & KMOD_CTRL) != 0);
   if (hot == nullptr) return;
+  const Uint32 window_before = host.video.window != nullptr ? SDL_GetWindowID(host.video.window) : 0;
   dispatch_command(host.play, hot->command);
-  if (hot->recreates_window) note_recreating_key(host, key.keysym.sym);
+  // Only a window really made anew reports the key again (Esc in a window quits, or asks for a
+  // second Esc while recording: that one is no echo).
+  const Uint32 window_after = host.video.window != nullptr ? SDL_GetWindowID(host.video.window) : 0;
+  if (hot->recreates_window && window_after != window_before) note_recreating_key(host, key.keysym.sym);
 }
 
 // Whether the held hot key is down now (and is not a game input's key).
@@ -133,6 +137,9 @@ int64_t paused_picture_next_change(const SdlHost& host, int64_t now) {
 // The paused game with nothing to step: the picture is drawn again only when something changed,
 // and the loop sleeps until the next event or the next change of the picture, so a paused game
 // costs next to nothing.
+// Frames an open menu is drawn after an input before it waits for the next one.
+constexpr int kMenuSettleFrames = 4;
+
 void idle_while_paused(SdlHost& host, bool redraw, int64_t longest_wait_ns = 250'000'000) {
   const int64_t now = monotonic_now_ns();
   const int64_t next = paused_picture_next_change(host, now);
@@ -162,6 +169,7 @@ void run_loop(SdlHost& host, const PacingClock& clock) {
   const bool tracing_inputs = trace_enabled(Trace::Input);
   uint32_t traced_inputs = UINT32_MAX;
   bool was_idle = false;
+  int menu_frames = 0;  // frames an open menu is still drawn after its last input
   PointerIdle pointer;
   while (host.play.running) {
     // Time the program spends in its own event handling (a menu loop, a dialog) is a break it
@@ -185,7 +193,9 @@ void run_loop(SdlHost& host, const PacingClock& clock) {
     // without the focus when the player asked for that; the sound queue starts again primed when
     // the game goes on (a frame that queued no sound is a break).
     const bool menu_open = menu_is_open(host);
-    const bool held = menu_open || (host.play.settings.pause_on_focus_loss && host.focus_away);
+    const bool focus_held = host.play.settings.pause_on_focus_loss && host.focus_away;
+    set_focus_hold(host.play, focus_held);
+    const bool held = menu_open || focus_held;
     const bool idle = held || (host.play.paused && !host.play.playback.frame_advance && !host.play.playback.rewind_held);
     const uint64_t blocks_before = host.audio.rate.frames;
     if (!held) run_playback_step(host.play);
@@ -197,9 +207,17 @@ void run_loop(SdlHost& host, const PacingClock& clock) {
       host.play.screenshot_message_until = 0;
     }
     if (idle) {
-      // An open menu is drawn every frame: the drawing tells when it has closed.
+      rest_audio_device(host);  // nothing to play: the device waits once its queue has run out
+      // An open menu (or the file chooser) is drawn for a few frames after each input, as the
+      // drawing settles what it did (a highlight, a closed menu), then waits for the next input.
       if (menu_open) {
-        idle_while_paused(host, true, kFramePeriodNs);
+        if (!was_idle || drained.any || command != 0) menu_frames = kMenuSettleFrames;
+        if (menu_frames > 0) {
+          --menu_frames;
+          idle_while_paused(host, true, kFramePeriodNs);
+        } else {
+          idle_while_paused(host, false);
+        }
       } else {
         idle_while_paused(host, !was_idle || drained.any || command != 0);
       }
@@ -253,18 +271,19 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
   host.play.settings.path = files.settings_file;
   host.play.screenshots_folder = files.screenshots_folder;
   host.play.loaded_release = release;
+  host.play.loaded_archive = playback_files.archive.empty() ? roms_dir / release_archive_name(release)
+                                                          : playback_files.archive;
   host.play.running = true;
   host.play.paused = false;
   host.play.screenshot_message_until = 0;
   host.play.settings.load();
-  fit_settings_to_screen(host.play.settings);
-  // Developer mode: from the settings, or for this run from --dev (as --mute does for the sound).
+  // --dev and --mute change this run only (as a screen too small for the kept scale does, below).
   host.play.debugger = debugger;
   if (debugger != nullptr) {
-    if (debugger->print_port()) host.play.settings.developer_mode = true;
+    if (debugger->print_port()) host.play.settings.hold_for_this_run([](Settings& s) { s.developer_mode = true; });
     debugger->set_print_port(host.play.settings.developer_mode);
   }
-  if (session.board().host_mute) host.play.settings.sound_enabled = false;  // --mute
+  if (session.board().host_mute) host.play.settings.hold_for_this_run([](Settings& s) { s.sound_enabled = false; });
   apply_saved_rom_mode(host.play, set_locked);
   session.set_host_mute(!host.play.settings.sound_enabled);
   if (!start_playback(host.play, playback_files.record, playback_files.replay)) return 1;
@@ -280,7 +299,8 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
   // CPU rasteriser, costlier than the whole emulation); the plain X11 image path is direct.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool no_display = choose_video_driver();
-  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+  // Sound starts on its own (open_audio): a sound system that cannot start leaves the game silent.
+  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
     const std::string text = std::string("SDL initialization failed.\n\n") +
                              (no_display ? "No display is available." : SDL_GetError());
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -296,6 +316,7 @@ int run_interactive_with(Session& session, const std::filesystem::path& exe_dir,
     SDL_Quit();
     return 1;
   }
+  host.play.settings.hold_for_this_run([](Settings& s) { fit_settings_to_screen(s); });
   load_controller_mappings(files.config_folder);
   host.pads.rescan();
   build_menu_bar(host);

@@ -1,4 +1,5 @@
 // Opening SDL joysticks and game controllers, and turning keyboard and pads into the board's inputs.
+#include "platform/diagnostics.h"
 #include "hosts/sdl/pad_registry.h"
 
 #include <SDL.h>
@@ -25,13 +26,14 @@ int PadRegistry::rescan() {
   SDL_JoystickUpdate();
   int n = SDL_NumJoysticks();
   if (n < 0) n = 0;
+  const bool say = diagnostics_enabled();  // the [pad] lines
   for (int i = 0; i < n; ++i) {
     if (SDL_IsGameController(i)) {
       SDL_GameController* controller = SDL_GameControllerOpen(i);
       if (controller != nullptr) {
         controllers.push_back(controller);
         const char* name = SDL_GameControllerName(controller);
-        std::fprintf(stderr, "[pad] device %d controller: %s\n", i, name != nullptr ? name : "(unnamed)");
+        if (say) std::fprintf(stderr, "[pad] device %d controller: %s\n", i, name != nullptr ? name : "(unnamed)");
         SDL_Joystick* joystick = SDL_GameControllerGetJoystick(controller);
         if (joystick != nullptr) {
           joysticks.push_back(joystick);
@@ -39,22 +41,22 @@ int PadRegistry::rescan() {
           continue;
         }
       } else {
-        std::fprintf(stderr, "[pad] controller open failed for device %d: %s\n", i, SDL_GetError());
+        if (say) std::fprintf(stderr, "[pad] controller open failed for device %d: %s\n", i, SDL_GetError());
       }
     }
     SDL_Joystick* joystick = SDL_JoystickOpen(i);
     if (joystick != nullptr) {
       const char* name = SDL_JoystickName(joystick);
-      std::fprintf(stderr, "[pad] device %d raw joystick: %s\n", i, name != nullptr ? name : "(unnamed)");
+      if (say) std::fprintf(stderr, "[pad] device %d raw joystick: %s\n", i, name != nullptr ? name : "(unnamed)");
       joysticks.push_back(joystick);
       joystick_owned.push_back(true);
     } else {
-      std::fprintf(stderr, "[pad] joystick open failed for device %d: %s\n", i, SDL_GetError());
+      if (say) std::fprintf(stderr, "[pad] joystick open failed for device %d: %s\n", i, SDL_GetError());
       joysticks.push_back(nullptr);
       joystick_owned.push_back(false);
     }
   }
-  std::fprintf(stderr, "[pad] detected=%d gamecontrollers=%zu\n", n, controllers.size());
+  if (say) std::fprintf(stderr, "[pad] detected=%d gamecontrollers=%zu\n", n, controllers.size());
   return n;
 }
 

@@ -17,6 +17,10 @@ void SdlHost::clear_audio() { drop_queued_audio(*this); }
 
 void SdlHost::queue_audio() { queue_frame_audio(*this); }
 
+void SdlHost::sound_switched(bool on) {
+  if (on && audio.device == 0) open_audio(*this);
+}
+
 int SdlHost::rescan_pads() { return pads.rescan(); }
 
 std::string SdlHost::pads_summary() const { return devices_summary(pads); }

@@ -34,6 +34,7 @@ struct VideoOutput {
 // The sound device and its queue depth control.
 struct AudioOutput {
   uint32_t device = 0;  // SDL device id, 0 = no device (or shutdown has begun)
+  bool resting = false; // the device is paused while nothing is queued for it
   AudioRateControl rate;
 };
 
@@ -52,6 +53,7 @@ class SdlHost final : public Host {
   bool recreate_video() override;
   void clear_audio() override;
   void queue_audio() override;
+  void sound_switched(bool on) override;
   int rescan_pads() override;
   std::string pads_summary() const override;
   void read_pads(std::vector<std::optional<PadBaseline>>& states) override;

@@ -67,9 +67,12 @@ struct StartUpNotes {
 
 // Looks at the user's files; called before the configuration folder is prepared.
 StartUpNotes note_user_files(const UserFileLocations& files);
-// Fits the loaded settings to this screen (a kept window scale that no longer fits starts at the
-// largest that does).
+// Fits the loaded settings to this screen's work area (a kept window scale that no longer fits
+// starts at the largest that does); called once SDL's video is up.
 void fit_settings_to_screen(Settings& settings);
+// The largest window scale whose window fits this screen's work area (the Linux shell, which
+// greys the larger ones in its menu).
+int largest_scale_on_screen();
 // Tells the player, once the window and the sound are up, what the start-up found (where the files
 // go when the per-user folders are first used).
 void announce_start_up(SdlHost& host, const UserFileLocations& files, const StartUpNotes& notes);

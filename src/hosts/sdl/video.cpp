@@ -1,4 +1,5 @@
 // Creating and releasing the video output, with the OpenGL-to-software fallback.
+#include "platform/diagnostics.h"
 #include "hosts/sdl/video.h"
 
 #include <SDL.h>
@@ -70,6 +71,7 @@ void print_geometry(SdlHost& host) {
     dh = host.video.window_surface->h;
   }
   // The SDL window is the top-level window here: there is no host window.
+  if (!diagnostics_enabled()) return;
   std::fprintf(stderr, "[video] host-client=%dx%d child-client=%dx%d SDL=%dx%d drawable=%dx%d target=%dx%d\n", 0,
                0, sw, sh, sw, sh, dw, dh, kPictureWidth * host.play.settings.scale, kPictureHeight * host.play.settings.scale);
 }

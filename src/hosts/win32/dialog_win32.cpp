@@ -1,6 +1,7 @@
 // Error and message boxes as Win32 message boxes (MessageBoxW), owned by the host window.
 #include <SDL.h>
 
+#include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/shell.h"
 #include "hosts/sdl/frontend.h"
 #include "hosts/win32/host_window_win32.h"
@@ -44,6 +45,7 @@ void show_startup_error(const std::string& caption, const std::string& text) {
 }
 
 void SdlHost::show_message(const std::string& caption, const std::string& text, MessageStyle style) {
+  silence_for_modal(*this);
   message_box(dialog_owner(*this), caption, text, icon_of(style));
   focus_game_window(*this);
 }

@@ -15,6 +15,7 @@
 #include "platform/diagnostics.h"
 #include "hosts/win32/dpi_win32.h"
 #include "hosts/win32/host_window_win32.h"
+#include "hosts/sdl/audio_output.h"
 #include "hosts/win32/window_class_win32.h"
 #include "hosts/sdl/key_codes.h"
 #include "hosts/sdl/sdl_host.h"
@@ -226,6 +227,7 @@ void run_modal(KeyWindow& w) {
 }  // namespace
 
 void SdlHost::open_key_window() {
+  silence_for_modal(*this);
   SdlHost& host = *this;
   if (host.play.menu == nullptr || !register_key_window_class()) return;
   HWND owner = dialog_owner(host);

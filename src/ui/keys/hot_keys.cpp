@@ -97,6 +97,23 @@ std::string keys_help_text() {
   return text + "\n\n게임 키는 설정 > 입력 설정에서 바꿀 수 있습니다.";
 }
 
+std::string keys_help_text(const InputConfig& input, const std::function<std::string(int32_t)>& key_name) {
+  std::string text;
+  // Three game inputs a line, as the key configuration window names them.
+  for (int i = 0; i < kLogicalInputCount; ++i) {
+    text += i % 3 == 0 ? (i == 0 ? "" : "\n") : "     ";
+    text += std::string(kLogicalInputs[i].label) + ": " + key_name(input.keys[i]);
+  }
+  text += "\n";
+  int on_line = 0;
+  for_each_entry([&](const KeyEntry& entry) {
+    text += on_line == 0 ? "\n" : "     ";
+    text += entry.keys + ": " + entry.help;
+    on_line = (on_line + 1) % 3;
+  });
+  return text + "\n\n게임 키는 설정 > 입력 설정에서 바꿀 수 있습니다.";
+}
+
 std::string usage_key_lines() {
   std::string lines;
   for_each_entry([&](const KeyEntry& entry) {

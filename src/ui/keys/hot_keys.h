@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+
+#include "game/input_config.h"
 
 // The hot keys, in the order the help box lists them.
 enum class HotKeyId : uint8_t {
@@ -56,7 +59,10 @@ const HotKey* hot_key_for_press(int32_t keycode, bool alt_held, bool ctrl_held);
 // The hot key that is keycode alone (no modifier needed): the keys a game input cannot take.
 const HotKey* find_hot_key(int32_t keycode);
 
-// The help menu's list of every key of the program (the game's keys as set by default), in Korean.
+// The list of every key of the program with the game's keys as set by default, in Korean.
 std::string keys_help_text();
+// The help menu's list of the keys in force, in Korean: the game's keys of both players as the
+// player set them (each named by key_name), then every hot key.
+std::string keys_help_text(const InputConfig& input, const std::function<std::string(int32_t)>& key_name);
 // The usage text's key list (English), one line per hot key, each starting with two spaces.
 std::string usage_key_lines();

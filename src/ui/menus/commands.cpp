@@ -71,7 +71,7 @@ void act_escape(Play& play, const Command&) {
   if (play.settings.fullscreen) {
     leave_fullscreen(play);
   } else {
-    play.running = false;
+    quit_by_escape(play);
   }
 }
 
@@ -144,7 +144,10 @@ void act_about(Play& play, const Command&) {
 }
 
 void act_keys_help(Play& play, const Command&) {
-  play.host->show_message("키 안내", keys_help_text(), MessageStyle::Information);
+  const Host& host = *play.host;
+  play.host->show_message("키 안내",
+                          keys_help_text(play.settings.input, [&host](int32_t key) { return host.key_name(key); }),
+                          MessageStyle::Information);
 }
 
 void dispatch_command(Play& play, int32_t id) {

@@ -44,12 +44,12 @@ const char* indicator_text(Indicator indicator) {
 uint32_t indicator_colour(Indicator indicator) {
   switch (indicator) {
     case Indicator::Recording:
-      return 0xC01818;  // red, as on a recorder
+      return 0xA81010;  // red, as on a recorder (dark enough for white text over any picture)
     case Indicator::Replay:
-      return 0x188C30;  // green
+      return 0x0C6020;  // green
     case Indicator::Rewind:
     case Indicator::FastForward:
-      return 0x1C48B0;  // blue
+      return 0x163C96;  // blue
   }
   return 0;
 }

@@ -9,7 +9,9 @@
 
 #include "ui/overlay/overlay_layout.h"
 
-constexpr int kNoticePlateAlpha = 170;  // a plate's opacity, of 255, at full opacity
+// A plate's opacity, of 255, at full opacity: nearly opaque, so the white text keeps its contrast
+// over any picture, also at x1.
+constexpr int kNoticePlateAlpha = 220;
 
 // A text as drawn by the platform: per pixel, how much of it the glyphs cover (0-255).
 struct TextMask {

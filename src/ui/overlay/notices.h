@@ -11,6 +11,8 @@
 // The notices the program posts (Korean; each has an English version for systems without a
 // Korean font). The screenshot notice is followed by the file name, the scale one by the factor.
 constexpr const char* kNoticePaused = "일시정지 중";
+constexpr const char* kNoticeEscapeAgain = "녹화 중: 끝내려면 Esc를 한 번 더 누르세요";  // within a second
+constexpr const char* kNoticeFocusPaused = "일시정지 (창 비활성)";  // waiting while another window has the focus
 constexpr const char* kNoticeScreenshotSaved = "스크린샷 저장됨: ";
 constexpr const char* kNoticeSoundOn = "사운드 켜기";
 constexpr const char* kNoticeSoundOff = "사운드 끄기";

@@ -1,12 +1,14 @@
 // The front end's side of states, rewind, fast-forward, run-ahead, recording and replay.
 #include "ui/playback/playback.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 #include <string>
 #include <utility>
 
 #include "board/board.h"
+#include "board/save_state.h"
 #include "platform/clock.h"
 #include "platform/utf8_path.h"
 #include "ui/run/host.h"
@@ -27,10 +29,33 @@ namespace {
 
 constexpr std::size_t kRewindArenaBytes = 48u << 20;  // far more than 120 s of play need in practice
 
-std::string set_name(const Play& play) { return release_file_stem(play.loaded_release); }
-
+// The file a slot is saved to.
 std::filesystem::path slot_path(const Play& play, int slot) {
-  return state_slot_path(play.settings.path.parent_path(), set_name(play), slot);
+  return state_slot_path(play.settings.path.parent_path(), loaded_set_name(play), slot);
+}
+
+// Whether the state file at path was saved by the set running now.
+bool holds_state_of(const Play& play, const std::filesystem::path& path) {
+  std::vector<uint8_t> state;
+  std::string error;
+  StateHeader header;
+  return read_state_file(path, state, error) && read_state_header(state, header, error) &&
+         header.rom_set == play.session->identity();
+}
+
+// What the menus show of a slot: its file, damaged also when loading it failed and it has not
+// changed since.
+SlotInfo slot_info(const Play& play, int slot) {
+  const std::filesystem::path path = slot_read_path(play, slot);
+  SlotInfo info = read_slot_info(path);
+  const FailedSlot& failed = play.playback.failed_slots[static_cast<size_t>(std::clamp(slot, 0, kStateSlotCount - 1))];
+  std::error_code ec;
+  if (info.filled && failed.file == path && std::filesystem::last_write_time(path, ec) == failed.written && !ec) {
+    info.filled = false;
+    info.damaged = true;
+    info.problem = "the last load failed";
+  }
+  return info;
 }
 
 void set_labels(std::vector<MenuEntry>& entries, Play& play) {
@@ -41,7 +66,7 @@ void set_labels(std::vector<MenuEntry>& entries, Play& play) {
     }
     if (e.id < cmd::kStateSaveFirst || e.id >= cmd::kStateSelectFirst + kStateSlotCount) continue;
     const int slot = (e.id - cmd::kStateSaveFirst) % kStateSlotCount;
-    e.label = slot_menu_label(slot, read_slot_info(slot_path(play, slot)));
+    e.label = slot_menu_label(slot, slot_info(play, slot));
     if (play.menu->english_labels) e.label = english_fallback(e.label);
   }
 }
@@ -56,6 +81,28 @@ bool timeline_locked(Play& play) {
 }
 
 }  // namespace
+
+std::string loaded_set_name(const Play& play) {
+  if (play.loaded_archive.empty()) return release_file_stem(play.loaded_release);
+  std::filesystem::path stem = play.loaded_archive.filename();
+  if (stem.extension() == ".zip" || stem.extension() == ".ZIP" || stem.extension() == ".Zip") stem = stem.stem();
+  const std::string name = utf8_of(stem);
+  return name.empty() ? release_file_stem(play.loaded_release) : name;
+}
+
+std::filesystem::path slot_read_path(const Play& play, int slot) {
+  const std::filesystem::path own = slot_path(play, slot);
+  const std::filesystem::path by_release =
+      state_slot_path(play.settings.path.parent_path(), release_file_stem(play.loaded_release), slot);
+  std::error_code ec;
+  if (own == by_release || std::filesystem::symlink_status(own, ec).type() != std::filesystem::file_type::not_found) {
+    return own;
+  }
+  if (play.session != nullptr && std::filesystem::is_regular_file(by_release, ec) && holds_state_of(play, by_release)) {
+    return by_release;
+  }
+  return own;
+}
 
 void configure_rewind(Play& play) {
   if (!play.settings.playback.rewind) {
@@ -124,7 +171,7 @@ void save_state_slot(Play& play, int slot) {
 void load_state_slot(Play& play, int slot) {
   if (timeline_locked(play)) return;
   PlaybackState& p = play.playback;
-  const std::filesystem::path path = slot_path(play, slot);
+  const std::filesystem::path path = slot_read_path(play, slot);
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     show_notice(play, "상태 " + std::to_string(slot) + ": 비어 있음", NoticeKind::status);
@@ -133,6 +180,10 @@ void load_state_slot(Play& play, int slot) {
   std::string error;
   if (!read_state_file(path, p.state_buffer, error) || !play.session->load_state(p.state_buffer, error)) {
     show_notice(play, "상태 " + std::to_string(slot) + " 불러오기 실패: " + error, NoticeKind::failure);
+    FailedSlot& failed = p.failed_slots[static_cast<size_t>(std::clamp(slot, 0, kStateSlotCount - 1))];
+    failed.file = path;
+    failed.written = std::filesystem::last_write_time(path, ec);
+    refresh_slot_labels(play);  // the menus mark it damaged at once
     return;
   }
   play.host->clear_audio();
@@ -143,7 +194,7 @@ void load_state_slot(Play& play, int slot) {
 void select_state_slot(Play& play, int slot) {
   play.settings.playback.slot = slot;
   play.settings.save();
-  const SlotInfo info = read_slot_info(slot_path(play, slot));
+  const SlotInfo info = slot_info(play, slot);
   show_notice(play, "슬롯 " + std::to_string(slot) + (info.damaged ? " (손상됨)" : info.filled ? "" : " (비어 있음)"), NoticeKind::status);
   refresh_menu_checks(play);
 }

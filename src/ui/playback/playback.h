@@ -18,6 +18,13 @@ bool start_playback(Play& play, const std::filesystem::path& record_path, const 
 // Writes the recording when one is running (at exit).
 void finish_recording(Play& play);
 
+// The loaded set's archive name without ".zip" (UTF-8; the release's name when none is known):
+// the first part of its state slot and screenshot file names.
+std::string loaded_set_name(const Play& play);
+// The file a slot reads from: the set's own, or while it has none the one named after the release
+// when that holds a state of this very set (written before slots were named after the archive).
+std::filesystem::path slot_read_path(const Play& play, int slot);
+
 // Rewrites the slot items' labels from the slot files (time of the filled ones).
 void refresh_slot_labels(Play& play);
 

@@ -2,13 +2,22 @@
 // run-ahead, input recording and replay.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ui/playback/state_slots.h"
+
 class RecordingFile;
+
+// A slot file whose load failed: the slot menus mark it damaged while it stays as it was.
+struct FailedSlot {
+  std::filesystem::path file;
+  std::filesystem::file_time_type written{};
+};
 
 struct PlaybackState {
   std::vector<uint8_t> state_buffer;
@@ -23,4 +32,5 @@ struct PlaybackState {
   std::string notice;  // shown in the title until notice_until (monotonic ns)
   int64_t notice_until = 0;
   std::string last_title;
+  std::array<FailedSlot, kStateSlotCount> failed_slots;
 };

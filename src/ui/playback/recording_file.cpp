@@ -39,6 +39,21 @@ bool check_writable_file(const std::filesystem::path& path, std::string& reason)
   return false;
 }
 
+bool recording_target_allowed(const std::filesystem::path& path, const std::filesystem::path& replay,
+                              bool may_replace, std::string& error) {
+  std::error_code ec;
+  if (!replay.empty() && std::filesystem::equivalent(path, replay, ec) && !ec) {
+    error = utf8_of(path) + " is the recording being replayed; record into another file";
+    return false;
+  }
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+  if (!may_replace && std::filesystem::exists(status) && !std::filesystem::is_directory(path, ec)) {
+    error = utf8_of(path) + " already exists (add --overwrite to replace it)";
+    return false;
+  }
+  return true;
+}
+
 bool RecordingFile::open(const std::filesystem::path& path, std::string& error) {
   std::string reason;
   if (!check_writable_file(path, reason)) {

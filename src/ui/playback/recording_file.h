@@ -44,6 +44,12 @@ class RecordingFile {
   bool failing_ = false;
 };
 
+// Whether path may take the recording of this run: never the recording being replayed (the same
+// file under any name), and an existing file only when the player asked to replace it. False with
+// a one-line message.
+bool recording_target_allowed(const std::filesystem::path& path, const std::filesystem::path& replay,
+                              bool may_replace, std::string& error);
+
 // Checks that path can be written as a new or replaced file; false with the reason ("a folder",
 // "the folder does not exist", the system's reason for a refused file).
 bool check_writable_file(const std::filesystem::path& path, std::string& reason);

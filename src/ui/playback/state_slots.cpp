@@ -9,6 +9,7 @@
 
 #include "board/save_state.h"
 #include "platform/local_time.h"
+#include "platform/utf8_path.h"
 #include "platform/read_file.h"
 #include "ui/settings/ini_file.h"
 
@@ -34,7 +35,8 @@ void write_playback_settings(IniFile& ini, const PlaybackSettings& p) {
 
 std::filesystem::path state_slot_path(const std::filesystem::path& settings_dir, const std::string& set_name,
                                       int slot) {
-  return settings_dir / (set_name + "-" + std::to_string(std::clamp(slot, 0, kStateSlotCount - 1)) + ".sta");
+  return settings_dir /
+         path_from_utf8(set_name + "-" + std::to_string(std::clamp(slot, 0, kStateSlotCount - 1)) + ".sta");
 }
 
 namespace {

@@ -27,7 +27,7 @@ void read_playback_settings(const IniFile& ini, PlaybackSettings& playback);
 // Stores the section's keys.
 void write_playback_settings(IniFile& ini, const PlaybackSettings& playback);
 
-// The file of a slot beside the settings file: "<set>-<slot>.sta", e.g. "vtrndk-3.sta".
+// The file of a slot beside the settings file: "<set>-<slot>.sta", e.g. "vtrndk-3.sta" (set in UTF-8).
 std::filesystem::path state_slot_path(const std::filesystem::path& settings_dir, const std::string& set_name,
                                       int slot);
 

@@ -277,9 +277,12 @@ void draw_bilinear(const Picture& picture, ScaleTables& t, int scanline, const P
 
 }  // namespace
 
+int shown_scanline(int scanline, int height) { return height >= 2 * kPictureHeight ? scanline : 0; }
+
 void draw_scaled_picture(const Picture& picture, ScaleTables& tables, Filter filter, int scanline,
                          const PictureRect& rect, const PixelLayout& layout, uint8_t* pixels, int pitch) {
   const int bpp = layout.bytes_per_pixel;
+  scanline = shown_scanline(scanline, rect.h);
   if (bpp < 2 || bpp > 4 || rect.w <= 0 || rect.h <= 0) return;
   tables.prepare(rect.w, rect.h);
   if (filter == Filter::Bilinear) {

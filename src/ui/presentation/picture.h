@@ -63,6 +63,10 @@ struct PixelLayout {
 // Packs 0x00RRGGBB into a surface pixel value.
 uint32_t pack_pixel(uint32_t color, const PixelLayout& layout);
 
-// Draws the scaled picture with scanlines into a surface already cleared to black.
+// The scanline darkening a picture drawn height pixels high gets: none below two output rows per
+// game line (darkening every other game line would stripe the picture), else the setting.
+int shown_scanline(int scanline, int height);
+// Draws the scaled picture with scanlines (as shown_scanline gives them) into a surface already
+// cleared to black.
 void draw_scaled_picture(const Picture& picture, ScaleTables& tables, Filter filter, int scanline,
                          const PictureRect& rect, const PixelLayout& layout, uint8_t* pixels, int pitch);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/new_file.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -65,19 +66,19 @@ bool encode_png(const Picture& picture, std::vector<uint8_t>& png, std::string& 
   return true;
 }
 
-std::string screenshot_file_name(const char* prefix, const std::tm& t, int counter) {
-  char name[96];
+std::string screenshot_file_name(const std::string& prefix, const std::tm& t, int counter) {
+  char when[64];
   if (counter == 0) {
-    std::snprintf(name, sizeof name, "%s_%04d%02d%02d_%02d%02d%02d.png", prefix, t.tm_year + 1900, t.tm_mon + 1,
-                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    std::snprintf(when, sizeof when, "_%04d%02d%02d_%02d%02d%02d.png", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
   } else {
-    std::snprintf(name, sizeof name, "%s_%04d%02d%02d_%02d%02d%02d_%03d.png", prefix, t.tm_year + 1900,
-                  t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, counter);
+    std::snprintf(when, sizeof when, "_%04d%02d%02d_%02d%02d%02d_%03d.png", t.tm_year + 1900, t.tm_mon + 1,
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, counter);
   }
-  return name;
+  return prefix + when;
 }
 
-bool write_screenshot(const std::filesystem::path& folder, const char* prefix, const std::tm& local_time,
+bool write_screenshot(const std::filesystem::path& folder, const std::string& prefix, const std::tm& local_time,
                       const Picture& picture, std::filesystem::path& written, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
@@ -94,7 +95,7 @@ bool write_screenshot(const std::filesystem::path& folder, const char* prefix, c
   NewFileResult result = NewFileResult::name_taken;
   std::filesystem::path path;
   for (int counter = 0; counter <= 999 && result == NewFileResult::name_taken; ++counter) {
-    path = folder / screenshot_file_name(prefix, local_time, counter);
+    path = folder / path_from_utf8(screenshot_file_name(prefix, local_time, counter));
     result = write_new_file(path, data, reason);
   }
   if (result == NewFileResult::write_failed) {

@@ -13,9 +13,9 @@
 bool encode_png(const Picture& picture, std::vector<uint8_t>& png, std::string& error);
 
 // "prefix_YYYYMMDD_HHMMSS.png", or with "_NNN" before ".png" when counter is 1-999.
-std::string screenshot_file_name(const char* prefix, const std::tm& local_time, int counter);
+std::string screenshot_file_name(const std::string& prefix, const std::tm& local_time, int counter);
 
 // Writes the picture into folder (created with its parents) under the first free screenshot name;
 // never replaces an existing file. False with one of the user messages in error.
-bool write_screenshot(const std::filesystem::path& folder, const char* prefix, const std::tm& local_time,
+bool write_screenshot(const std::filesystem::path& folder, const std::string& prefix, const std::tm& local_time,
                       const Picture& picture, std::filesystem::path& written, std::string& error);

@@ -43,7 +43,9 @@ bool open_rom_archive(Play& play, const std::filesystem::path& archive) {
     show_set_failure(play, failure);
     return false;
   }
-  play.settings.rom_release = play.loaded_release;
+  play.loaded_archive = absolute;
+  // A set opened once does not become the saved ROM mode of later starts.
+  play.settings.hold_for_this_run([&](Settings& s) { s.rom_release = play.loaded_release; });
   play.roms_dir = absolute.parent_path();
   play.host->clear_audio();
   refresh_slot_labels(play);

@@ -35,6 +35,7 @@ void switch_rom_mode(Play& play, Release release) {
     show_set_failure(play, failure);
     return;
   }
+  play.loaded_archive = archive;
   play.settings.rom_release = release;
   announce_set(release, archive, "ROM mode menu");
   play.host->clear_audio();
@@ -45,8 +46,9 @@ void switch_rom_mode(Play& play, Release release) {
 
 void apply_saved_rom_mode(Play& play, bool set_locked) {
   const Release loaded = play.loaded_release;
+  // A set given on the command line (or a replay's) runs this time; the saved mode stays.
   if (set_locked || play.settings.rom_release == loaded || play.session == nullptr) {
-    play.settings.rom_release = loaded;
+    play.settings.hold_for_this_run([&](Settings& s) { s.rom_release = loaded; });
     return;
   }
   const Release release = play.settings.rom_release;
@@ -55,9 +57,10 @@ void apply_saved_rom_mode(Play& play, bool set_locked) {
   SetFailure failure;
   if (open_set(*play.session, SetRequest{archive, release, false, SetOpening::saved_rom_mode}, SetSteps{},
                play.loaded_release, failure)) {
+    play.loaded_archive = archive;
     announce_set(release, archive, "saved ROM mode");
     return;
   }
   show_set_failure(play, failure);
-  play.settings.rom_release = loaded;
+  play.settings.hold_for_this_run([&](Settings& s) { s.rom_release = loaded; });
 }

@@ -18,6 +18,7 @@
 #include "ui/menus/commands.h"
 #include "ui/presentation/picture.h"
 #include "ui/presentation/png_writer.h"
+#include "ui/playback/playback.h"
 
 namespace {
 
@@ -38,9 +39,28 @@ void toggle_pause(Play& play) {
   play.paused = !play.paused;
   // What was queued before the pause has played out or is stale: start again from a primed queue.
   if (!play.paused) play.host->clear_audio();
-  play.notices.set_lasting(play.paused ? kNoticePaused : "");
+  play.notices.set_lasting(play.paused ? kNoticePaused : play.focus_held ? kNoticeFocusPaused : "");
   update_window_title(play);
   refresh_menu_checks(play);
+}
+
+void quit_by_escape(Play& play) {
+  constexpr int64_t kSecondEscapeNs = 1'000'000'000;
+  const int64_t now = monotonic_now_ns();
+  const bool recording = play.session != nullptr && play.session->recording();
+  if (recording && (play.escape_at == 0 || now - play.escape_at > kSecondEscapeNs)) {
+    play.escape_at = now;
+    show_notice(play, kNoticeEscapeAgain, NoticeKind::status);
+    return;
+  }
+  play.running = false;
+}
+
+void set_focus_hold(Play& play, bool held) {
+  if (play.focus_held == held) return;
+  play.focus_held = held;
+  play.notices.set_lasting(play.paused ? kNoticePaused : play.focus_held ? kNoticeFocusPaused : "");
+  update_window_title(play);
 }
 
 void toggle_sound(Play& play) {
@@ -49,6 +69,7 @@ void toggle_sound(Play& play) {
   play.host->clear_audio();
   play.settings.save();
   show_notice(play, play.settings.sound_enabled ? kNoticeSoundOn : kNoticeSoundOff);
+  play.host->sound_switched(play.settings.sound_enabled);
   refresh_menu_checks(play);
 }
 
@@ -86,7 +107,7 @@ void save_screenshot(Play& play) {
   std::string error;
   const std::filesystem::path folder =
       play.screenshots_folder.empty() ? play.exe_dir / "screenshots" : play.screenshots_folder;
-  if (!write_screenshot(folder, release_file_stem(play.loaded_release), local, *picture, written, error)) {
+  if (!write_screenshot(folder, loaded_set_name(play), local, *picture, written, error)) {
     show_error(play, "Screenshot", error);
     return;
   }

@@ -10,6 +10,12 @@ struct Play;
 
 // Pauses or resumes emulation.
 void toggle_pause(Play& play);
+// The game waits (or goes on) because another window has (or gave back) the focus: the pause
+// notice and the title say so.
+void set_focus_hold(Play& play, bool held);
+// Esc in a window: quits, but while recording only when a second Esc follows within a second
+// (the first one says so), so a stray press never ends a recording.
+void quit_by_escape(Play& play);
 // Turns sound on or off (dropping queued sound) and saves.
 void toggle_sound(Play& play);
 // Switches between window and fullscreen, reverting when the new output cannot be created; saves.

@@ -11,13 +11,20 @@
 #include "ui/menus/menu_state.h"
 #include "ui/run/status.h"
 
-bool follow_board_dips(Play& play) {
+bool follow_board_dips(Play& play, DipsKept kept) {
   if (play.session == nullptr) return false;
   const Board& board = play.session->board();
   if (board.dip_a == play.settings.dip_a && board.dip_b == play.settings.dip_b) return false;
-  play.settings.dip_a = board.dip_a;
-  play.settings.dip_b = board.dip_b;
-  play.settings.save();
+  const auto take = [&](Settings& s) {
+    s.dip_a = board.dip_a;
+    s.dip_b = board.dip_b;
+  };
+  if (kept == DipsKept::this_run) {
+    play.settings.hold_for_this_run(take);
+  } else {
+    take(play.settings);
+    play.settings.save();
+  }
   refresh_menu_checks(play);
   return true;
 }

@@ -5,10 +5,15 @@
 
 struct Play;
 
+// How long the settings keep DIP switches taken from the board.
+enum class DipsKept : bool {
+  lasting,   // a state load or a rewind: the player's game runs with them from now on
+  this_run,  // a replay: the recording's switches, never written over the player's own
+};
 // After the board changed by itself (a state load, a rewind, a replayed frame): when its DIP
 // switches differ from the settings, the settings take the board's, are saved, and the menu's
 // check marks follow. True when they differed.
-bool follow_board_dips(Play& play);
+bool follow_board_dips(Play& play, DipsKept kept = DipsKept::lasting);
 
 // Whether a command changes what the board receives or holds: reset, the DIP switches, cheats,
 // a state load, another ROM set (the rows the command table marks ReplayGuard::refused).

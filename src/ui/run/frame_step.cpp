@@ -48,7 +48,7 @@ void report_replay_end(Play& play, const FrameOutput& step) {
                  frames.c_str(), total.c_str(), checks.c_str());
     show_notice(play, "리플레이 중단: " + step.error, NoticeKind::status);
   }
-  follow_board_dips(play);
+  follow_board_dips(play, DipsKept::this_run);
 }
 
 void emulate_frame(Play& play, FrameMode mode) {
@@ -63,7 +63,7 @@ void emulate_frame(Play& play, FrameMode mode) {
     report_replay_end(play, step);
     return;
   }
-  if (replaying) follow_board_dips(play);  // the recorded DIP changes show in the menu
+  if (replaying) follow_board_dips(play, DipsKept::this_run);  // the recorded DIP changes show in the menu
   if (mode == FrameMode::normal && play.settings.sound_enabled) play.host->queue_audio();
 }
 

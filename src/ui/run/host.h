@@ -33,6 +33,8 @@ class Host {
   virtual void clear_audio() = 0;
   // Queues the sound of the frame the board has just played.
   virtual void queue_audio() = 0;
+  // The player turned sound on or off: a sound device that could not be opened is tried again.
+  virtual void sound_switched(bool /*on*/) {}
 
   // Closes every game pad and opens every attached one again; returns how many were found.
   virtual int rescan_pads() = 0;

@@ -27,9 +27,12 @@ struct Play {
   PlayerInputs inputs;  // what the player's keys and pads give the board this frame
   bool running = false;
   bool paused = false;
+  bool focus_held = false;  // waiting while another window has the focus (the player asked for that)
+  int64_t escape_at = 0;    // monotonic ns of an Esc that asked for a second one (while recording)
   std::atomic<int32_t> pending_command{0};  // menu command id, 0 = none; taken with an exchange
   int64_t screenshot_message_until = 0;     // monotonic ns; the title shows the saved notice before it
   Release loaded_release = Release::New;
+  std::filesystem::path loaded_archive;  // the archive the board runs; its name names the slots and screenshots
   std::filesystem::path exe_dir;
   std::filesystem::path roms_dir;
   std::filesystem::path dropped_set;  // an archive dropped onto the window, for cmd::kDroppedSet

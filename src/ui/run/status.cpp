@@ -30,8 +30,9 @@ std::string playback_title_suffix(const Play& play, int64_t now_ns) {
 
 std::string current_window_title(const Play& play) {
   const int64_t now = monotonic_now_ns();
-  return window_title_text(play.loaded_release, play.paused, now, play.screenshot_message_until) +
-         playback_title_suffix(play, now);
+  std::string title = window_title_text(play.loaded_release, play.paused, now, play.screenshot_message_until);
+  if (play.focus_held && !play.paused) title += std::string(" [") + kNoticeFocusPaused + "]";
+  return title + playback_title_suffix(play, now);
 }
 
 void update_window_title(Play& play) { play.host->set_title(current_window_title(play)); }

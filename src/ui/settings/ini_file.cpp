@@ -100,6 +100,27 @@ std::string IniFile::serialize() const {
   return out;
 }
 
+void IniFile::apply_changes(const IniFile& before, const IniFile& after) {
+  for (const auto& [name, keys] : after.sections) {
+    const auto old_section = before.sections.find(name);
+    for (const auto& [key, value] : keys) {
+      if (old_section != before.sections.end()) {
+        const auto old_value = old_section->second.find(key);
+        if (old_value != old_section->second.end() && old_value->second == value) continue;
+      }
+      sections[name][key] = value;
+    }
+  }
+  for (const auto& [name, keys] : before.sections) {
+    const auto new_section = after.sections.find(name);
+    for (const auto& [key, value] : keys) {
+      if (new_section != after.sections.end() && new_section->second.count(key) != 0) continue;
+      const auto here = sections.find(name);
+      if (here != sections.end()) here->second.erase(key);
+    }
+  }
+}
+
 bool IniFile::save(const std::filesystem::path& path) const {
   if (source == Source::kept) return false;
   std::string reason;

@@ -26,6 +26,9 @@ struct IniFile {
   int32_t get_int(const std::string& section, const std::string& key, int32_t fallback) const;
   // Stores the decimal text of value, creating the section and key when missing.
   void set_int(const std::string& section, const std::string& key, int32_t value);
+  // Applies to this document what changed from before to after: keys added or given another
+  // value are set, keys removed are removed; every other key keeps this document's value.
+  void apply_changes(const IniFile& before, const IniFile& after);
   // The whole document as written to disk, with "\r\n" line ends.
   std::string serialize() const;
   // Writes the document to a fresh temporary file beside path and puts it in path's place (see

@@ -2,8 +2,11 @@
 #include "ui/settings/settings.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string>
+
+#include "platform/read_file.h"
 
 namespace {
 
@@ -17,12 +20,88 @@ std::string binding_key(int input, int slot, const char* field) {
 
 void Settings::load() {
   ini.load(path);
+  as_saved = ini;
+  held.sections.clear();
+  held_file_values.sections.clear();
   read_fields();
 }
 
 bool Settings::save() {
   write_fields();
-  return ini.save(path);
+  restore_held_keys();
+  if (ini.source == IniFile::Source::kept) return false;
+  // What the file holds now (another program may have written it since), with this program's
+  // changes on top.
+  IniFile merged;
+  std::string text;
+  std::string reason;
+  const ReadResult found = read_whole_file(path, kIniFileMaxSize, text, reason);
+  if (found == ReadResult::ok || found == ReadResult::empty) {
+    merged.parse(text);
+    merged.apply_changes(as_saved, ini);
+  } else if (found == ReadResult::missing) {
+    merged = ini;
+  } else {
+    return false;  // something unreadable took the file's place: it is left as it is
+  }
+  merged.source = IniFile::Source::read;
+  if (!merged.save(path)) return false;
+  // The next save writes only what changes after this one: the fields' values here that another
+  // program has since replaced are not changes of this program.
+  as_saved = ini;
+  return true;
+}
+
+void Settings::begin_hold() {
+  write_fields();
+  hold_before_ = ini;
+}
+
+void Settings::end_hold() {
+  write_fields();
+  for (const auto& [name, keys] : ini.sections) {
+    const auto before = hold_before_.sections.find(name);
+    for (const auto& [key, value] : keys) {
+      const std::string* old = nullptr;
+      if (before != hold_before_.sections.end()) {
+        const auto found = before->second.find(key);
+        if (found != before->second.end()) old = &found->second;
+      }
+      if (old != nullptr && *old == value) continue;
+      // A key held already keeps the file's value it had when first held.
+      const bool already = held.sections.count(name) != 0 && held.sections[name].count(key) != 0;
+      held.sections[name][key] = value;
+      if (already) continue;
+      const auto file_section = as_saved.sections.find(name);
+      if (file_section != as_saved.sections.end() && file_section->second.count(key) != 0) {
+        held_file_values.sections[name][key] = file_section->second.at(key);
+      }
+    }
+  }
+  restore_held_keys();
+}
+
+void Settings::restore_held_keys() {
+  for (auto section = held.sections.begin(); section != held.sections.end();) {
+    auto& keys = section->second;
+    for (auto key = keys.begin(); key != keys.end();) {
+      std::string& now = ini.sections[section->first][key->first];
+      if (now != key->second) {
+        // The player chose another value: it is the player's setting from now on.
+        held_file_values.sections[section->first].erase(key->first);
+        key = keys.erase(key);
+        continue;
+      }
+      const auto file_section = held_file_values.sections.find(section->first);
+      if (file_section != held_file_values.sections.end() && file_section->second.count(key->first) != 0) {
+        now = file_section->second.at(key->first);
+      } else {
+        ini.sections[section->first].erase(key->first);
+      }
+      ++key;
+    }
+    section = keys.empty() ? held.sections.erase(section) : std::next(section);
+  }
 }
 
 void Settings::read_fields() {
@@ -34,6 +113,11 @@ void Settings::read_fields() {
   const int32_t lines = f.get_int("Display", "Scanline", scanline);
   scanline = (lines == 25 || lines == 50) ? lines : 0;
   sound_enabled = f.get_int("Audio", "Enabled", sound_enabled ? 1 : 0) != 0;
+  const auto audio = f.sections.find("Audio");
+  audio_problem.clear();
+  if (audio != f.sections.end() && audio->second.count("DeviceProblem") != 0) {
+    audio_problem = audio->second.at("DeviceProblem");
+  }
   rom_release = f.get_int("ROM", "Mode", release_byte(rom_release)) != 0 ? Release::Old : Release::New;
 
   if (f.get_int("Input", "Encoding", 0) == 20) {
@@ -97,6 +181,11 @@ void Settings::write_fields() {
   f.set_int("Display", "Filter", filter == Filter::Bilinear ? 1 : 0);
   f.set_int("Display", "Scanline", scanline);
   f.set_int("Audio", "Enabled", sound_enabled ? 1 : 0);
+  if (audio_problem.empty()) {
+    f.sections["Audio"].erase("DeviceProblem");
+  } else {
+    f.sections["Audio"]["DeviceProblem"] = audio_problem;
+  }
   f.set_int("ROM", "Mode", rom_release == Release::Old ? 1 : 0);
   f.set_int("Input", "Encoding", 20);
   for (int i = 0; i < kLogicalInputCount; ++i) f.set_int("Input", kLogicalInputs[i].name, input.keys[i]);

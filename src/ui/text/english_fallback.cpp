@@ -23,6 +23,8 @@ constexpr Phrase kPhrases[] = {
     {"일시정지", "Pause"},
     // Notices over the picture (the rest are built from menu phrases).
     {"일시정지 중", "Paused"},
+    {"일시정지 (창 비활성)", "Paused (window inactive)"},
+    {"녹화 중: 끝내려면 Esc를 한 번 더 누르세요", "Recording: press Esc again to quit"},
     {"스크린샷 저장됨", "Screenshot saved"},
     {"리셋", "Reset"},
     {"스크린샷 저장", "Save Screenshot"},
@@ -34,6 +36,11 @@ constexpr Phrase kPhrases[] = {
     {"슬롯", "Slot"},
     {"비어 있음", "empty"},
     {"손상됨", "damaged"},
+    // The sound device.
+    {"소리 장치를 열 수 없습니다.", "The sound device could not be opened."},
+    {"게임은 소리 없이 계속됩니다.", "The game goes on without sound."},
+    {"소리 장치 없이 실행 중", "Running without a sound device"},
+    {"소리 장치", "Sound device"},
     // The help menu's key list.
     {"키 안내", "Keys"},
     {"방향키", "Arrow keys"},

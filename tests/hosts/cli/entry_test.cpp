@@ -104,7 +104,7 @@ TEST(EntryRoutine, RomFailureGoesToStandardErrorAndTheDialog) {
   std::string err;
   const std::string roms = (dir / "roms").string();
   EXPECT_EQ(run(dir.path, {roms}, &kHooks, &out, &err), 1);
-  const std::string text = rom_error_text(dir / "roms" / "vtrndk.zip", "", RomError::not_found);
+  const std::string text = rom_error_text(dir / "roms" / "vtrndk.zip", "", RomError::not_found, dir / "roms");
   EXPECT_EQ(err, text + "\n");
   EXPECT_EQ(out, "");
   ASSERT_EQ(seen.dialogs.size(), 1u);

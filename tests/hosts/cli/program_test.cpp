@@ -27,6 +27,11 @@ const std::string kNotFound = "ROM 파일을 찾을 수 없습니다.\n\n";
 const std::string kLoadFailed = "ROM 파일을 불러오지 못했습니다.\n\n";
 const std::string kHint = "\n\nroms 폴더에 vtrndk.zip 또는 vtrnkod.zip을 넣어 주세요.\n";
 
+// The hint of a folder the player named.
+std::string hint_for(const std::string& folder) {
+  return "\n\n" + folder + " 폴더에 vtrndk.zip 또는 vtrnkod.zip을 넣어 주세요.\n";
+}
+
 std::string usage(const std::string& p) {
   std::ostringstream out;
   print_usage(out, p.c_str());
@@ -35,7 +40,7 @@ std::string usage(const std::string& p) {
 
 std::string banner(bool old_set, const std::string& rom) {
   return std::string("VTRN Standalone\n  set: ") + (old_set ? "Korean Japan Old Ver." : "Korean Japan New Ver.") +
-         "\n  rom: " + rom + "\n  checksum: disabled\n  core: dedicated Orvane System 2 (no multi-system frontend/UI)\n";
+         "\n  rom: " + rom + "\n  checksum: CRC-32\n  core: dedicated Orvane System 2 (no multi-system frontend/UI)\n";
 }
 
 // Replaces every "$D" (the case's folder) in text.
@@ -63,6 +68,19 @@ std::vector<uint8_t> four_gib_member_zip() {
   std::vector<ZipMemberInput> members = rom_set_zip_members(Release::New, RomSetImages{});
   members[0].declared_uncompressed = 0xFFFFFFFF;
   return build_zip(members);
+}
+
+// A stored new-release set whose member name has one byte flipped in the middle of its data.
+std::vector<uint8_t> crc_damaged_set(const std::string& name) {
+  RomSetZipOptions options;
+  options.deflate = false;
+  std::vector<ZipMemberInput> members = rom_set_zip_members(Release::New, generated_rom_images(), options);
+  ZipLayout layout;
+  std::vector<uint8_t> bytes = build_zip(members, {}, &layout);
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (members[i].name == name) bytes[layout.local_header_offsets[i] + 30 + name.size() + members[i].data.size() / 2] ^= 1;
+  }
+  return bytes;
 }
 
 struct ProgramCase {
@@ -172,6 +190,9 @@ TEST(Program, CommandLineErrorsAndHelp) {
        "--replay does not go with --host, --connect or --watch\n"},
       {"FRAMES 10000000 is accepted", {}, {"--headless", "10000000"}, 1, "",
        kNotFound + "$D/roms/vtrndk.zip" + kHint},
+      {"--version", {}, {"--version", "--bogus"}, 0, "VTRN Standalone 1.0\n", ""},
+      {"--hashes without --headless", {}, {"--hashes"}, 2, "", "--hashes needs --headless FRAMES\n"},
+      {"--overwrite without --record", {}, {"--overwrite", "--headless", "5"}, 2, "", "--overwrite needs --record FILE\n"},
   };
   check_cases(cases);
 }
@@ -201,14 +222,19 @@ TEST(Program, RomLocationAndAutomaticChoice) {
       {"--new with only the old set", junk_in({"vtrnkod.zip"}), {"--new"}, 1, "",
        kNotFound + "$D/roms/vtrndk.zip" + kHint},
       {"last mode wins", junk_in({"vtrndk.zip"}), {"--new", "--old"}, 1, "", kNotFound + "$D/roms/vtrnkod.zip" + kHint},
-      {"folder argument", [](const fs::path& dir) { make_dir(dir / "sets"); }, {"sets"}, 1, "",
-       kNotFound + "$D/sets/vtrndk.zip" + kHint},
-      {"empty argument is the current folder", {}, {""}, 1, "", kNotFound + "$D/vtrndk.zip" + kHint},
+      {"folder argument: the hint names it", [](const fs::path& dir) { make_dir(dir / "sets"); }, {"sets"}, 1, "",
+       kNotFound + "$D/sets/vtrndk.zip" + hint_for("$D/sets")},
+      {"empty argument is the current folder", {}, {""}, 1, "", kNotFound + "$D/vtrndk.zip" + hint_for("$D")},
       {".ZIP in upper case names the archive", {}, {"sets/MYSET.ZIP"}, 1, "", kNotFound + "$D/sets/MYSET.ZIP" + kHint},
-      {"a folder after the archive keeps the archive", {}, {"$D/a.zip", "other"}, 1, "",
-       kNotFound + "$D/a.zip" + kHint},
-      {"a later archive replaces an earlier one", {}, {"a.zip", "b.Zip"}, 1, "", kNotFound + "$D/b.Zip" + kHint},
-      {"a name starting with a dot is a folder", {}, {".zip"}, 1, "", kNotFound + "$D/.zip/vtrndk.zip" + kHint},
+      {"a folder after the archive", {}, {"$D/a.zip", "other"}, 2, "",
+       "Only one ROM folder or archive may be named (\"$D/a.zip\" and \"other\")\n"},
+      {"two archives", {}, {"a.zip", "--mute", "b.Zip"}, 2, "",
+       "Only one ROM folder or archive may be named (\"a.zip\" and \"b.Zip\")\n"},
+      {"a name starting with a dot is a folder", {}, {".zip"}, 1, "",
+       kNotFound + "$D/.zip/vtrndk.zip" + hint_for("$D/.zip")},
+      {"a file that is there is an archive, whatever its name",
+       [](const fs::path& dir) { write_file(dir / "README.md", {'#', ' ', 'x', '\n'}); }, {"README.md", "--new"}, 1, "",
+       kLoadFailed + "$D/README.md\n\nInvalid ZIP size: $D/README.md" + kHint},
   };
   check_cases(cases);
 }
@@ -277,6 +303,15 @@ TEST(Program, LoadFailuresAndTheRetryWithTheOtherRelease) {
        },
        {"x.zip", "--new"}, 1, "",
        kLoadFailed + "$D/x.zip\n\nUnexpected ROM size in ZIP: vk_tile1.bin (got 131071, expected 131072)" + kHint},
+      {"one byte of a stored member flipped, in the window and headless",
+       [](const fs::path& dir) { write_file(dir / "x.zip", crc_damaged_set("vk_spr2.bin")); },
+       {"x.zip", "--new", "--headless", "10"}, 1, "",
+       kLoadFailed + "$D/x.zip\n\nZIP CRC mismatch for ROM: vk_spr2.bin" + kHint},
+      {"one byte of a stored member flipped, no retry with the other release either",
+       [](const fs::path& dir) { write_file(dir / "x.zip", crc_damaged_set("vk_main0_n.bin")); },
+       {"x.zip"}, 1, "",
+       kLoadFailed + "$D/x.zip\n\nZIP CRC mismatch for ROM: vk_main0_n.bin\n\nOther ROM mode also failed:\n"
+                     "ROM file not found in ZIP: vk_main0_o.bin" + kHint},
   };
   check_cases(cases);
 }
@@ -290,9 +325,9 @@ TEST(Program, BadArchivesNeverCrash) {
       "\n\nUnexpected ROM size in ZIP: vk_main0_n.bin (got 4294967295, expected 32768)";
   const std::vector<ProgramCase> cases = {
       {"empty file", file_with({}), {".", "--new"}, 1, "",
-       kLoadFailed + "$D/vtrndk.zip\n\nInvalid ZIP size: $D/vtrndk.zip" + kHint},
+       kLoadFailed + "$D/vtrndk.zip\n\nInvalid ZIP size: $D/vtrndk.zip" + hint_for("$D")},
       {"random bytes", file_with(noise(5000)), {"$D", "--new"}, 1, "",
-       kLoadFailed + "$D/vtrndk.zip\n\nZIP central directory not found: $D/vtrndk.zip" + kHint},
+       kLoadFailed + "$D/vtrndk.zip\n\nZIP central directory not found: $D/vtrndk.zip" + hint_for("$D")},
       {"a folder named like the archive", [](const fs::path& dir) { make_dir(dir / "vtrndk.zip"); },
        {"vtrndk.zip", "--new"}, 1, "",
        kLoadFailed + "$D/vtrndk.zip\n\nROM ZIP not found: $D/vtrndk.zip" + kHint},

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -428,9 +429,25 @@ bool has_hangul(const std::string& text) {
   return false;
 }
 
+// A copy of archive whose first member's CRC-32 in the central directory is off by one bit.
+std::filesystem::path crc_damaged_copy(const std::string& archive, const std::filesystem::path& scratch) {
+  std::ifstream in(archive, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::filesystem::path out = scratch / "crc.zip";
+  for (std::size_t at = bytes.size() >= 22 ? bytes.size() - 22 : 0; at > 0; --at) {
+    if (std::memcmp(bytes.data() + at, "PK\x05\x06", 4) != 0) continue;
+    uint32_t directory = 0;
+    for (int k = 3; k >= 0; --k) directory = (directory << 8) | static_cast<uint8_t>(bytes[at + 16 + k]);
+    if (directory + 20 < bytes.size()) bytes[directory + 16] ^= 1;
+    break;
+  }
+  std::ofstream(out, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return out;
+}
+
 // Content that is no ROM set: one message on the screen, in the front end's language, saying what
 // is wrong with this file and what to load instead; the same line once in the log.
-void check_refused_loads(const CoreApi& api, const std::filesystem::path& scratch) {
+void check_refused_loads(const CoreApi& api, const std::string& archive, const std::filesystem::path& scratch) {
   const std::filesystem::path junk = scratch / "junk.zip";
   { std::ofstream(junk, std::ios::binary) << "PK\x03\x04 this is not an archive"; }
   const std::filesystem::path empty_zip = scratch / "empty.zip";
@@ -453,6 +470,7 @@ void check_refused_loads(const CoreApi& api, const std::filesystem::path& scratc
       {"archive of another game", empty_zip.string(), 0, "empty.zip is not a Veltrona ROM set"},
       {"a folder named x.zip", (scratch / "folder.zip").string(), 0, "folder.zip is a folder, not a ZIP archive"},
       {"no content", "", 0, "No content was given"},
+      {"a member failing its CRC-32", crc_damaged_copy(archive, scratch).string(), 0, "ZIP CRC mismatch for ROM: "},
       {"missing archive, Korean front end", (scratch / "absent.zip").string(), retro::kLanguageKorean,
        "absent.zip 파일이 없습니다."},
   };
@@ -696,7 +714,7 @@ int mode_checks(const std::string& core, const std::string& archive, const std::
   const std::filesystem::path scratch =
       std::filesystem::temp_directory_path(ec) / ("vtrn-retro-host-" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(scratch, ec);
-  check_refused_loads(api, scratch);
+  check_refused_loads(api, archive, scratch);
   std::filesystem::remove_all(scratch, ec);
 
   // A state of the other release is foreign to this one.

@@ -8,17 +8,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ui/playback/state_files.h"
 #include "board/save_state.h"
 #include "support/process.h"
 #include "support/sanitizer.h"
+#include "support/program_window.h"
 #include "support/temp_dir.h"
 #include "support/x_session.h"
 #include "support/text_file.h"
@@ -33,51 +36,47 @@ class PlaybackUnderX : public ::testing::Test {
 #if VTRN_ADDRESS_SANITIZER
     GTEST_SKIP() << "not run under the address sanitizer (too slow to follow key presses)";
 #endif
-    const fs::path demo = fs::path(VTRN_BINARY_DIR) / "roms" / "vtrndk.zip";
-    if (!fs::exists(demo)) GTEST_SKIP() << "demo ROM set not built";
     std::string error;
-    ASSERT_TRUE(x_.start(error)) << error;
-    exe_ = dir_ / "vtrn";
-    fs::copy_file(VTRN_EXE, exe_);
-    fs::create_directories(dir_ / "roms");
-    fs::copy_file(demo, dir_ / "roms" / "vtrndk.zip");
+    ASSERT_TRUE(w_.prepare(error)) << error;
+    if (!w_.copy_demo_set()) GTEST_SKIP() << "demo ROM set not built";
   }
 
   void start(const std::vector<std::string>& extra_args) {
-    std::vector<std::string> args = {(dir_ / "roms").string()};
-    args.insert(args.end(), extra_args.begin(), extra_args.end());
-    ASSERT_TRUE(program_.start(exe_, args, {{"DISPLAY", x_.name()}, {"SDL_AUDIODRIVER", "dummy"}}, dir_ / "out.txt",
-                               dir_ / "err.txt"));
-    ASSERT_FALSE(window().empty()) << read_text(dir_ / "err.txt");
+    std::string error;
+    // The board's input changes are traced on standard error, with the frame they reached it in.
+    ASSERT_TRUE(w_.start_with_window(extra_args, {{"SDL_AUDIODRIVER", "dummy"}, {"VTRN_TRACE_INPUT", "1"}}, error))
+        << error;
+  }
+  // How many changes of its input bytes the board has seen so far, and the frame of the last one
+  // (0 before the first).
+  size_t input_changes() { return input_trace().first; }
+  uint64_t last_input_frame() { return input_trace().second; }
+  std::pair<size_t, uint64_t> input_trace() {
+    const std::string err = w_.err();
+    size_t count = 0;
+    uint64_t frame = 0;
+    for (size_t at = err.find("[input] frame "); at != std::string::npos; at = err.find("[input] frame ", at + 1)) {
+      ++count;
+      frame = std::strtoull(err.c_str() + at + 14, nullptr, 10);
+    }
+    return {count, frame};
+  }
+  // Presses a game key and waits until the board has seen it go down and up again.
+  void press(const std::string& name, int hold_ms = 120) {
+    const size_t before = input_changes();
+    key(name, hold_ms);
+    EXPECT_TRUE(wait_until(5000, [&] { return input_changes() >= before + 2; })) << name << " did not reach the board";
   }
 
-  std::string window() {
-    std::string id;
-    wait_until(20000, [&] {
-      bool ok = false;
-      const std::string ids = run_x_command(x_.name(), "xdotool search --name '^Veltrona Korean'", 5, ok);
-      const size_t last = ids.rfind('\n');
-      id = ids.substr(last == std::string::npos ? 0 : last + 1);
-      return !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
-    });
-    return id;
-  }
-  std::string x(const std::string& command) {
-    bool ok = false;
-    return run_x_command(x_.name(), command, 10, ok);
-  }
-  std::string title() { return x("xdotool getwindowname " + window()); }
-  bool title_has(const std::string& part, int timeout_ms = 5000) {
-    return wait_until(timeout_ms, [&] { return title().find(part) != std::string::npos; });
-  }
-  void key(const std::string& name, int hold_ms = 120) {
-    x("xdotool windowfocus --sync " + window());
-    x("xdotool keydown " + name);
-    std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
-    x("xdotool keyup " + name);
-  }
+  std::string window() { return w_.window(); }
+  std::string x(const std::string& command) { return w_.run(command); }
+  std::string title() { return w_.title(); }
+  bool title_has(const std::string& part, int timeout_ms = 5000) { return w_.title_has(part, timeout_ms); }
+  void key(const std::string& name, int hold_ms = 120) { w_.key(name, hold_ms); }
+  // Esc twice in one go: while recording the first one only asks for the second.
   void quit() {
-    key("Escape");
+    x("xdotool windowfocus --sync " + window());
+    x("xdotool key Escape Escape");
     ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
     EXPECT_EQ(program_.exit_code, 0) << read_text(dir_ / "err.txt");
   }
@@ -85,6 +84,8 @@ class PlaybackUnderX : public ::testing::Test {
   uint64_t saved_frame() {
     return frame_in_slot_after([&] { key("F5"); }, "F5 wrote no state file");
   }
+  // A stretch of time over which a check looks whether anything happens (the game standing still),
+  // or that lets a frame run between two presses: never a wait for the program to be ready.
   void pause_for(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
   // Saves a state into slot 0 with F5 sent to the window without giving it the focus, and returns
   // the frame number it holds.
@@ -114,10 +115,11 @@ class PlaybackUnderX : public ::testing::Test {
     return header.frame_number;
   }
 
-  TempDir dir_;
-  XvfbServer x_;
-  ChildProcess program_;
-  fs::path exe_;
+  ProgramWindow w_;
+  TempDir& dir_ = w_.dir;
+  XvfbServer& x_ = w_.x;
+  ChildProcess& program_ = w_.program;
+  fs::path& exe_ = w_.exe;
 };
 
 TEST_F(PlaybackUnderX, RecordedWindowSessionReplaysHeadlessAndTheKeysWork) {
@@ -125,15 +127,14 @@ TEST_F(PlaybackUnderX, RecordedWindowSessionReplaysHeadlessAndTheKeysWork) {
   start({"--record", recording.string()});
   if (HasFatalFailure()) return;
   EXPECT_TRUE(title_has("[REC]")) << title();
-  pause_for(1500);
-  key("5");
-  pause_for(300);
-  key("1");
-  pause_for(800);
-  key("Right", 600);
-  key("z");
+  // The board's first frame traces its inputs as they start.
+  ASSERT_TRUE(wait_until(10000, [&] { return input_changes() > 0; })) << read_text(dir_ / "err.txt");
+  press("5");
+  press("1");
+  press("Right", 600);
+  press("z");
   key("Tab", 500);  // fast-forward frames are part of the recording too
-  key("Up", 400);
+  press("Up", 400);
   // F5 saves into slot 0 while recording; loading is refused while recording.
   key("F5");
   EXPECT_TRUE(title_has("[상태 0 저장됨]")) << title();
@@ -143,8 +144,12 @@ TEST_F(PlaybackUnderX, RecordedWindowSessionReplaysHeadlessAndTheKeysWork) {
   // machine may take to look at it).
   EXPECT_TRUE(wait_until(5000, [&] { return read_text(dir_ / "err.txt").find("녹화 중에는 할 수 없음") != std::string::npos; }))
       << title();
-  key("Left", 500);
-  pause_for(1200);
+  // Plays on until the recording holds some seconds of play (a Left press now and then says how
+  // far the board has come).
+  EXPECT_TRUE(wait_until(30000, [&] {
+    press("Left", 200);
+    return last_input_frame() > 400;
+  })) << "the board reached frame " << last_input_frame();
   quit();
   if (HasFatalFailure()) return;
   ASSERT_NE(read_text(dir_ / "err.txt").find("Recording saved"), std::string::npos) << read_text(dir_ / "err.txt");
@@ -180,7 +185,7 @@ TEST_F(PlaybackUnderX, RecordedWindowSessionReplaysHeadlessAndTheKeysWork) {
   x("xdotool keydown Tab");
   EXPECT_TRUE(title_has("[FAST]")) << title();
   x("xdotool keyup Tab");
-  pause_for(500);
+  EXPECT_TRUE(wait_until(3000, [&] { return title().find("[FAST]") == std::string::npos; })) << title();
   x("xdotool keydown BackSpace");
   EXPECT_TRUE(title_has("[REWIND]")) << title();
   x("xdotool keyup BackSpace");
@@ -228,7 +233,8 @@ namespace {
 TEST_F(PlaybackUnderX, TheGameWaitsWhileAMenuIsOpen) {
   start({});
   if (HasFatalFailure()) return;
-  pause_for(1500);
+  // The board runs (its first frame traces its inputs).
+  ASSERT_TRUE(wait_until(10000, [&] { return input_changes() > 0; })) << read_text(dir_ / "err.txt");
   const std::string id = window();
   const auto window_width = [&] {
     const std::string geometry = x("xdotool getwindowgeometry --shell " + id + " | sed -n 's/^WIDTH=//p'");
@@ -279,12 +285,12 @@ TEST_F(PlaybackUnderX, TheGameWaitsWhileAMenuIsOpen) {
   std::printf("[menu] %llu frame(s) between the states, %.2f s outside the menu, %.2f s held open\n",
               static_cast<unsigned long long>(closed - before), outside_s, close_clicked - open_seen);
   EXPECT_LE(static_cast<double>(closed - before), outside_s * 60.1 + 30.0) << "frames ran while the menu was open";
-  pause_for(1000);
-  EXPECT_GT(saved_frame(), closed) << "the game did not go on after the menu closed";
-  // The same two captures with the game playing differ (the check above can see a running game).
+  EXPECT_TRUE(wait_until(10000, [&] { return saved_frame() > closed; }))
+      << "the game did not go on after the menu closed";
+  // Two captures with the game playing differ (the check above can see a running game).
   const std::vector<uint8_t> playing = window_pixels("play-a.ppm");
-  pause_for(2000);
-  EXPECT_FALSE(playing == window_pixels("play-b.ppm")) << "the picture stood still with the game playing";
+  EXPECT_TRUE(wait_until(10000, [&] { return playing != window_pixels("play-b.ppm"); }))
+      << "the picture stood still with the game playing";
   quit();
 }
 
@@ -305,7 +311,7 @@ TEST_F(PlaybackUnderX, TheGameWaitsWithoutTheFocusWhenAsked) {
     }
     start({});
     if (HasFatalFailure()) return;
-    pause_for(1000);
+    ASSERT_TRUE(wait_until(10000, [&] { return input_changes() > 0; })) << read_text(dir_ / "err.txt");
     const std::string id = window();
     // A second window takes the focus.
     ChildProcess other;
@@ -328,9 +334,8 @@ TEST_F(PlaybackUnderX, TheGameWaitsWithoutTheFocusWhenAsked) {
     }
     // The focus back: the game goes on.
     x("xdotool windowfocus --sync " + id);
-    pause_for(1500);
-    const uint64_t back = saved_frame();
-    EXPECT_GT(back, away) << "the game did not go on with the focus back";
+    EXPECT_TRUE(wait_until(10000, [&] { return saved_frame() > away; }))
+        << "the game did not go on with the focus back";
     other.kill_now();
     quit();
     if (HasFatalFailure()) return;

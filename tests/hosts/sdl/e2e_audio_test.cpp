@@ -24,6 +24,7 @@
 
 #include "board/board.h"
 #include "romset/rom_set.h"
+#include "support/program_window.h"
 #include "support/rom_set_writer.h"
 #include "support/sanitizer.h"
 #include "support/temp_dir.h"
@@ -191,10 +192,7 @@ class AudioUnderLoad : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(x_.start(error)) << error;
-    exe_ = dir_ / "vtrn";
-    fs::copy_file(VTRN_EXE, exe_);
-    fs::create_directories(dir_ / "roms");
+    ASSERT_TRUE(w_.prepare(error)) << error;
     // The software renderer: under Xvfb the OpenGL path is Mesa's CPU rasteriser, whose worker
     // threads must all finish each frame and so wait for the busy process's core; a real GPU
     // takes that work off the processor. The sound policy is what is judged here.
@@ -207,15 +205,12 @@ class AudioUnderLoad : public ::testing::Test {
   // Plays the ROM set in roms/ until the device has written seconds of sound after the board's
   // first non-zero sample, then quits the program; returns the device's samples.
   std::vector<int16_t> play(int seconds) {
-    std::vector<std::pair<std::string, std::string>> env = {{"DISPLAY", x_.name()},
-                                                            {"SDL_AUDIODRIVER", "disk"},
-                                                            {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()},
-                                                            {"VTRN_TRACE_AUDIO", "1"}};
-#if VTRN_ADDRESS_SANITIZER
-    env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
-#endif
+    const Environment env = {{"SDL_AUDIODRIVER", "disk"},
+                             {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()},
+                             {"VTRN_TRACE_AUDIO", "1"}};
     started_s_ = monotonic_seconds();
-    EXPECT_TRUE(program_.start(exe_, {(dir_ / "roms").string()}, env, dir_ / "out.txt", dir_ / "err.txt"));
+    std::string error;
+    EXPECT_TRUE(w_.start({}, env, error)) << error;
     const size_t wanted = static_cast<size_t>(seconds) * 48000;
     // The file is read only until the sound has started (its first seconds); after that its size
     // says enough. (Reading all of it every poll would compete with the program near the end.)
@@ -322,11 +317,11 @@ class AudioUnderLoad : public ::testing::Test {
 #endif
   }
 
-  TempDir dir_;
-  XvfbServer x_;
+  ProgramWindow w_;
+  TempDir& dir_ = w_.dir;
+  XvfbServer& x_ = w_.x;
+  ChildProcess& program_ = w_.program;
   ChildProcess busy_;
-  ChildProcess program_;
-  fs::path exe_;
   HoldUpMonitor monitor_;
   double started_s_ = 0.0;
   double sound_started_s_ = 0.0;

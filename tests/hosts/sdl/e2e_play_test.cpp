@@ -19,8 +19,8 @@
 #include "board/board.h"
 #include "romset/rom_set.h"
 #include "support/picture_png.h"
+#include "support/program_window.h"
 #include "support/rom_set_writer.h"
-#include "support/sanitizer.h"
 #include "support/temp_dir.h"
 #include "ui/settings/ini_file.h"
 #include "support/x_session.h"
@@ -34,76 +34,38 @@ class PlayUnderX : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(x_.start(error)) << error;
-    // The program keeps its settings and screenshots beside itself: run a copy in the test folder.
-    exe_ = dir_ / "vtrn";
-    fs::copy_file(VTRN_EXE, exe_);
-    roms_ = dir_ / "roms";
-    fs::create_directories(roms_);
-    const fs::path demo = fs::path(VTRN_BINARY_DIR) / "roms" / "vtrndk.zip";
-    demo_ = fs::exists(demo);
-    if (demo_) {
-      fs::copy_file(demo, roms_ / "vtrndk.zip");
-    } else {
-      write_rom_set_zip(roms_ / "vtrndk.zip", Release::New);
-    }
+    ASSERT_TRUE(w_.prepare(error)) << error;
+    demo_ = w_.copy_demo_set();
+    if (!demo_) write_rom_set_zip(roms_ / "vtrndk.zip", Release::New);
   }
 
-  void write_settings(const std::string& text) { std::ofstream(dir_ / "vtrnk.ini", std::ios::binary) << text; }
+  void write_settings(const std::string& text) { w_.write_settings(text); }
 
-  void start_program(const std::vector<std::pair<std::string, std::string>>& extra_env = {},
-                     const std::vector<std::string>& extra_args = {}) {
-    std::vector<std::pair<std::string, std::string>> env = {
-        {"DISPLAY", x_.name()}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}};
+  void start_program(const Environment& extra_env = {}, const std::vector<std::string>& extra_args = {}) {
+    Environment env = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()},
+                       {"VTRN_DIAGNOSTICS", "1"}};
     env.insert(env.end(), extra_env.begin(), extra_env.end());
-#if VTRN_ADDRESS_SANITIZER
-    // Mesa's driver modules are unloaded before the leak check runs, so their allocations cannot be
-    // told apart from ours: no leak check for the child (address errors are still caught).
-    env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
-#endif
-    std::vector<std::string> args = {roms_.string()};
-    args.insert(args.end(), extra_args.begin(), extra_args.end());
-    ASSERT_TRUE(program_.start(exe_, args, env, dir_ / "out.txt", dir_ / "err.txt"));
-    const std::string id = window();
-    // A program that ended before its window (a crash, a refused start) is a failure, never a skip.
-    if (id.empty() && program_.wait(0)) {
-      FAIL() << "the program ended with exit code " << program_.exit_code << " before showing its window; stdout:\n"
-             << read_text(dir_ / "out.txt") << "stderr:\n" << read_text(dir_ / "err.txt");
-    }
-    ASSERT_FALSE(id.empty()) << "no window; stderr:\n" << read_text(dir_ / "err.txt");
+    std::string error;
+    ASSERT_TRUE(w_.start_with_window(extra_args, env, error)) << error;
   }
 
-  // The game window's id (waiting up to 20 s for it to appear). A search can fail with an X error
-  // when a window vanishes while it runs, so it is simply repeated.
-  std::string window() {
-    std::string id;
-    wait_until(20000, [&] {
-      bool ok = false;
-      const std::string ids = x("xdotool search --name '^Veltrona Korean'", 5, ok);
-      // After a re-creation the newest window (the highest id) is the live one.
-      const size_t last = ids.rfind('\n');
-      id = ids.substr(last == std::string::npos ? 0 : last + 1);
-      if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos) return true;
-      id.clear();
-      return !program_.running();  // no point waiting once the program has ended
-    });
-    return id;
-  }
-  std::string x(const std::string& command, int timeout_seconds = 10) {
-    bool ok = false;
-    return x(command, timeout_seconds, ok);
-  }
+  // The game window's id (waiting up to 20 s for it to appear).
+  std::string window() { return w_.window(); }
+  std::string x(const std::string& command, int timeout_seconds = 10) { return w_.run(command, timeout_seconds); }
   std::string x(const std::string& command, int timeout_seconds, bool& ok) {
-    return run_x_command(x_.name(), command, timeout_seconds, ok);
+    return w_.run(command, timeout_seconds, ok);
   }
-  std::string title() { return x("xdotool getwindowname " + window()); }
-  // Focuses the game window and presses one key through the X test extension, as a keyboard would:
-  // down, held briefly so at least one frame sees it, up.
-  void key(const std::string& name) {
-    x("xdotool windowfocus --sync " + window());
-    x("xdotool keydown " + name);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    x("xdotool keyup " + name);
+  std::string title() { return w_.title(); }
+  // Focuses the game window and presses one key, held briefly so at least one frame sees it.
+  void key(const std::string& name) { w_.key(name); }
+  // Waits until the program has handled every key pressed so far: M (sound off, then on again),
+  // pressed after them, is handled after them, and the settings file shows when it has been.
+  void expect_keys_handled() {
+    const int enabled = setting("Audio", "Enabled", 1);
+    key("m");
+    EXPECT_TRUE(wait_until(5000, [&] { return setting("Audio", "Enabled", -1) == 1 - enabled; }));
+    key("m");
+    EXPECT_TRUE(wait_until(5000, [&] { return setting("Audio", "Enabled", -1) == enabled; }));
   }
   // The SDL window size of the last video output the program created ("[video]" line on stderr).
   // Without a window manager the X window keeps its size, so SDL's own figure is the one to read.
@@ -251,25 +213,25 @@ class PlayUnderX : public ::testing::Test {
     key("F11");
     EXPECT_TRUE(wait_until(8000, [&] { return video_size() == "1280x1024"; })) << video_size();
     EXPECT_TRUE(wait_until(5000, [&] { return setting("Display", "Fullscreen", -1) == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // a person's pace between presses
+    expect_keys_handled();  // the new output takes keys
     key("Escape");
     EXPECT_TRUE(wait_until(8000, [&] { return is_window_size(video_size()); })) << video_size();
     EXPECT_TRUE(wait_until(5000, [&] { return setting("Display", "Fullscreen", -1) == 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    expect_keys_handled();
     EXPECT_TRUE(program_.running());
 
     // Return alone does nothing; Alt+Return toggles fullscreen both ways.
     const size_t outputs = video_lines();
     key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    expect_keys_handled();
     EXPECT_EQ(video_lines(), outputs);
     key("alt+Return");
     EXPECT_TRUE(wait_until(8000, [&] { return video_size() == "1280x1024"; })) << video_size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    expect_keys_handled();
     key("alt+Return");
     EXPECT_TRUE(wait_until(8000, [&] { return is_window_size(video_size()); })) << video_size();
     EXPECT_TRUE(wait_until(5000, [&] { return setting("Display", "Fullscreen", -1) == 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    expect_keys_handled();
     EXPECT_TRUE(program_.running());
 
     // Esc in the window quits normally.
@@ -289,17 +251,22 @@ class PlayUnderX : public ::testing::Test {
     EXPECT_EQ(setting("Gamepad", "Encoding", -1), 2);
   }
 
-  TempDir dir_;
-  XvfbServer x_;
-  ChildProcess program_;
-  fs::path exe_;
-  fs::path roms_;
+  ProgramWindow w_;
+  TempDir& dir_ = w_.dir;
+  XvfbServer& x_ = w_.x;
+  ChildProcess& program_ = w_.program;
+  fs::path& roms_ = w_.roms;
   bool demo_ = false;
 };
 
-TEST_F(PlayUnderX, OpenGLRendererSession) { play_session(1); }
+// The settings file's value of each renderer (0 software, 1 OpenGL) and its name in the test's.
+std::string renderer_name(const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "OpenGL" : "Software"; }
 
-TEST_F(PlayUnderX, SoftwareRendererSession) { play_session(0); }
+class PlayWithRenderer : public PlayUnderX, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlayWithRenderer, KeyboardSession) { play_session(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(BothRenderers, PlayWithRenderer, ::testing::Values(0, 1), renderer_name);
 
 // Without a usable OpenGL library the program falls back to the software renderer, says why in a
 // dialog, saves the software renderer as the choice and plays on.
@@ -337,7 +304,7 @@ TEST_F(PlayUnderX, OpenGLFailureFallsBackToSoftware) {
 // the notices are, so the screenshot never holds them. (Fullscreen is not checked here: without a
 // window manager Xvfb keeps the X window at its windowed size, so the screen would not show the
 // fullscreen picture; the Overlay tests draw the fullscreen notices and menu bar without a window.)
-class NoticesUnderX : public PlayUnderX {
+class NoticesUnderX : public PlayUnderX, public ::testing::WithParamInterface<int> {
  protected:
   struct Difference {
     int count = 0;
@@ -364,6 +331,37 @@ class NoticesUnderX : public PlayUnderX {
     EXPECT_TRUE(capture_screen(x_.name(), dir_ / (name + ".ppm"), image)) << name;
     return image;
   }
+  // The screen once it has stopped changing (two captures in a row alike): a paused frame with all
+  // the program draws over it. Waits up to five seconds.
+  ScreenImage settled(const std::string& name) {
+    ScreenImage last = capture(name);
+    ScreenImage now;
+    EXPECT_TRUE(wait_until(5000, [&] {
+      now = capture(name);
+      const bool same = now.width == last.width && now.rgb == last.rgb;
+      last = now;
+      return same;
+    })) << "the screen kept changing (" << name << ")";
+    return now;
+  }
+  // Waits until the game has drawn its picture below the menu bar (the demo game's title screen
+  // has its texts and ship lit): until then there is no frame worth pausing on.
+  void expect_picture_drawn() {
+    EXPECT_TRUE(wait_until(10000, [&] {
+      int wx = 0, wy = 0, ww = 0, wh = 0;
+      if (!window_geometry(x_.name(), window(), wx, wy, ww, wh) || ww < 256 || wh < 224) return false;
+      const ScreenImage screen = capture("drawn");
+      if (screen.width < wx + 256 || screen.height < wy + wh) return false;
+      int lit = 0;
+      for (int y = wy + wh - 224; y < wy + wh; ++y) {
+        for (int x = wx; x < wx + 256; ++x) {
+          const uint8_t* p = screen.at(x, y);
+          if (p[0] > 0x40 || p[1] > 0x40 || p[2] > 0x40) ++lit;
+        }
+      }
+      return lit > 500;
+    })) << "the game drew no picture";
+  }
 
   void notices_session(int renderer) {
     if (!demo_) GTEST_SKIP() << "needs the demo game's picture";
@@ -371,15 +369,14 @@ class NoticesUnderX : public PlayUnderX {
     start_program();
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(wait_until(5000, [&] { return title() == "Veltrona Korean - New"; })) << title();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    expect_picture_drawn();
     key("p");
     ASSERT_TRUE(wait_until(5000, [&] { return title() == "Veltrona Korean - New [PAUSE]"; })) << title();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     int wx = 0, wy = 0, ww = 0, wh = 0;
     ASSERT_TRUE(window_geometry(x_.name(), window(), wx, wy, ww, wh));
     const int px = wx;
     const int py = wy + wh - 224;  // below the menu bar
-    const ScreenImage paused = capture("paused");
+    const ScreenImage paused = settled("paused");
     key("F12");
     ASSERT_TRUE(wait_until(5000, [&] { return screenshots().size() == 1; }));
     const std::vector<uint8_t> png = decode_png(screenshots()[0]);
@@ -426,9 +423,9 @@ class NoticesUnderX : public PlayUnderX {
   }
 };
 
-TEST_F(NoticesUnderX, SoftwareRenderer) { notices_session(0); }
+TEST_P(NoticesUnderX, Session) { notices_session(GetParam()); }
 
-TEST_F(NoticesUnderX, OpenGLRenderer) { notices_session(1); }
+INSTANTIATE_TEST_SUITE_P(BothRenderers, NoticesUnderX, ::testing::Values(0, 1), renderer_name);
 
 // The state indicators and the notices' size, against the F12 picture of the same paused frame
 // (indicators in the upper half's right side, notices in the lower half):
@@ -506,12 +503,11 @@ class IndicatorsUnderX : public NoticesUnderX {
   Differences paused_frame(const std::string& name, int scale, std::vector<uint8_t>& png) {
     key("p");
     EXPECT_TRUE(wait_until(5000, [&] { return title().find("[PAUSE]") != std::string::npos; })) << title();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     int wx = 0, wy = 0, ww = 0, wh = 0;
     EXPECT_TRUE(window_geometry(x_.name(), window(), wx, wy, ww, wh));
     px_ = wx;
     py_ = wy + wh - 224 * scale;  // below the menu bar
-    const ScreenImage screen = capture(name);
+    const ScreenImage screen = settled(name);
     const size_t shots = screenshots().size();
     key("F12");
     EXPECT_TRUE(wait_until(5000, [&] { return screenshots().size() == shots + 1; }));
@@ -542,7 +538,6 @@ class IndicatorsUnderX : public NoticesUnderX {
     start_program({}, {"--record", recording.string()});
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(wait_until(5000, [&] { return title().find("[REC]") != std::string::npos; })) << title();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::vector<uint8_t> png;
     const Differences rec = paused_frame("x1-rec", 1, png);
     int height_x1 = 0;
@@ -562,10 +557,13 @@ class IndicatorsUnderX : public NoticesUnderX {
     EXPECT_EQ(fast.score_rows.count + fast.status_row.count, 0);
     x("xdotool keyup Tab");
     EXPECT_TRUE(wait_until(5000, [&] { return differences(capture("x1-unfast"), png, px_, py_, 1).indicators.blue == 0; }));
-    // Some seconds of play for the replay, then quit (the recording is written).
+    // Three seconds of play make the recording the replay below pauses in (its length, not a
+    // wait), then quit (the recording is written).
     key("p");
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-    key("Escape");
+    // While recording the first Esc only asks for a second one: both in one go.
+    x("xdotool windowfocus --sync " + window());
+    x("xdotool key Escape Escape");
     ASSERT_TRUE(program_.wait(15000)) << "the program did not quit";
     EXPECT_EQ(program_.exit_code, 0);
     ASSERT_TRUE(fs::exists(recording)) << read_text(dir_ / "err.txt");
@@ -593,8 +591,8 @@ class IndicatorsUnderX : public NoticesUnderX {
   int py_ = 0;
 };
 
-TEST_F(IndicatorsUnderX, SoftwareRenderer) { indicators_session(0); }
+TEST_P(IndicatorsUnderX, Session) { indicators_session(GetParam()); }
 
-TEST_F(IndicatorsUnderX, OpenGLRenderer) { indicators_session(1); }
+INSTANTIATE_TEST_SUITE_P(BothRenderers, IndicatorsUnderX, ::testing::Values(0, 1), renderer_name);
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "hosts/sdl/pacing.h"
-#include "ui/run/window_title.h"
 
 namespace {
 
@@ -91,13 +90,6 @@ TEST(Pacing, LateByExactlyFourPeriodsStillCatchesUp) {
   EXPECT_EQ(pace_frame(deadline, fake.clock()), deadline + kFramePeriodNs);
   fake.now = deadline + kFramePeriodNs + kResyncThresholdNs + 1;
   EXPECT_EQ(pace_frame(deadline, fake.clock()), fake.now);
-}
-
-TEST(WindowTitle, Texts) {
-  EXPECT_EQ(window_title_text(Release::New, false, 0, 0), "Veltrona Korean - New");
-  EXPECT_EQ(window_title_text(Release::Old, true, 0, 0), "Veltrona Korean - Old [PAUSE]");
-  EXPECT_EQ(window_title_text(Release::New, true, 5, 6), "Veltrona Korean - New [PAUSE] [Screenshot saved]");
-  EXPECT_EQ(window_title_text(Release::Old, false, 6, 6), "Veltrona Korean - Old");
 }
 
 TEST(Pacing, PresentingIsSkippedOnlyWhileAWholePeriodBehindAndAtMostFiveInARow) {
