@@ -84,11 +84,10 @@ USES = {
     "hosts/main.cpp": BELOW_UI | {"netplay", "hosts/cli", "hosts/sdl"},
 }
 CORE = {"cpu", "board", "session"}
-# Headers of the core's own units: only their folder includes them (and the tests of those units),
-# and the debugger's model, whose viewers show video RAM as the renderer reads it, board/video.h.
+# Headers of the core's own units: only their folder includes them (and the tests of those units).
 CORE_INTERNAL_HEADERS = {
     "board/board_internal.h": ("board", {"board"}),
-    "board/video.h": ("board", {"board", "debug"}),
+    "board/video.h": ("board", {"board"}),
     "cpu/z80_ops.h": ("cpu", {"cpu"}),
 }
 BELOW_HOSTS = {"platform", "cpu", "board", "romset", "session", "debug", "netplay", "game", "ui"}
@@ -335,6 +334,7 @@ SELF_TEST_CASES = [
     ("hosts/libretro/a.cpp", '#include "board/board_internal.h"\n', "internal to src/board"),
     ("debug/a.cpp", '#include "board/board_internal.h"\n', "internal to src/board"),
     ("debug/a.cpp", '#include "cpu/z80_ops.h"\n', "internal to src/cpu"),
+    ("debug/a.cpp", '#include "board/video.h"\n', "internal to src/board"),
     # The debugger's model: below the game, the ui and the hosts.
     ("debug/a.cpp", '#include "ui/settings/settings.h"\n', "ui is above it"),
     ("debug/a.cpp", '#include "game/cheats.h"\n', "game is above it"),
@@ -357,7 +357,6 @@ SELF_TEST_ALLOWED = [
     ("board/a.cpp", "#include <zlib.h>\n#include \"cpu/z80.h\"\n  // fopen( in a comment\n"),
     ("board/a.cpp", '#include "board/board_internal.h"\n#include "board/video.h"\n'),
     ("cpu/a.cpp", '#include "cpu/z80_ops.h"\n'),
-    ("debug/viewers.cpp", '#include "board/board.h"\n#include "board/video.h"\n'),
     ("romset/a.cpp", '#include "platform/read_file.h"\n#include "board/release.h"\n#include <filesystem>\n'
                      'bool ZipArchive::open(const Path& p) {\n  if (!archive.open(p)) return file->open(p);\n'),
     ("session/a.cpp", '#include "board/board.h"\n#include "session/input_log.h"\n#include <zlib.h>\n'),

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tests of the Windows program (vtrn.exe, cross-built) under Wine:
 #  - the .exe: GUI subsystem, icon and version resources, imports only Windows' own DLLs;
-#  - headless reports byte-identical to the native build's (demo sets, board test set), Korean
+#  - headless reports byte-identical to the native build's (demo sets, board test set), the state
+#    after 3,000 frames equal to the golden one, a game over the network with the Linux program, Korean
 #    folder names, console output that still reaches a redirected file or pipe;
 #  - the libretro core vtrn_libretro.dll: imports, and under Wine our test host gives the same
 #    per-frame hashes as the Linux core and passes the state, option and cheat checks;
@@ -90,6 +91,23 @@ done
 while read -r line; do
   case "$line" in ok*) ok "${line#ok   }" ;; FAIL*) bad "${line#FAIL }" ;; *) echo "     $line" ;; esac
 done < <(bash "$ROOT/tests/demo/same_state.sh" "$ROMS" "$EXE" timeout 300 wine 2>&1)
+
+# A game over the network between the Windows program (the host, under Wine) and the Linux
+# program (player 2) on loopback: the same confirmed frames on both sides and one recording.
+NP=$OUT/netplay
+mkdir -p "$NP"
+port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+(cd "$ROMS" && timeout 120 wine "$EXE" vtrndk.zip --host "$port" --headless 600 --record "$NP/windows.vrp" \
+  >"$NP/windows.txt" 2>"$NP/windows.err") &
+host_pid=$!
+sleep 4
+(cd "$ROMS" && timeout 120 "$NATIVE/vtrn" vtrndk.zip --connect "127.0.0.1:$port" --headless 600 --record "$NP/linux.vrp" \
+  >"$NP/linux.txt" 2>"$NP/linux.err"); rl=$?
+wait "$host_pid"; rw=$?
+check "netplay: the Windows host and the Linux player end with exit code 0 ($rw, $rl)" [ "$rw$rl" = 00 ]
+check "netplay: both recordings are the same file" cmp -s "$NP/windows.vrp" "$NP/linux.vrp"
+check "netplay: the same confirmed frames on both sides" \
+  cmp -s <(grep -a '^  frame ' "$NP/windows.txt" | tr -d '\r') <(grep '^  frame ' "$NP/linux.txt")
 
 # Korean folder names: a ROM folder given on the command line, and the program's own folder.
 KR="$H/한글 롬 폴더"

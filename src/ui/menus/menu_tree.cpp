@@ -62,8 +62,8 @@ MenuEntry settings_menu() {
        popup("스캔라인", {item(cmd::kScanlineOff), item(cmd::kScanline25), item(cmd::kScanline50)}),
        popup("ROM 모드", {item(cmd::kRomNew), item(cmd::kRomOld), separator(), item(cmd::kRomReload)}),
        separator(), item(cmd::kRewindEnabled), popup("런어헤드", items(cmd::kRunAheadFirst, 3)),
-       item(cmd::kPauseOnFocusLoss), item(cmd::kDeveloperMode), separator(), item(cmd::kSound), item(cmd::kKeyConfig), item(cmd::kInputDefaults),
-       item(cmd::kPadRescan)});
+       item(cmd::kPauseOnFocusLoss), separator(), item(cmd::kSound), item(cmd::kKeyConfig), item(cmd::kInputDefaults),
+       item(cmd::kPadRescan), separator(), item(cmd::kDeveloperMode)});
 }
 
 MenuEntry game_settings_menu() {

@@ -418,6 +418,15 @@ function publishTest() {
     errorBox: () => ($('error').hidden ? '' : $('error').querySelector('pre').textContent),
     notices: () => page.notices.slice(),
     setName: () => page.setName,
+    // For the speed measurements: another set (any archive), and n frames timed in the page.
+    loadSet: (b64, name) => { if (!useSet(fromBase64(b64), name)) throw new Error(m.message()); return publishTest(); },
+    time: (n) => {
+      const t0 = performance.now();
+      for (let i = 0; i < n; ++i) m.step(FrameMode.played, 1920, 0);
+      const ms = performance.now() - t0;
+      publishTest();
+      return { ms, perFrame: ms / n, pictureCrc: m.pictureCrc() };
+    },
   };
   document.title = `frame ${window.vtrnTest.frame} picture ${window.vtrnTest.pictureCrc}`;
   return window.vtrnTest;
@@ -439,6 +448,8 @@ async function boot() {
   window.addEventListener('keyup', (e) => onKey(e, false));
   window.addEventListener('blur', () => page.inputs.releaseAll());
   window.addEventListener('resize', () => page.video.layout());
+  // The picture's box also changes when the touch controls come and go.
+  if (window.ResizeObserver) new ResizeObserver(() => page.video.layout()).observe($('screen'));
   document.addEventListener('fullscreenchange', () => page.video.layout());
   document.addEventListener('visibilitychange', () => {
     page.hidden = document.hidden;
@@ -473,6 +484,7 @@ async function boot() {
     page.paused = true;
     updateStatus();
     publishTest();
+    page.timings.firstPicture = performance.now();
     return;
   }
 
