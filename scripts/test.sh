@@ -46,8 +46,11 @@ cmake --build build-clang -j"$JOBS"
 stage_done "the sanitizer build (Clang)"
 # The sound checks run alone here too: they judge timing against what the machine gave the program,
 # and a parallel run of everything else would take the processors they measure.
+# Under the sanitizers: every test but the walks (they run the program in a window and take most
+# of a small machine's time there; the GCC stage runs them all), and the comparison of this build's
+# headless runs with the GCC build's.
 (cd build-clang && export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 &&
-  ctest --output-on-failure -j"$JOBS" -E '^AudioUnderLoad\.' && ctest --output-on-failure -V -R '^AudioUnderLoad\.')
+  ctest --output-on-failure -j"$JOBS" -LE walk && ctest --output-on-failure -R '^same_as_reference_build$')
 stage_done "the sanitizer tests"
 
 # The state after 3,000 frames of each demo set, from the Clang build, is the golden one.
