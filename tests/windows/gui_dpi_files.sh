@@ -57,7 +57,7 @@ run_dpi_test() {
     grab 20-dpi144-started
     click_menu 1
     grab 21-dpi144-settings-menu
-    keys Down Down Down Down Down Down Down Down Down Down Down Down Return
+    keys Down Down Down Down Down Down Down Down Down Down Down Return
     if wait_for "$ERR" '^\[keys\] dpi=' 20; then
       sleep 1
       grab 22-dpi144-key-window

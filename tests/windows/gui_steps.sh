@@ -414,7 +414,7 @@ run_gui_tests() {
 
   # 설정 > 사운드 사용.
   click_menu 1
-  keys Down Down Down Down Down Down Down Down Down Down Down Return  # past 되감기 사용, 런어헤드, 창이 비활성일 때 일시정지 and 개발자 모드
+  keys Down Down Down Down Down Down Down Down Down Down Return  # past 되감기 사용, 런어헤드 and 창이 비활성일 때 일시정지
   check "설정 > 사운드 사용 off saved" wait_ini "$INI" Audio Enabled 0
   check "사운드 사용 unchecked" wait_checked "0" 1401
 
@@ -461,7 +461,7 @@ run_gui_tests() {
 
   # 설정 > 입력 설정...: reassign 코인 1 to C.
   click_menu 1
-  keys Down Down Down Down Down Down Down Down Down Down Down Down Return
+  keys Down Down Down Down Down Down Down Down Down Down Down Return
   if wait_for "$ERR" '^\[keys\] window client-origin=' 20; then
     ok "the key configuration window opened"
     sleep 1
