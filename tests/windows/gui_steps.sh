@@ -105,10 +105,15 @@ wait_new_screenshot() {  # wait_new_screenshot DIR COUNT_BEFORE
 }
 # Whether the program relabelled its Win32 save, load and select items of slot 0 with a time.
 slot_items_show_a_time() {
-  local id
-  for id in 1601 1611 1621; do
-    grep -qa "^\[menu\] label $id=슬롯 0  *([0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9])" "$ERR" || return 1
+  local id i
+  for ((i = 0; i < 100; i++)); do  # the labels are logged when the menu opens: up to 10 s
+    for id in 1601 1611 1621; do
+      grep -qa "^\[menu\] label $id=슬롯 0  *([0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9])" "$ERR" || break
+      [ "$id" = 1621 ] && return 0
+    done
+    sleep 0.1
   done
+  return 1
 }
 # Waits until FILE exists; false after TIMEOUT seconds.
 wait_for_file() {  # wait_for_file FILE TIMEOUT
