@@ -20,7 +20,8 @@ run_player_start_test() {
   check "a player's start: Esc quits with exit code 0 (got $RC)" [ "$RC" = 0 ]
   check "a player's start prints none of the walk's diagnostic lines ($(walk_only_lines "$ERR" | wc -l) found)" \
     bash -c "! grep -qaE '^\[(menu|keys|notice|indicator|dpi|console|pointer)\] |^\[video\] host-client=.* at ' '$ERR'"
-  check "a player's start keeps the program's own lines (the game pad report)" grep -qa '^\[pad\] detected=' "$ERR"
+  # The game pad and video reports are diagnostics too: printed only with VTRN_DIAGNOSTICS=1.
+  check "a player's start prints no game pad or video report" bash -c "! grep -qaE '^\[(pad|video)\] ' '$ERR'"
 }
 
 # The system DPI of the Wine prefix (Wine reads it when its processes start).
