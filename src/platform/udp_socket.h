@@ -21,6 +21,8 @@ struct NetAddress {
 bool resolve_address(const std::string& host_port, NetAddress& out, std::string& error);
 // Reads a port number 1-65535 ("0" allowed when any_allowed); false when it is not one.
 bool parse_port(const std::string& text, uint16_t& port, bool any_allowed = false);
+// Splits "HOST:PORT" or "[IPV6]:PORT" into its host and a valid port's text; false with a one-line error.
+bool split_host_port(const std::string& host_port, std::string& host, std::string& port_text, std::string& error);
 
 class UdpSocket {
  public:

@@ -79,28 +79,7 @@ std::string NetAddress::text() const {
 bool resolve_address(const std::string& host_port, NetAddress& out, std::string& error) {
   std::string host;
   std::string port_text;
-  if (!host_port.empty() && host_port.front() == '[') {
-    const std::size_t close = host_port.find(']');
-    if (close == std::string::npos || close + 1 >= host_port.size() || host_port[close + 1] != ':') {
-      error = "\"" + host_port + "\" is not an address: write [IPV6]:PORT";
-      return false;
-    }
-    host = host_port.substr(1, close - 1);
-    port_text = host_port.substr(close + 2);
-  } else {
-    const std::size_t colon = host_port.rfind(':');
-    if (colon == std::string::npos || host_port.find(':') != colon) {
-      error = "\"" + host_port + "\" is not an address: write HOST:PORT (or [IPV6]:PORT)";
-      return false;
-    }
-    host = host_port.substr(0, colon);
-    port_text = host_port.substr(colon + 1);
-  }
-  uint16_t port = 0;
-  if (host.empty() || !parse_port(port_text, port)) {
-    error = "\"" + host_port + "\" is not an address: write HOST:PORT with a port of 1-65535";
-    return false;
-  }
+  if (!split_host_port(host_port, host, port_text, error)) return false;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_DGRAM;
