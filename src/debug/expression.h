@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "debug/memory_view.h"
 
@@ -23,3 +24,5 @@ bool evaluate(std::string_view text, const ExpressionContext& context, int64_t& 
 
 // Reads a number written as 0x1A2B or in decimal; false when text is not one.
 bool parse_number(std::string_view text, int64_t& value);
+// The words of a line, split at white space (views into line).
+std::vector<std::string_view> split_words(std::string_view line);

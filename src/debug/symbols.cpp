@@ -9,6 +9,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "debug/expression.h"
 #include "platform/read_file.h"
 #include "platform/utf8_path.h"
 
@@ -35,18 +36,6 @@ std::vector<std::string_view> split(std::string_view line, char separator) {
     }
   }
   return parts;
-}
-
-std::vector<std::string_view> words(std::string_view line) {
-  std::vector<std::string_view> out;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-    const size_t start = i;
-    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-    if (i > start) out.push_back(line.substr(start, i - start));
-  }
-  return out;
 }
 
 bool is_name(std::string_view text) {
@@ -128,7 +117,7 @@ void SymbolTable::load_text(std::string_view text, std::string_view kind, Symbol
   };
   if (kind == "noi") {
     for_each_line(text, [&](std::string_view line) {
-      const auto w = words(line);
+      const auto w = split_words(line);
       uint32_t value = 0;
       if (w.size() == 3 && w[0] == "DEF" && is_name(w[1]) && parse_hex(w[2], value) && value <= 0xFFFF) {
         if (w[1].find('.') == std::string_view::npos && w[1].substr(0, 2) != "s_" && w[1].substr(0, 2) != "l_") {
@@ -138,7 +127,7 @@ void SymbolTable::load_text(std::string_view text, std::string_view kind, Symbol
     });
   } else if (kind == "map") {
     for_each_line(text, [&](std::string_view line) {
-      const auto w = words(line);
+      const auto w = split_words(line);
       uint32_t value = 0;
       if (w.size() >= 2 && w[0].size() >= 4 && parse_hex(w[0], value) && value <= 0xFFFF && is_name(w[1]) &&
           w[1].find('.') == std::string_view::npos && w[1].substr(0, 2) != "s_" && w[1].substr(0, 2) != "l_") {
